@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+// The application object: start-up in its fixed order, the application-wide menu handlers, and the
+// one way the program ends.
+class App : public QObject {
+    Q_OBJECT
+public:
+    App();
+    ~App() override;
+    static App* instance();
+
+    void Event_Open();
+    void CreateWindow();
+    void Event_EnableMenuItems();
+
+    // Application-wide menu commands; each returns whether it handled the command.
+    bool _TimeOnScreenNormal_Action();
+    bool _TimeOnScreenShorter_Action();
+    bool _TimeOnScreenShortest_Action();
+    bool handleMenuCommand(const QString& name);
+
+    // Closes the control panel, which runs the shutdown sequence (signals, session end, quit).
+    void requestQuit();
+    // The shutdown sequence; run by the control panel's closing.
+    void shutdown();
+
+    // Ends the event loop at the end of shutdown; tests replace it.
+    std::function<void()> quit;
+
+private:
+    void setTimeOnScreen(const QString& name, int period);
+    bool m_shuttingDown = false;
+};

@@ -1,0 +1,11 @@
+#pragma once
+
+class CGContextMBS;
+
+// Lays out Module1.TheText to fit the main overlay window and draws it.
+namespace DrawCode {
+// Draws into `context`; the last step starts Window1.FlashTime.
+void Draw(CGContextMBS& context, int width, int height);
+// The same for the external window; starts Window1.FlashTime1.
+void Draw1(CGContextMBS& context, int width, int height);
+} // namespace DrawCode

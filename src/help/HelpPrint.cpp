@@ -1,0 +1,3 @@
+#include "help/HelpPrint.h"
+
+void printHelp(QWidget*) {}

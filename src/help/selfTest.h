@@ -1,0 +1,10 @@
+#pragma once
+
+#include "platform/InstanceWindow.h"
+
+class selfTest : public InstanceWindow {
+    Q_OBJECT
+public:
+    selfTest();
+    static selfTest* instance();
+};

@@ -1,0 +1,175 @@
+#include "messages/MessageTableModel.h"
+
+MessageRow MessageRow::fromFileLine(const QString& line)
+{
+    const QString text = line.section(QLatin1Char('\t'), 0, 0);
+    if (line.startsWith(QLatin1Char('*')))
+        return category(text);
+    MessageRow row;
+    row.text = text;
+    row.code = line.section(QLatin1Char('\t'), 1, 1);
+    row.hasCheckBox = row.code == QLatin1String("1") || row.code == QLatin1String("0");
+    return row;
+}
+
+MessageRow MessageRow::fromTextLine(const QString& line)
+{
+    return line.startsWith(QLatin1Char('*')) ? category(line) : message(line);
+}
+
+int MessageTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int MessageTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : 3;
+}
+
+QVariant MessageTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const MessageRow& r = m_rows[size_t(index.row())];
+    switch (index.column()) {
+    case 0:
+        if (role == Qt::CheckStateRole && r.hasCheckBox)
+            return r.isChecked() ? Qt::Checked : Qt::Unchecked;
+        break;
+    case 1:
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return r.text;
+        if (role == Qt::BackgroundRole && r.highlight)
+            return kCategoryColor;
+        break;
+    case 2:
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return r.code;
+        break;
+    }
+    return {};
+}
+
+bool MessageTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return false;
+    MessageRow& r = m_rows[size_t(index.row())];
+    if (index.column() == 0 && role == Qt::CheckStateRole && r.hasCheckBox && r.code != QLatin1String("2")) {
+        r.code = value.toInt() == Qt::Checked ? QStringLiteral("1") : QStringLiteral("0");
+        emit dataChanged(index, this->index(index.row(), 2));
+        return true;
+    }
+    if (index.column() == 1 && role == Qt::EditRole) {
+        r.text = value.toString();
+        emit dataChanged(index, index);
+        return true;
+    }
+    return false;
+}
+
+Qt::ItemFlags MessageTableModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::ItemIsDropEnabled;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+    if (index.column() == 0 && m_rows[size_t(index.row())].hasCheckBox)
+        f |= Qt::ItemIsUserCheckable;
+    if (index.column() == 1)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+void MessageTableModel::setRows(std::vector<MessageRow> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+void MessageTableModel::insertMessageRow(int at, const MessageRow& row)
+{
+    at = qBound(0, at, rowCount());
+    beginInsertRows({}, at, at);
+    m_rows.insert(m_rows.begin() + at, row);
+    endInsertRows();
+}
+
+void MessageTableModel::removeMessageRow(int at)
+{
+    if (at < 0 || at >= rowCount())
+        return;
+    beginRemoveRows({}, at, at);
+    m_rows.erase(m_rows.begin() + at);
+    endRemoveRows();
+}
+
+void MessageTableModel::moveMessageRow(int from, int to)
+{
+    if (from < 0 || from >= rowCount() || to < 0 || to > rowCount() || to == from || to == from + 1)
+        return;
+    beginMoveRows({}, from, from, {}, to);
+    MessageRow moved = std::move(m_rows[size_t(from)]);
+    m_rows.erase(m_rows.begin() + from);
+    m_rows.insert(m_rows.begin() + (to > from ? to - 1 : to), std::move(moved));
+    endMoveRows();
+}
+
+void MessageTableModel::setCode(int i, const QString& code)
+{
+    if (i < 0 || i >= rowCount())
+        return;
+    m_rows[size_t(i)].code = code;
+    emit dataChanged(index(i, 0), index(i, 2));
+}
+
+void MessageTableModel::setText(int i, const QString& text)
+{
+    if (i < 0 || i >= rowCount())
+        return;
+    m_rows[size_t(i)].text = text;
+    emit dataChanged(index(i, 1), index(i, 1));
+}
+
+MessageCounts MessageTableModel::counts() const
+{
+    MessageCounts c;
+    for (const MessageRow& r : m_rows) {
+        if (r.hasCheckBox) {
+            ++c.messages;
+            if (r.code == QLatin1String("1"))
+                ++c.checked;
+        }
+        if (r.code == QLatin1String("2"))
+            ++c.categories;
+    }
+    return c;
+}
+
+QStringList MessageTableModel::fileLines() const
+{
+    QStringList lines;
+    lines.reserve(qsizetype(m_rows.size()));
+    for (const MessageRow& r : m_rows)
+        lines.append(r.text + QLatin1Char('\t') + r.code);
+    return lines;
+}
+
+QStringList MessageTableModel::checkedTexts() const
+{
+    QStringList texts;
+    for (const MessageRow& r : m_rows)
+        if (r.code == QLatin1String("1"))
+            texts.append(r.text);
+    return texts;
+}
+
+QStringList MessageTableModel::texts() const
+{
+    QStringList texts;
+    texts.reserve(qsizetype(m_rows.size()));
+    for (const MessageRow& r : m_rows)
+        texts.append(r.text);
+    return texts;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QColor>
+#include <QRect>
+#include <QString>
+#include <QUrl>
+#include <memory>
+
+class QPrinter;
+class QWidget;
+
+// Everything that asks the user or the world something. The Qt implementation talks to the real
+// desktop; tests install a scripted stand-in so that no test ever blocks on a modal dialog.
+class Desktop {
+public:
+    enum class Icon { None, Note, Caution, Stop, Question };
+    enum class ThreeButtonResult { Action, Cancel, Alternate };
+
+    // The four modifiers of the pause shortcut, read from the global key state.
+    struct KeyState {
+        bool command = false; // Ctrl on Linux and Windows, Command on macOS
+        bool option = false;  // Alt / Option
+        bool control = false; // Super on Linux, Control on macOS, Windows key on Windows
+        bool shift = false;
+    };
+
+    virtual ~Desktop() = default;
+
+    // A modal message box with one OK button.
+    virtual void messageBox(const QString& text, QWidget* parent = nullptr) = 0;
+    // OK/Cancel with the caution icon and Cancel as the default; true for OK.
+    virtual bool confirm(const QString& text, QWidget* parent = nullptr) = 0;
+    // Action button (standard affirmative caption), Cancel, and an alternate button.
+    virtual ThreeButtonResult threeButton(const QString& title, const QString& message,
+                                          const QString& explanation, const QString& alternateCaption,
+                                          Icon icon, QWidget* parent = nullptr) = 0;
+    // Empty when cancelled.
+    virtual QString openFile(const QString& title, const QString& folder, QWidget* parent = nullptr) = 0;
+    virtual QString saveFile(const QString& folder, const QString& suggestedName, QWidget* parent = nullptr) = 0;
+    // True when the user accepted; `color` then holds the choice.
+    virtual bool pickColor(QColor& color, const QString& prompt, QWidget* parent = nullptr) = 0;
+    // Runs the print dialog on `printer`; false when cancelled.
+    virtual bool printDialog(QPrinter& printer, QWidget* parent = nullptr) = 0;
+    virtual void openUrl(const QUrl& url) = 0;
+    virtual void beep() = 0;
+    virtual KeyState keyState() = 0;
+    // Displays as they are now; display 0 is the main one.
+    virtual int displayCount() = 0;
+    virtual QRect displayFrame(int index) = 0;
+    virtual QRect availableArea(int index) = 0;
+
+    static Desktop& instance();
+    // Replaces the current implementation (tests); returns the previous one.
+    static std::unique_ptr<Desktop> install(std::unique_ptr<Desktop> desktop);
+};
+
+class QtDesktop : public Desktop {
+public:
+    void messageBox(const QString& text, QWidget* parent) override;
+    bool confirm(const QString& text, QWidget* parent) override;
+    ThreeButtonResult threeButton(const QString& title, const QString& message, const QString& explanation,
+                                  const QString& alternateCaption, Icon icon, QWidget* parent) override;
+    QString openFile(const QString& title, const QString& folder, QWidget* parent) override;
+    QString saveFile(const QString& folder, const QString& suggestedName, QWidget* parent) override;
+    bool pickColor(QColor& color, const QString& prompt, QWidget* parent) override;
+    bool printDialog(QPrinter& printer, QWidget* parent) override;
+    void openUrl(const QUrl& url) override;
+    void beep() override;
+    KeyState keyState() override;
+    int displayCount() override;
+    QRect displayFrame(int index) override;
+    QRect availableArea(int index) override;
+};

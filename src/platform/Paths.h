@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+namespace Paths {
+// The per-user settings folder that holds the program's two files, created when missing.
+QString preferencesFolder();
+QString preferencesFile(const QString& name);
+QString documentsFolder();
+} // namespace Paths

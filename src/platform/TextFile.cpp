@@ -1,0 +1,60 @@
+#include "platform/TextFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace TextFile {
+
+QStringList splitLines(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QByteArrayView view(bytes);
+    if (view.startsWith("\xEF\xBB\xBF"))
+        view = view.sliced(3);
+
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = view.size();
+    while (start < n) {
+        qsizetype end = start;
+        while (end < n && view[end] != '\n' && view[end] != '\r')
+            ++end;
+        if (end == start)
+            break; // the first empty line ends the reading
+        lines.append(decoder.decode(view.sliced(start, end - start)));
+        if (end < n && view[end] == '\r' && end + 1 < n && view[end + 1] == '\n')
+            ++end;
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool readLines(const QString& path, QStringList& lines)
+{
+    lines.clear();
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return false;
+    lines = splitLines(file.readAll());
+    return true;
+}
+
+bool writeLines(const QString& path, const QStringList& lines, QString* error)
+{
+    QByteArray bytes;
+    for (const QString& line : lines) {
+        bytes += line.toUtf8();
+        bytes += '\n';
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+} // namespace TextFile

@@ -1,0 +1,129 @@
+#include "prefs/prefModule.h"
+
+#include "flash/Window1.h"
+#include "platform/Numbers.h"
+#include "platform/Paths.h"
+#include "platform/TextFile.h"
+#include "prefs/directiveClass.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+namespace prefModule {
+
+QString filePath()
+{
+    return Paths::preferencesFile(kFileName);
+}
+
+bool isTrue(const QString& text)
+{
+    return text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+}
+
+void setDefaults()
+{
+    Window1Top = 70;
+    Window1Left = 10;
+    PeriodBetweenFlashes = 10000;
+    Darkness = 255;
+    MyMode = QStringLiteral("Random");
+    RGBcolor = QStringLiteral("0,0,0");
+    MyAutoMin = QStringLiteral("False");
+    ReverseMode = QStringLiteral("False");
+    ThisFontSize = 20;
+    MainDisplayFlag = true;
+    TimeOnScreen = QStringLiteral("Normal");
+    MyTime2Min = 14000;
+    MyTime2Max = 20000;
+}
+
+void reset()
+{
+    Window1Top = Window1Left = PeriodBetweenFlashes = Darkness = ThisFontSize = MyTime2Min = MyTime2Max = 0;
+    MyMode.clear();
+    RGBcolor.clear();
+    MyAutoMin.clear();
+    ReverseMode.clear();
+    TimeOnScreen.clear();
+    MainDisplayFlag = false;
+    gDirectives = {directiveClass{}};
+}
+
+void applyDirectives()
+{
+    auto field = [](const QString& value, int index) { return value.section(QLatin1Char(','), index, index); };
+    for (qsizetype i = 1; i < gDirectives.size(); ++i) {
+        const QString& key = gDirectives[i].name;
+        const QString& value = gDirectives[i].text;
+        auto is = [&key](const char* name) { return key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+        if (is("Window1Position")) {
+            Window1Top = IntVal(field(value, 0));
+            Window1Left = IntVal(field(value, 1));
+        } else if (is("PeriodBetweenFlashes")) {
+            PeriodBetweenFlashes = IntVal(field(value, 0));
+        } else if (is("Darkness")) {
+            Darkness = IntVal(field(value, 0));
+        } else if (is("MyMode")) {
+            MyMode = field(value, 0);
+        } else if (is("RGBcolor")) {
+            RGBcolor = value;
+        } else if (is("MyAutoMin")) {
+            MyAutoMin = value;
+        } else if (is("ReverseMode")) {
+            ReverseMode = value;
+        } else if (is("ThisFontSize")) {
+            ThisFontSize = IntVal(value);
+        } else if (is("MainDisplayFlag")) {
+            MainDisplayFlag = isTrue(value);
+        } else if (is("TimeOnScreen")) {
+            TimeOnScreen = value;
+        } else if (is("MyTime2Min")) {
+            MyTime2Min = IntVal(value);
+        } else if (is("MyTime2Max")) {
+            MyTime2Max = IntVal(value);
+        }
+    }
+}
+
+void loadPrefs()
+{
+    if (!extractDirectives(filePath())) {
+        setDefaults();
+        return;
+    }
+    applyDirectives();
+}
+
+QStringList prefsLines(int top, int left, const QString& fontSizeText)
+{
+    auto b = [](bool v) { return v ? QStringLiteral("True") : QStringLiteral("False"); };
+    return {
+        QStringLiteral("#Window1Position %1,%2").arg(top).arg(left),
+        QStringLiteral("#PeriodBetweenFlashes %1").arg(PeriodBetweenFlashes),
+        QStringLiteral("#Darkness %1").arg(Darkness),
+        QStringLiteral("#MyMode ") + MyMode,
+        QStringLiteral("#RGBcolor ") + RGBcolor,
+        QStringLiteral("#ThisFontSize ") + fontSizeText,
+        QStringLiteral("#MyTime2Min %1").arg(MyTime2Min),
+        QStringLiteral("#MyTime2Max %1").arg(MyTime2Max),
+        QStringLiteral("#MyAutoMin ") + MyAutoMin,
+        QStringLiteral("#ReverseMode ") + b(isTrue(ReverseMode)),
+        QStringLiteral("#MainDisplayFlag ") + b(MainDisplayFlag),
+        QStringLiteral("#TimeOnScreen ") + TimeOnScreen,
+    };
+}
+
+void savePrefs()
+{
+    const QString path = filePath();
+    if (path.isEmpty())
+        return;
+    Window1* panel = Window1::instance();
+    MyAutoMin = panel->AutoMin->isChecked() ? QStringLiteral("True") : QStringLiteral("False");
+    const QRect frame = panel->geometry();
+    // A file that cannot be written is left as it was; nothing is reported.
+    TextFile::writeLines(path, prefsLines(frame.top(), frame.left(), panel->MaxFontSize->text()));
+}
+
+} // namespace prefModule

@@ -1,0 +1,46 @@
+#include "support/TestEnv.h"
+
+#include "app/Module1.h"
+#include "flash/Window1.h"
+#include "help/Help.h"
+#include "messages/Maintenance.h"
+#include "prefs/prefModule.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+TestHome::TestHome()
+{
+    qputenv("HOME", m_dir.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", configDir().toUtf8());
+    qputenv("XDG_DOCUMENTS_DIR", documentsDir().toUtf8());
+    QDir().mkpath(configDir());
+    QDir().mkpath(documentsDir());
+    QStandardPaths::setTestModeEnabled(false);
+}
+
+QString TestHome::configDir() const
+{
+    return m_dir.path() + QStringLiteral("/.config");
+}
+
+QString TestHome::documentsDir() const
+{
+    return m_dir.path() + QStringLiteral("/Documents");
+}
+
+void resetProgramState()
+{
+    // Close without running the closing handlers: a test decides itself what it closes properly.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* iw = qobject_cast<InstanceWindow*>(w)) {
+            if (iw->unregister)
+                iw->unregister();
+            iw->unregister = nullptr;
+            delete iw;
+        }
+    }
+    Module1::reset();
+    prefModule::reset();
+}
