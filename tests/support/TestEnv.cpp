@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPointer>
 #include <QStandardPaths>
 
 TestHome::TestHome()
@@ -33,8 +34,13 @@ QString TestHome::documentsDir() const
 void resetProgramState()
 {
     // Close without running the closing handlers: a test decides itself what it closes properly.
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* iw = qobject_cast<InstanceWindow*>(w)) {
+    // Deleting one window may delete others (children that are windows of their own).
+    QList<QPointer<InstanceWindow>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* iw = qobject_cast<InstanceWindow*>(w))
+            windows << iw;
+    for (const QPointer<InstanceWindow>& iw : windows) {
+        if (iw) {
             if (iw->unregister)
                 iw->unregister();
             iw->unregister = nullptr;

@@ -1,0 +1,242 @@
+#include "flash/Window1.h"
+#include "platform/Numbers.h"
+#include "platform/Random.h"
+#include "platform/TextFile.h"
+#include "platform/Timer.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestPlatform : public QObject {
+    Q_OBJECT
+private slots:
+    void timerSingleShotFiresOnceThenIsOff();
+    void timerSettingPeriodRestartsCountdown();
+    void timerRepeatingAndOff();
+    void val_data();
+    void val();
+    void formatCount_data();
+    void formatCount();
+    void readLines_data();
+    void readLines();
+    void readLinesMissingFile();
+    void writeLinesReplacesAtomically();
+    void writeLinesIntoMissingFolderFails();
+    void largeAndInvalidFilesLoad();
+    void reversedText_data();
+    void reversedText();
+    void randomInRange();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestPlatform::timerSingleShotFiresOnceThenIsOff()
+{
+    Timer t(nullptr, Timer::Off, 20);
+    int fired = 0;
+    t.Action = [&] { ++fired; };
+    t.setMode(Timer::Single);
+    QTRY_COMPARE_WITH_TIMEOUT(fired, 1, 1000);
+    QCOMPARE(t.mode(), Timer::Off);
+    QTest::qWait(60);
+    QCOMPARE(fired, 1);
+}
+
+void TestPlatform::timerSettingPeriodRestartsCountdown()
+{
+    Timer t(nullptr, Timer::Off, 150);
+    int fired = 0;
+    t.Action = [&] { ++fired; };
+    t.setMode(Timer::Single);
+    QTest::qWait(100);
+    t.setPeriod(150); // restarts: nothing at the original 150 ms mark
+    QTest::qWait(90);
+    QCOMPARE(fired, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(fired, 1, 1000);
+}
+
+void TestPlatform::timerRepeatingAndOff()
+{
+    Timer t(nullptr, Timer::Multiple, 10);
+    int fired = 0;
+    t.Action = [&] { ++fired; };
+    QTRY_VERIFY_WITH_TIMEOUT(fired >= 3, 1000);
+    QCOMPARE(t.mode(), Timer::Multiple);
+    t.setMode(Timer::Off);
+    const int seen = fired;
+    t.setPeriod(5); // a new period does not switch an off timer on
+    QTest::qWait(50);
+    QCOMPARE(fired, seen);
+}
+
+void TestPlatform::val_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("value");
+    QTest::newRow("plain") << "20" << 20.0;
+    QTest::newRow("fraction") << "2.5" << 2.5;
+    QTest::newRow("leading blank") << " 40" << 40.0;
+    QTest::newRow("leading tab") << "\t7x" << 7.0;
+    QTest::newRow("sign") << "-12abc" << -12.0;
+    QTest::newRow("plus") << "+3" << 3.0;
+    QTest::newRow("exponent") << "1e3" << 1000.0;
+    QTest::newRow("bare e") << "5e" << 5.0;
+    QTest::newRow("text") << "abc" << 0.0;
+    QTest::newRow("empty") << "" << 0.0;
+    QTest::newRow("lone sign") << "-" << 0.0;
+    QTest::newRow("comma stops") << "120,40" << 120.0;
+    QTest::newRow("leading dot") << ".5" << 0.5;
+    QTest::newRow("huge") << "1e999" << 0.0;
+}
+
+void TestPlatform::val()
+{
+    QFETCH(QString, text);
+    QFETCH(double, value);
+    QCOMPARE(Val(text), value);
+    QCOMPARE(IntVal(text), int(value));
+}
+
+void TestPlatform::formatCount_data()
+{
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("zero is empty") << qint64(0) << "";
+    QTest::newRow("small") << qint64(25) << "25";
+    QTest::newRow("thousands") << qint64(100000) << "100,000";
+    QTest::newRow("millions") << qint64(123456789) << "123,456,789";
+}
+
+void TestPlatform::formatCount()
+{
+    QFETCH(qint64, count);
+    QFETCH(QString, text);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QCOMPARE(::formatCount(count), text);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QCOMPARE(::formatCount(count), QString(text).replace(QLatin1Char(','), QLatin1Char('.')));
+    QLocale::setDefault(QLocale::c());
+}
+
+void TestPlatform::readLines_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("LF") << QByteArray("a\tb\nc\n") << QStringList{"a\tb", "c"};
+    QTest::newRow("CR") << QByteArray("a\rc\r") << QStringList{"a", "c"};
+    QTest::newRow("CR LF") << QByteArray("a\r\nc\r\n") << QStringList{"a", "c"};
+    QTest::newRow("no final break") << QByteArray("a\nc") << QStringList{"a", "c"};
+    QTest::newRow("BOM skipped") << QByteArray("\xEF\xBB\xBFone\ntwo") << QStringList{"one", "two"};
+    QTest::newRow("empty line ends") << QByteArray("a\n\nb\n") << QStringList{"a"};
+    QTest::newRow("CR CR ends") << QByteArray("a\r\rb") << QStringList{"a"};
+    QTest::newRow("starts empty") << QByteArray("\nb\n") << QStringList{};
+    QTest::newRow("empty file") << QByteArray() << QStringList{};
+    QTest::newRow("utf8") << QByteArray("Ωμέγα ✓\nשלום\n") << QStringList{"Ωμέγα ✓", "שלום"};
+    QTest::newRow("invalid utf8") << QByteArray("a\xFF" "b\n") << QStringList{QString("a") + QChar(0xFFFD) + "b"};
+}
+
+void TestPlatform::readLines()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+    const QString path = m_dir.filePath(QStringLiteral("read.txt"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    QStringList read;
+    QVERIFY(TextFile::readLines(path, read));
+    QCOMPARE(read, lines);
+}
+
+void TestPlatform::readLinesMissingFile()
+{
+    QStringList read{"stale"};
+    QVERIFY(!TextFile::readLines(m_dir.filePath(QStringLiteral("missing.txt")), read));
+    QVERIFY(read.isEmpty());
+    QVERIFY(!TextFile::readLines(QString(), read));
+}
+
+void TestPlatform::writeLinesReplacesAtomically()
+{
+    const QString path = m_dir.filePath(QStringLiteral("write.txt"));
+    QVERIFY(TextFile::writeLines(path, {"old"}));
+    QVERIFY(TextFile::writeLines(path, {"é\tx", "b"}));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("\xC3\xA9\tx\nb\n"));
+    QVERIFY(TextFile::writeLines(path, {}));
+    QCOMPARE(QFileInfo(path).size(), 0);
+}
+
+void TestPlatform::writeLinesIntoMissingFolderFails()
+{
+    QString error;
+    QVERIFY(!TextFile::writeLines(m_dir.filePath(QStringLiteral("no/such/folder/x.txt")), {"a"}, &error));
+    QVERIFY(!error.isEmpty());
+}
+
+void TestPlatform::largeAndInvalidFilesLoad()
+{
+    // 10 MB of mixed garbage: NUL bytes, invalid UTF-8, very long lines. Loading must not crash.
+    QByteArray bytes;
+    bytes.reserve(10 * 1024 * 1024);
+    quint32 seed = 12345;
+    while (bytes.size() < 10 * 1024 * 1024) {
+        seed = seed * 1664525u + 1013904223u;
+        char c = char(seed >> 24);
+        if (c == '\n' || c == '\r')
+            c = 'x'; // keep it one long line so the whole file is read
+        bytes.append(c);
+    }
+    const QString path = m_dir.filePath(QStringLiteral("big.txt"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    QStringList read;
+    QVERIFY(TextFile::readLines(path, read));
+    QCOMPARE(read.size(), 1);
+    QVERIFY(read.first().size() > 1000000);
+}
+
+void TestPlatform::reversedText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("reversed");
+    QTest::newRow("ascii") << "You feel strong" << "gnorts leef uoY";
+    QTest::newRow("one char") << "A" << "A";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("combining accent") << QString("e\u0301a") << QString("ae\u0301");
+    QTest::newRow("surrogate pair") << QString("a😀b") << QString("b😀a");
+    QTest::newRow("flag") << QString("x🇩🇪y") << QString("y🇩🇪x");
+}
+
+void TestPlatform::reversedText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, reversed);
+    QCOMPARE(::reversedText(text), reversed);
+    QCOMPARE(::reversedText(::reversedText(text)), text);
+}
+
+void TestPlatform::randomInRange()
+{
+    Random r(7);
+    bool seenLow = false, seenHigh = false;
+    for (int i = 0; i < 2000; ++i) {
+        const int v = r.InRange(20000, 14000); // ends the wrong way round
+        QVERIFY(v >= 14000 && v <= 20000);
+        const int w = r.InRange(0, 2);
+        seenLow |= w == 0;
+        seenHigh |= w == 2;
+    }
+    QVERIFY(seenLow && seenHigh);
+    QCOMPARE(r.InRange(5, 5), 5);
+}
+
+QTEST_MAIN(TestPlatform)
+#include "test_platform.moc"

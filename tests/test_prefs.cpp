@@ -1,0 +1,220 @@
+#include "flash/Window1.h"
+#include "prefs/directiveClass.h"
+#include "prefs/prefModule.h"
+#include "support/ScriptedDesktop.h"
+#include "support/TestEnv.h"
+
+#include <QFile>
+#include <QtTest>
+
+// The settings as one comparable row.
+struct Settings {
+    int top, left, period, darkness;
+    QString mode, rgb, autoMin, reverse;
+    int fontSize;
+    bool mainDisplay;
+    QString tos;
+    int min, max;
+    bool operator==(const Settings&) const = default;
+};
+Q_DECLARE_METATYPE(Settings)
+
+namespace QTest {
+template <> char* toString(const Settings& s)
+{
+    return qstrdup(QStringLiteral("%1,%2 p%3 d%4 %5 [%6] %7 %8 f%9 m%10 %11 %12-%13")
+                       .arg(s.top).arg(s.left).arg(s.period).arg(s.darkness).arg(s.mode, s.rgb, s.autoMin,
+                                                                                   s.reverse)
+                       .arg(s.fontSize).arg(s.mainDisplay).arg(s.tos).arg(s.min).arg(s.max)
+                       .toUtf8().constData());
+}
+} // namespace QTest
+
+static Settings current()
+{
+    using namespace prefModule;
+    return {Window1Top, Window1Left, PeriodBetweenFlashes, Darkness, MyMode, RGBcolor, MyAutoMin, ReverseMode,
+            ThisFontSize, MainDisplayFlag, TimeOnScreen, MyTime2Min, MyTime2Max};
+}
+
+static const Settings kDefaults{70, 10, 10000, 255, "Random", "0,0,0", "False", "False",
+                                20, true, "Normal", 14000, 20000};
+static const Settings kZero{0, 0, 0, 0, "", "", "", "", 0, false, "", 0, 0};
+
+class TestPrefs : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void load_data();
+    void load();
+    void directivesAreKeptInFileOrder();
+    void saveWritesTwelveExactLines();
+    void roundTrip();
+    void unwritableFileKeepsOldOne();
+
+private:
+    void writeFile(const QByteArray& bytes);
+    TestHome m_home;
+};
+
+void TestPrefs::init()
+{
+    resetProgramState();
+    ScriptedDesktop::install();
+    QFile::remove(prefModule::filePath());
+}
+
+void TestPrefs::writeFile(const QByteArray& bytes)
+{
+    QFile f(prefModule::filePath());
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+void TestPrefs::load_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<Settings>("expected");
+
+    auto with = [](Settings s, auto change) {
+        change(s);
+        return s;
+    };
+    QTest::newRow("no file: defaults") << false << QByteArray() << kDefaults;
+    QTest::newRow("empty file: zero values") << true << QByteArray() << kZero;
+    QTest::newRow("first line empty") << true << QByteArray("\n#Darkness 9\n") << kZero;
+    QTest::newRow("lower-case key") << true << QByteArray("#window1position 120,40\n")
+                                    << with(kZero, [](Settings& s) { s.top = 120; s.left = 40; });
+    QTest::newRow("position with blanks and a third field")
+        << true << QByteArray("#Window1Position 120, 40,7\n")
+        << with(kZero, [](Settings& s) { s.top = 120; s.left = 40; });
+    QTest::newRow("auto min with trailing blank stays text")
+        << true << QByteArray("#MyAutoMin True \n") << with(kZero, [](Settings& s) { s.autoMin = "True "; });
+    QTest::newRow("mode before comma") << true << QByteArray("#MyMode Random,more\n")
+                                       << with(kZero, [](Settings& s) { s.mode = "Random"; });
+    QTest::newRow("a letter line ends parsing")
+        << true << QByteArray("#Darkness 5\nDarkness 6\n#MyTime2Min 3000\n")
+        << with(kZero, [](Settings& s) { s.darkness = 5; });
+    QTest::newRow("no space: skipped") << true << QByteArray("#Darkness\n#MyTime2Max 25000\n")
+                                       << with(kZero, [](Settings& s) { s.max = 25000; });
+    QTest::newRow("empty value reads 0") << true << QByteArray("#Darkness \n") << kZero;
+    QTest::newRow("later key wins") << true << QByteArray("#Darkness 10\n#DARKNESS 200,3\n")
+                                    << with(kZero, [](Settings& s) { s.darkness = 200; });
+    QTest::newRow("comments and unknown keys")
+        << true << QByteArray("'comment\n#Unknown 5\n#ThisFontSize 12.9\n")
+        << with(kZero, [](Settings& s) { s.fontSize = 12; });
+    QTest::newRow("non-numeric font size") << true << QByteArray("#ThisFontSize big\n") << kZero;
+    QTest::newRow("main display any case") << true << QByteArray("#MainDisplayFlag tRUE\n")
+                                           << with(kZero, [](Settings& s) { s.mainDisplay = true; });
+    QTest::newRow("value keeps tabs and spaces")
+        << true << QByteArray("#RGBcolor 255\t0\t12\n#TimeOnScreen Very short\n")
+        << with(kZero, [](Settings& s) {
+               s.rgb = "255\t0\t12";
+               s.tos = "Very short";
+           });
+    QTest::newRow("CR line ends and BOM")
+        << true << QByteArray("\xEF\xBB\xBF#MyTime2Min 2000\r#MyTime2Max 30000\r\n")
+        << with(kZero, [](Settings& s) { s.min = 2000; s.max = 30000; });
+}
+
+void TestPrefs::load()
+{
+    QFETCH(bool, exists);
+    QFETCH(QByteArray, file);
+    QFETCH(Settings, expected);
+    if (exists)
+        writeFile(file);
+    prefModule::loadPrefs();
+    QCOMPARE(current(), expected);
+}
+
+void TestPrefs::directivesAreKeptInFileOrder()
+{
+    writeFile("#A 1\n'x\n#b two words\n#c\n");
+    QVERIFY(extractDirectives(prefModule::filePath()));
+    QCOMPARE(gDirectives.size(), 3);
+    QCOMPARE(gDirectives[0].name, QString());
+    QCOMPARE(gDirectives[1].name, QStringLiteral("a"));
+    QCOMPARE(gDirectives[2].text, QStringLiteral("two words"));
+    QVERIFY(!extractDirectives(QString()));
+}
+
+void TestPrefs::saveWritesTwelveExactLines()
+{
+    prefModule::setDefaults();
+    prefModule::PeriodBetweenFlashes = 12345;
+    Window1* panel = Window1::instance();
+    panel->moveClientTo(33, 44);
+    panel->MaxFontSize->setText(QStringLiteral("big"));
+    panel->AutoMin->setChecked(true);
+    prefModule::ReverseMode = QStringLiteral("true");
+    prefModule::savePrefs();
+
+    QFile f(prefModule::filePath());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("#Window1Position 44,33\n"
+                                     "#PeriodBetweenFlashes 12345\n"
+                                     "#Darkness 255\n"
+                                     "#MyMode Random\n"
+                                     "#RGBcolor 0,0,0\n"
+                                     "#ThisFontSize big\n"
+                                     "#MyTime2Min 14000\n"
+                                     "#MyTime2Max 20000\n"
+                                     "#MyAutoMin True\n"
+                                     "#ReverseMode True\n"
+                                     "#MainDisplayFlag True\n"
+                                     "#TimeOnScreen Normal\n"));
+}
+
+void TestPrefs::roundTrip()
+{
+    const Settings chosen{120, 40, 777, 128, "ListOrder", "255\t0\t12", "True", "True",
+                          7, false, "Shortest", 2000, 30000};
+    writeFile(prefModule::prefsLines(chosen.top, chosen.left, QString::number(chosen.fontSize))
+                  .join(QLatin1Char('\n'))
+                  .toUtf8());
+    prefModule::reset();
+    {
+        QStringList lines = prefModule::prefsLines(0, 0, QString());
+        QCOMPARE(lines.size(), 12);
+    }
+    // prefsLines reads the settings, so set them before writing the file.
+    prefModule::PeriodBetweenFlashes = chosen.period;
+    prefModule::Darkness = chosen.darkness;
+    prefModule::MyMode = chosen.mode;
+    prefModule::RGBcolor = chosen.rgb;
+    prefModule::MyAutoMin = chosen.autoMin;
+    prefModule::ReverseMode = chosen.reverse;
+    prefModule::MainDisplayFlag = chosen.mainDisplay;
+    prefModule::TimeOnScreen = chosen.tos;
+    prefModule::MyTime2Min = chosen.min;
+    prefModule::MyTime2Max = chosen.max;
+    writeFile(prefModule::prefsLines(chosen.top, chosen.left, QStringLiteral("7")).join(QLatin1Char('\n')).toUtf8());
+    prefModule::reset();
+    prefModule::loadPrefs();
+    QCOMPARE(current(), chosen);
+}
+
+void TestPrefs::unwritableFileKeepsOldOne()
+{
+    writeFile("#Darkness 9\n");
+    QFile::setPermissions(m_home.configDir(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (QFileInfo(m_home.configDir()).isWritable()) {
+        QFile::setPermissions(m_home.configDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ExeOwner);
+        QSKIP("running with rights that ignore folder permissions");
+    }
+    prefModule::setDefaults();
+    prefModule::savePrefs();
+    QFile::setPermissions(m_home.configDir(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile f(prefModule::filePath());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("#Darkness 9\n"));
+    auto& desktop = static_cast<ScriptedDesktop&>(Desktop::instance());
+    QVERIFY(desktop.messages.isEmpty());
+}
+
+QTEST_MAIN(TestPrefs)
+#include "test_prefs.moc"
