@@ -1,0 +1,274 @@
+#include "flash/Window1.h"
+#include "messages/DefaultList.h"
+#include "messages/Maintenance.h"
+#include "messages/MessageTableModel.h"
+#include "platform/TextFile.h"
+#include "support/ScriptedDesktop.h"
+#include "support/TestEnv.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(MessageRow)
+
+namespace QTest {
+template <> char* toString(const MessageRow& r)
+{
+    return qstrdup(QStringLiteral("[%1|%2|box %3|hl %4]")
+                       .arg(r.text, r.code)
+                       .arg(r.hasCheckBox)
+                       .arg(r.highlight)
+                       .toUtf8()
+                       .constData());
+}
+} // namespace QTest
+
+static const QString kBoxOneChecked =
+    QStringLiteral("You must have at least one checked message!  I will check the first message in the list!");
+static const QString kBoxNoMessages = QStringLiteral("There are no messages.  I am using the default messages.");
+
+class TestMessages : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void fileLine_data();
+    void fileLine();
+    void firstRunWritesDefaultList();
+    void readsAndWritesBackByteExact();
+    void emptyLineEndsTable();
+    void editedTextKeepsKindUntilReload();
+    void closeRules_data();
+    void closeRules();
+    void tickingWaitsForSave();
+    void countsFormatting();
+    void saveFailureReportedOnceOldFileKept();
+
+private:
+    static void writeFile(const QByteArray& bytes);
+    static QByteArray readFile();
+    ScriptedDesktop& desktop() { return static_cast<ScriptedDesktop&>(Desktop::instance()); }
+    QStringList suggestions() const;
+    TestHome m_home;
+};
+
+void TestMessages::init()
+{
+    resetProgramState();
+    ScriptedDesktop::install();
+    QFile::remove(Maintenance::filePath());
+}
+
+void TestMessages::writeFile(const QByteArray& bytes)
+{
+    QFile f(Maintenance::filePath());
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray TestMessages::readFile()
+{
+    QFile f(Maintenance::filePath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QStringList TestMessages::suggestions() const
+{
+    QStringList texts;
+    QListWidget* list = Window1::instance()->Suggestions;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
+void TestMessages::fileLine_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<MessageRow>("row");
+
+    const QString cat = QStringLiteral("2");
+    QTest::newRow("category") << "*Health\t2" << MessageRow{"*Health", cat, false, true};
+    QTest::newRow("category, anything after its tab") << "*Health\t0\tx" << MessageRow{"*Health", cat, false, true};
+    QTest::newRow("category without tab") << "*Health" << MessageRow{"*Health", cat, false, true};
+    QTest::newRow("checked") << "You feel strong\t1" << MessageRow{"You feel strong", "1", true, false};
+    QTest::newRow("unchecked") << "You feel strong\t0" << MessageRow{"You feel strong", "0", true, false};
+    QTest::newRow("no tab") << "You feel strong" << MessageRow{"You feel strong", "", false, false};
+    QTest::newRow("code 2 without star") << "Odd\t2" << MessageRow{"Odd", "2", false, false};
+    QTest::newRow("other code") << "Odd\tyes" << MessageRow{"Odd", "yes", false, false};
+    QTest::newRow("third field dropped") << "A\t1\tB" << MessageRow{"A", "1", true, false};
+    QTest::newRow("empty text") << "\t1" << MessageRow{"", "1", true, false};
+    QTest::newRow("code with spaces is not 1") << "A\t 1" << MessageRow{"A", " 1", false, false};
+    QTest::newRow("non-ASCII") << QStringLiteral("Ты сильный 🙂\t1")
+                               << MessageRow{QStringLiteral("Ты сильный 🙂"), "1", true, false};
+}
+
+void TestMessages::fileLine()
+{
+    QFETCH(QString, line);
+    QFETCH(MessageRow, row);
+    QCOMPARE(MessageRow::fromFileLine(line), row);
+}
+
+void TestMessages::firstRunWritesDefaultList()
+{
+    Maintenance* m = Maintenance::instance();
+    QCOMPARE(m->model()->rowCount(), 30);
+
+    QStringList expected;
+    for (const QString& text : defaultMessageList())
+        expected << text + (text.startsWith(QLatin1Char('*')) ? QStringLiteral("\t2") : QStringLiteral("\t1"));
+    QCOMPARE(readFile(), (expected.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    QCOMPARE(expected.first(), QStringLiteral("*Health\t2"));
+    QCOMPARE(expected.last(), QStringLiteral("You like to learn\t1"));
+
+    QCOMPARE(suggestions().size(), 25);
+    QCOMPARE(suggestions().first(), QStringLiteral("You feel strong"));
+    QCOMPARE(m->NumWords->text(), QStringLiteral("25"));
+    QCOMPARE(m->TotalWords->text(), QStringLiteral("25"));
+    QCOMPARE(m->NumCategories->text(), QStringLiteral("5"));
+    QCOMPARE(Window1::instance()->NumWords->text(), QStringLiteral("25"));
+    QVERIFY(desktop().messages.isEmpty());
+}
+
+void TestMessages::readsAndWritesBackByteExact()
+{
+    // Malformed lines survive a load and a save unchanged, except that a line without a tab gains one.
+    const QByteArray file = "Above\t1\n*Cat\t2\nA\t1\nB\t0\nNoTab\nOdd\t2\nWeird\tx\n\t1\n";
+    writeFile(file);
+    Maintenance* m = Maintenance::instance();
+    QCOMPARE(m->NumWords->text(), QStringLiteral("3"));
+    QCOMPARE(m->TotalWords->text(), QStringLiteral("4"));
+    QCOMPARE(m->NumCategories->text(), QStringLiteral("2"));
+    m->close();
+    QVERIFY(desktop().messages.isEmpty());
+    QCOMPARE(readFile(), QByteArray("Above\t1\n*Cat\t2\nA\t1\nB\t0\nNoTab\t\nOdd\t2\nWeird\tx\n\t1\n"));
+    QCOMPARE(suggestions(), (QStringList{"Above", "A", ""}));
+}
+
+void TestMessages::emptyLineEndsTable()
+{
+    writeFile("\xEF\xBB\xBF*Cat\t2\r\nA\t1\rB\t0\n\nLost\t1\n");
+    Maintenance* m = Maintenance::instance();
+    QCOMPARE(m->model()->rowCount(), 3);
+    m->close();
+    QCOMPARE(readFile(), QByteArray("*Cat\t2\nA\t1\nB\t0\n"));
+}
+
+void TestMessages::editedTextKeepsKindUntilReload()
+{
+    writeFile("*Cat\t2\nA\t1\nB\t1\n");
+    Maintenance* m = Maintenance::instance();
+    m->model()->setText(1, QStringLiteral("*Now a category?"));
+    m->MakeACount();
+    QCOMPARE(m->model()->row(1), (MessageRow{"*Now a category?", "1", true, false}));
+    QCOMPARE(m->NumCategories->text(), QStringLiteral("1"));
+    m->close();
+    QCOMPARE(suggestions(), (QStringList{"*Now a category?", "B"}));
+
+    m = Maintenance::instance();
+    QCOMPARE(m->model()->row(1), MessageRow::category(QStringLiteral("*Now a category?")));
+    QCOMPARE(m->NumCategories->text(), QStringLiteral("2"));
+}
+
+void TestMessages::closeRules_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QByteArray>("saved"); // empty: the default list
+
+    QTest::newRow("fine") << QByteArray("*C\t2\nA\t0\nB\t1\n") << QStringList{}
+                          << QByteArray("*C\t2\nA\t0\nB\t1\n");
+    QTest::newRow("none checked: first message ticked") << QByteArray("*C\t2\nX\nA\t0\nB\t0\n")
+                                                        << QStringList{kBoxOneChecked}
+                                                        << QByteArray("*C\t2\nX\t\nA\t1\nB\t0\n");
+    QTest::newRow("only categories") << QByteArray("*C\t2\n*D\t2\n") << QStringList{kBoxNoMessages} << QByteArray();
+    QTest::newRow("rows without check boxes only") << QByteArray("X\nY\t7\n") << QStringList{kBoxNoMessages}
+                                                   << QByteArray();
+    // The control panel, opened by the save, first finds the table empty.
+    QTest::newRow("empty file") << QByteArray("")
+                                << QStringList{QStringLiteral("There are no messages loaded.  I will open the Message "
+                                                              "Maintenance window so that you can add messages."),
+                                               kBoxNoMessages}
+                                << QByteArray();
+}
+
+void TestMessages::closeRules()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, boxes);
+    QFETCH(QByteArray, saved);
+
+    writeFile(file);
+    Window1::instance()->FlashTimer->setMode(Timer::Off);
+    Maintenance::instance()->close();
+
+    QCOMPARE(desktop().messages, boxes);
+    if (saved.isEmpty()) {
+        QByteArray defaults;
+        for (const QString& text : defaultMessageList())
+            defaults += (text + (text.startsWith(QLatin1Char('*')) ? "\t2\n" : "\t1\n")).toUtf8();
+        saved = defaults;
+    }
+    QCOMPARE(readFile(), saved);
+    QCOMPARE(Window1::instance()->FlashTimer->mode(), Timer::Multiple);
+    QCOMPARE(Window1::instance()->NumWords->text(), QString::number(saved.count("\t1\n")));
+}
+
+void TestMessages::tickingWaitsForSave()
+{
+    writeFile("A\t1\nB\t0\n");
+    Maintenance* m = Maintenance::instance();
+    QCOMPARE(suggestions(), QStringList{});
+    m->model()->setData(m->model()->index(1, 0), Qt::Checked, Qt::CheckStateRole);
+    QCOMPARE(m->model()->row(1).code, QStringLiteral("1"));
+    QCOMPARE(readFile(), QByteArray("A\t1\nB\t0\n"));
+    m->savePlistDictionary();
+    QCOMPARE(suggestions(), (QStringList{"A", "B"}));
+    QCOMPARE(readFile(), QByteArray("A\t1\nB\t1\n"));
+}
+
+void TestMessages::countsFormatting()
+{
+    // Thousands are grouped with the locale's separator; zero is an empty label.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QByteArray file = "*C\t2\n";
+    for (int i = 0; i < 1234; ++i)
+        file += "M\t0\n";
+    writeFile(file);
+    Maintenance* m = Maintenance::instance();
+    QLocale::setDefault(QLocale::c());
+    QCOMPARE(m->NumWords->text(), QString());
+    QCOMPARE(m->TotalWords->text(), QStringLiteral("1.234"));
+    QCOMPARE(m->NumCategories->text(), QStringLiteral("1"));
+}
+
+void TestMessages::saveFailureReportedOnceOldFileKept()
+{
+    writeFile("A\t1\n");
+    Maintenance* m = Maintenance::instance();
+    m->model()->appendRow(MessageRow::message(QStringLiteral("B")));
+    // A directory where the save's temporary file must go makes every save fail, even as root.
+    const QString folder = QFileInfo(Maintenance::filePath()).absolutePath();
+    const QString moved = folder + QStringLiteral(".moved");
+    QVERIFY(QDir().rename(folder, moved));
+    QFile blocker(folder);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    m->savePlistDictionary();
+    m->savePlistDictionary();
+    QCOMPARE(desktop().messages.size(), 1);
+    QVERIFY(desktop().messages.first().startsWith(QStringLiteral("The messages could not be saved to \"")));
+    QVERIFY(desktop().messages.first().endsWith(QStringLiteral("The previous file was kept.")));
+    // The flash cycle still gets the table in memory.
+    QCOMPARE(suggestions(), (QStringList{"A", "B"}));
+
+    QVERIFY(QFile::remove(folder));
+    QVERIFY(QDir().rename(moved, folder));
+    QCOMPARE(readFile(), QByteArray("A\t1\n"));
+    m->savePlistDictionary();
+    QCOMPARE(readFile(), QByteArray("A\t1\nB\t1\n"));
+}
+
+QTEST_MAIN(TestMessages)
+#include "test_messages.moc"
