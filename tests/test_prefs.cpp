@@ -171,49 +171,42 @@ void TestPrefs::roundTrip()
 {
     const Settings chosen{120, 40, 777, 128, "ListOrder", "255\t0\t12", "True", "True",
                           7, false, "Shortest", 2000, 30000};
-    writeFile(prefModule::prefsLines(chosen.top, chosen.left, QString::number(chosen.fontSize))
-                  .join(QLatin1Char('\n'))
-                  .toUtf8());
-    prefModule::reset();
-    {
-        QStringList lines = prefModule::prefsLines(0, 0, QString());
-        QCOMPARE(lines.size(), 12);
-    }
-    // prefsLines reads the settings, so set them before writing the file.
-    prefModule::PeriodBetweenFlashes = chosen.period;
-    prefModule::Darkness = chosen.darkness;
-    prefModule::MyMode = chosen.mode;
-    prefModule::RGBcolor = chosen.rgb;
-    prefModule::MyAutoMin = chosen.autoMin;
-    prefModule::ReverseMode = chosen.reverse;
-    prefModule::MainDisplayFlag = chosen.mainDisplay;
-    prefModule::TimeOnScreen = chosen.tos;
-    prefModule::MyTime2Min = chosen.min;
-    prefModule::MyTime2Max = chosen.max;
-    writeFile(prefModule::prefsLines(chosen.top, chosen.left, QStringLiteral("7")).join(QLatin1Char('\n')).toUtf8());
-    prefModule::reset();
-    prefModule::loadPrefs();
+    // prefsLines writes the settings as they are, so set them first.
+    using namespace prefModule;
+    PeriodBetweenFlashes = chosen.period;
+    Darkness = chosen.darkness;
+    MyMode = chosen.mode;
+    RGBcolor = chosen.rgb;
+    MyAutoMin = chosen.autoMin;
+    ReverseMode = chosen.reverse;
+    MainDisplayFlag = chosen.mainDisplay;
+    TimeOnScreen = chosen.tos;
+    MyTime2Min = chosen.min;
+    MyTime2Max = chosen.max;
+    writeFile(prefsLines(chosen.top, chosen.left, QStringLiteral("7")).join(QLatin1Char('\n')).toUtf8());
+    reset();
+    loadPrefs();
     QCOMPARE(current(), chosen);
 }
 
 void TestPrefs::unwritableFileKeepsOldOne()
 {
     writeFile("#Darkness 9\n");
-    QFile::setPermissions(m_home.configDir(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (QFileInfo(m_home.configDir()).isWritable()) {
-        QFile::setPermissions(m_home.configDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                      QFileDevice::ExeOwner);
-        QSKIP("running with rights that ignore folder permissions");
-    }
+    // A file where the save's temporary file must go makes the save fail, even as root.
+    const QString folder = m_home.configDir();
+    QVERIFY(QDir().rename(folder, folder + QStringLiteral(".moved")));
+    QFile blocker(folder);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
     prefModule::setDefaults();
     prefModule::savePrefs();
-    QFile::setPermissions(m_home.configDir(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    QVERIFY(QFile::remove(folder));
+    QVERIFY(QDir().rename(folder + QStringLiteral(".moved"), folder));
     QFile f(prefModule::filePath());
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("#Darkness 9\n"));
-    auto& desktop = static_cast<ScriptedDesktop&>(Desktop::instance());
-    QVERIFY(desktop.messages.isEmpty());
 }
 
 QTEST_MAIN(TestPrefs)

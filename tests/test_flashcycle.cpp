@@ -1,0 +1,323 @@
+#include "app/App.h"
+#include "app/Module1.h"
+#include "flash/MyOverlayWindowMBS.h"
+#include "flash/Window1.h"
+#include "messages/Maintenance.h"
+#include "prefs/prefModule.h"
+#include "support/ScriptedDesktop.h"
+#include "support/TestEnv.h"
+
+#include <QFile>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+static void inListOrder()
+{
+    prefModule::MyMode = QStringLiteral("ListOrder");
+}
+
+// The real start-up with a message file of our own, then the flash cycle driven tick by tick.
+class TestFlashCycle : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void listOrder_data();
+    void listOrder();
+    void randomOrder();
+    void randomReverse();
+    void pauseShortcutAndLatch();
+    void pausedTickChangesNothing();
+    void timeOnScreen_data();
+    void timeOnScreen();
+    void easterEgg();
+    void intervals_data();
+    void intervals();
+    void emptySuggestionsTick();
+    void externalDisplay();
+    void realTimersShowAndHide();
+
+private:
+    // Starts the program; `settings` changes the default settings written to the preferences file.
+    void start(const QByteArray& messageFile, const std::function<void()>& settings = {});
+    QStringList ticks(int count);
+    ScriptedDesktop& desktop() { return static_cast<ScriptedDesktop&>(Desktop::instance()); }
+    Window1* panel() { return Window1::existing(); }
+
+    TestHome m_home;
+    std::unique_ptr<App> m_app;
+};
+
+void TestFlashCycle::init()
+{
+    resetProgramState();
+    ScriptedDesktop::install();
+    QFile::remove(Maintenance::filePath());
+    QFile::remove(prefModule::filePath());
+}
+
+void TestFlashCycle::cleanup()
+{
+    m_app.reset();
+}
+
+void TestFlashCycle::start(const QByteArray& messageFile, const std::function<void()>& settings)
+{
+    auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write(Maintenance::filePath(), messageFile);
+    if (settings) {
+        prefModule::setDefaults();
+        settings();
+        write(prefModule::filePath(),
+              prefModule::prefsLines(70, 10, QStringLiteral("20")).join(QLatin1Char('\n')).toUtf8());
+    }
+    m_app = std::make_unique<App>();
+    m_app->quit = [] {};
+    m_app->Event_Open();
+    QVERIFY(panel());
+    // The test fires the ticks itself.
+    panel()->FlashTimer->setMode(Timer::Off);
+    Module1::R = std::make_unique<Random>(7u);
+    Module1::RTimeBetweenFlashes = std::make_unique<Random>(11u);
+}
+
+QStringList TestFlashCycle::ticks(int count)
+{
+    QStringList shown;
+    for (int i = 0; i < count; ++i) {
+        panel()->FlashTimer_Action();
+        shown << Module1::TheText;
+    }
+    return shown;
+}
+
+void TestFlashCycle::listOrder_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("A B C: starts at the second") << QByteArray("*K\t2\nA\t1\nX\t0\nB\t1\nC\t1\n")
+                                                << QStringList{"B", "C", "A", "B", "C", "A", "B"};
+    QTest::newRow("single message") << QByteArray("A\t1\n") << QStringList{"A", "A", "A"};
+}
+
+void TestFlashCycle::listOrder()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, shown);
+    start(file, inListOrder);
+    QCOMPARE(ticks(int(shown.size())), shown);
+}
+
+void TestFlashCycle::randomOrder()
+{
+    start("A\t1\nB\t1\nC\t1\n");
+    QCOMPARE(prefModule::MyMode, QStringLiteral("Random"));
+    const QStringList shown = ticks(300);
+    for (const QString& text : {"A", "B", "C"})
+        QVERIFY2(shown.count(text) > 50, qPrintable(text));
+    QCOMPARE(Module1::SuggestionNumber, 0);
+
+    // The list shrinks below the list position: list order starts again at the top.
+    prefModule::MyMode = QStringLiteral("ListOrder");
+    Module1::SuggestionNumber = 2;
+    panel()->Suggestions->takeItem(2);
+    QCOMPARE(ticks(2), (QStringList{"A", "B"}));
+
+    panel()->Suggestions->clear();
+    panel()->Suggestions->addItem(QStringLiteral("Only"));
+    prefModule::MyMode = QStringLiteral("random");
+    QCOMPARE(ticks(3), (QStringList{"Only", "Only", "Only"}));
+}
+
+void TestFlashCycle::randomReverse()
+{
+    start(QStringLiteral("Añ🙂b\t1\n").toUtf8(), inListOrder);
+
+    // Unticked, the tick never asks R: its sequence is untouched.
+    ticks(20);
+    QCOMPARE(Module1::R->InRange(0, 1000000), Random(7u).InRange(0, 1000000));
+
+    Controls::setChecked(panel()->RandomReverse, true);
+    const QStringList shown = ticks(200);
+    const qsizetype reversed = shown.count(QStringLiteral("b🙂ñA"));
+    QCOMPARE(reversed + shown.count(QStringLiteral("Añ🙂b")), shown.size());
+    QVERIFY2(reversed > 60 && reversed < 140, qPrintable(QString::number(reversed)));
+}
+
+void TestFlashCycle::pauseShortcutAndLatch()
+{
+    start("A\t1\n");
+    Window1* p = panel();
+    QVERIFY(p->PauseFlag->isHidden());
+    QCOMPARE(p->PauseFlag->text(), QStringLiteral("Paused"));
+
+    desktop().keys = {true, true, true, false}; // three keys are not the shortcut
+    p->SampleTimer_Action();
+    QVERIFY(!Module1::Pause);
+
+    desktop().keys = {true, true, true, true};
+    p->SampleTimer_Action();
+    QVERIFY(Module1::Pause);
+    QVERIFY(!p->PauseFlag->isHidden());
+    QVERIFY(Module1::Latch);
+    QCOMPARE(p->LatchTimer->mode(), Timer::Single);
+    QCOMPARE(p->LatchTimer->period(), 500);
+
+    p->SampleTimer_Action(); // still held, latched
+    QVERIFY(Module1::Pause);
+
+    p->LatchTimer_Action();
+    QVERIFY(!Module1::Latch);
+    p->SampleTimer_Action();
+    QVERIFY(!Module1::Pause);
+    QVERIFY(p->PauseFlag->isHidden());
+
+    // The real timers: held keys toggle again once the latch has run out.
+    p->LatchTimer_Action();
+    QCOMPARE(p->SampleTimer->mode(), Timer::Multiple);
+    QCOMPARE(p->SampleTimer->period(), 50);
+    QTRY_VERIFY_WITH_TIMEOUT(Module1::Pause, 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!Module1::Pause, 2000);
+    desktop().keys = {};
+}
+
+void TestFlashCycle::pausedTickChangesNothing()
+{
+    start("A\t1\nB\t1\n", inListOrder);
+    Module1::Pause = true;
+    Module1::TimerPeriod = 4321;
+    panel()->FlashTimer->setPeriod(1234);
+    panel()->FlashTimer_Action();
+    QCOMPARE(panel()->FlashTimer->period(), 1234);
+    QCOMPARE(Module1::TimerPeriod, 4321);
+    QCOMPARE(Module1::SuggestionNumber, 0);
+    QVERIFY(!Module1::w->isShown());
+
+    Module1::Pause = false;
+    panel()->FlashTimer_Action();
+    QCOMPARE(panel()->FlashTimer->period(), 4321);
+    QCOMPARE(Module1::TheText, QStringLiteral("B"));
+    QVERIFY(Module1::w->isShown());
+}
+
+void TestFlashCycle::timeOnScreen_data()
+{
+    QTest::addColumn<QByteArray>("setting");
+    QTest::addColumn<int>("period");
+    QTest::newRow("Normal") << QByteArray("Normal") << 36;
+    QTest::newRow("Shorter") << QByteArray("Shorter") << 26;
+    QTest::newRow("shortest, any case") << QByteArray("sHORTEST") << 16;
+    QTest::newRow("unknown") << QByteArray("Short") << 36;
+    QTest::newRow("empty") << QByteArray() << 36;
+}
+
+void TestFlashCycle::timeOnScreen()
+{
+    QFETCH(QByteArray, setting);
+    QFETCH(int, period);
+    start("A\t1\n", [&] { prefModule::TimeOnScreen = QString::fromUtf8(setting); });
+    QCOMPARE(panel()->FlashTime->period(), period);
+    QCOMPARE(panel()->FlashTime1->period(), period);
+    QCOMPARE(panel()->FlashTime->mode(), Timer::Off);
+}
+
+void TestFlashCycle::easterEgg()
+{
+    start("A\t1\n", [] { prefModule::TimeOnScreen = QStringLiteral("Shorter"); });
+    panel()->EasterEgg_MouseEnter();
+    QCOMPARE(panel()->FlashTime->period(), 1000);
+    QCOMPARE(panel()->FlashTime1->period(), 1000);
+    panel()->EasterEgg_MouseExit();
+    QCOMPARE(panel()->FlashTime->period(), 26);
+
+    // A Time On Screen command chosen while the pointer is in the corner applies at once.
+    panel()->EasterEgg_MouseEnter();
+    App::instance()->_TimeOnScreenShortest_Action();
+    QCOMPARE(panel()->FlashTime->period(), 16);
+    QCOMPARE(panel()->FlashTime1->period(), 16);
+    QCOMPARE(prefModule::TimeOnScreen, QStringLiteral("Shortest"));
+}
+
+void TestFlashCycle::intervals_data()
+{
+    QTest::addColumn<int>("min");
+    QTest::addColumn<int>("max");
+    QTest::newRow("both 2000") << 2000 << 2000;
+    QTest::newRow("usual") << 14000 << 20000;
+    QTest::newRow("min above max") << 20000 << 5000;
+}
+
+void TestFlashCycle::intervals()
+{
+    QFETCH(int, min);
+    QFETCH(int, max);
+    start("A\t1\n");
+    // The opening gives the first two ticks one second each.
+    QCOMPARE(Module1::TimerPeriod, 1000);
+    QCOMPARE(panel()->FlashTimer->period(), 1000);
+    Controls::setValue(panel()->Slider2Min, min);
+    Controls::setValue(panel()->Slider2Max, max);
+    for (int i = 0; i < 50; ++i) {
+        const int drawn = Module1::TimerPeriod;
+        panel()->FlashTimer_Action();
+        QCOMPARE(panel()->FlashTimer->period(), drawn);
+        QVERIFY(Module1::TimerPeriod >= qMin(min, max) && Module1::TimerPeriod <= qMax(min, max));
+    }
+}
+
+void TestFlashCycle::emptySuggestionsTick()
+{
+    start("A\t1\n");
+    panel()->Suggestions->clear();
+    Controls::setChecked(panel()->RandomReverse, true);
+    for (const char* mode : {"Random", "ListOrder"}) {
+        prefModule::MyMode = QLatin1String(mode);
+        Module1::TimerPeriod = 1;
+        panel()->FlashTimer_Action();
+        QCOMPARE(Module1::TheText, QString());
+        QVERIFY(Module1::TimerPeriod >= 2000);
+    }
+}
+
+void TestFlashCycle::externalDisplay()
+{
+    desktop().frames = {QRect(0, 0, 1440, 900), QRect(1440, 0, 1920, 1080)};
+    desktop().available = {QRect(0, 25, 1440, 875), QRect(1440, 0, 1920, 1080)};
+    start("A\t1\n", [] { prefModule::MainDisplayFlag = false; });
+    QVERIFY(Module1::w1);
+
+    panel()->FlashTimer_Action();
+    QVERIFY(!Module1::w->isShown());
+    QVERIFY(Module1::w1->isShown());
+    panel()->FlashTime1_Action();
+    QVERIFY(!Module1::w1->isShown());
+
+    // A display unplugged since start-up: the external window is left alone.
+    desktop().frames.removeLast();
+    panel()->FlashTimer_Action();
+    QVERIFY(!Module1::w1->isShown());
+}
+
+void TestFlashCycle::realTimersShowAndHide()
+{
+    start("A\t1\nB\t1\n", [] {
+        prefModule::MyMode = QStringLiteral("ListOrder");
+        prefModule::TimeOnScreen = QStringLiteral("Shortest");
+    });
+    // The opening's real timer: the first tick comes one second later and hides itself again.
+    panel()->FlashTimer->setMode(Timer::Multiple);
+    QTRY_COMPARE_WITH_TIMEOUT(Module1::TheText, QStringLiteral("B"), 3000);
+    QVERIFY(Module1::w->isShown());
+    QCOMPARE(panel()->FlashTime->mode(), Timer::Single);
+    QCOMPARE(panel()->FlashTime->period(), 16);
+    QTRY_VERIFY_WITH_TIMEOUT(!Module1::w->isShown(), 500);
+    panel()->FlashTimer->setMode(Timer::Off);
+}
+
+QTEST_MAIN(TestFlashCycle)
+#include "test_flashcycle.moc"

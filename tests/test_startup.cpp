@@ -1,0 +1,183 @@
+#include "app/App.h"
+#include "app/Module1.h"
+#include "flash/MyOverlayWindowMBS.h"
+#include "flash/Window1.h"
+#include "messages/Maintenance.h"
+#include "prefs/prefModule.h"
+#include "support/ScriptedDesktop.h"
+#include "support/TestEnv.h"
+
+#include <QFile>
+#include <QtTest>
+#include <memory>
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void firstRun();
+    void scale_data();
+    void scale();
+    void laterRunRepairsTableBeforePanelOpens();
+    void quitWithOpenMaintenanceSavesTableFirst();
+    void quitSavesAndNextRunRestores();
+
+private:
+    void startApp();
+    static QByteArray read(const QString& path);
+    static void write(const QString& path, const QByteArray& bytes);
+    ScriptedDesktop& desktop() { return static_cast<ScriptedDesktop&>(Desktop::instance()); }
+
+    TestHome m_home;
+    std::unique_ptr<App> m_app;
+    int m_quits = 0;
+};
+
+void TestStartup::init()
+{
+    resetProgramState();
+    ScriptedDesktop::install();
+    QFile::remove(Maintenance::filePath());
+    QFile::remove(prefModule::filePath());
+    m_quits = 0;
+}
+
+void TestStartup::cleanup()
+{
+    m_app.reset();
+}
+
+void TestStartup::startApp()
+{
+    m_app = std::make_unique<App>();
+    m_app->quit = [this] { ++m_quits; };
+    m_app->Event_Open();
+}
+
+QByteArray TestStartup::read(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void TestStartup::write(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+void TestStartup::firstRun()
+{
+    startApp();
+
+    const QList<QByteArray> lines = read(Maintenance::filePath()).split('\n');
+    QCOMPARE(lines.size(), 31); // 30 lines, each ended
+    QCOMPARE(lines.first(), QByteArray("*Health\t2"));
+    QCOMPARE(read(prefModule::filePath()), QByteArray("<missing>"));
+
+    Window1* panel = Window1::existing();
+    QVERIFY(panel && panel->isVisible());
+    QCOMPARE(panel->geometry().topLeft(), QPoint(10, 70));
+    QCOMPARE(panel->Suggestions->count(), 25);
+    QCOMPARE(panel->FlashTimer->mode(), Timer::Multiple);
+    QCOMPARE(panel->FlashTimer->period(), 1000);
+    QCOMPARE(Module1::TimerPeriod, 1000);
+
+    Maintenance* table = Maintenance::existing();
+    QVERIFY(table && !table->isVisible());
+    QCOMPARE(table->geometry().topLeft(), QPoint(340, 47));
+    QCOMPARE(table->model()->rowCount(), 30);
+
+    QCOMPARE(Module1::UserScreenWidth, 1440);
+    QCOMPARE(Module1::UserScreenHeight, 875);
+    QVERIFY(Module1::w && !Module1::w->isShown());
+    QVERIFY(!Module1::w1);
+    QVERIFY(Module1::R && Module1::RTimeBetweenFlashes);
+    QVERIFY(desktop().messages.isEmpty());
+
+    m_app->requestQuit();
+    QCOMPARE(m_quits, 1);
+    QCOMPARE(read(prefModule::filePath()),
+             QByteArray("#Window1Position 70,10\n#PeriodBetweenFlashes 10000\n#Darkness 255\n#MyMode Random\n"
+                        "#RGBcolor 0,0,0\n#ThisFontSize 20\n#MyTime2Min 14000\n#MyTime2Max 20000\n"
+                        "#MyAutoMin False\n#ReverseMode False\n#MainDisplayFlag True\n#TimeOnScreen Normal\n"));
+}
+
+void TestStartup::scale_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("scale");
+    QTest::newRow("1440") << 1440 << 8;
+    QTest::newRow("1024") << 1024 << 6;
+    QTest::newRow("1920") << 1920 << 11;
+    QTest::newRow("2560") << 2560 << 15;
+}
+
+void TestStartup::scale()
+{
+    QFETCH(int, width);
+    QFETCH(int, scale);
+    desktop().frames = {QRect(0, 0, width, 900)};
+    desktop().available = {QRect(0, 0, width, 900)};
+    startApp();
+    QCOMPARE(Module1::Scale, scale);
+}
+
+void TestStartup::laterRunRepairsTableBeforePanelOpens()
+{
+    // Nothing checked: the close rules at start-up tick the first message, so the control panel,
+    // opened by that save, never finds an unusable table.
+    write(Maintenance::filePath(), "*K\t2\nA\t0\nB\t0\n");
+    bool panelExistedAtBox = true;
+    desktop().onMessageBox = [&](const QString&) { panelExistedAtBox = Window1::existing() != nullptr; };
+    startApp();
+    QCOMPARE(desktop().messages,
+             QStringList{QStringLiteral("You must have at least one checked message!  I will check the first "
+                                        "message in the list!")});
+    QVERIFY(!panelExistedAtBox);
+    QCOMPARE(read(Maintenance::filePath()), QByteArray("*K\t2\nA\t1\nB\t0\n"));
+    QCOMPARE(Window1::existing()->Suggestions->count(), 1);
+    QCOMPARE(Maintenance::existing()->model()->row(1).code, QStringLiteral("1"));
+}
+
+void TestStartup::quitWithOpenMaintenanceSavesTableFirst()
+{
+    startApp();
+    Maintenance* table = Maintenance::existing();
+    table->show();
+    for (int i = 0; i < table->model()->rowCount(); ++i)
+        if (table->model()->row(i).hasCheckBox)
+            table->model()->setCode(i, QStringLiteral("0"));
+
+    bool prefsExistedAtBox = true;
+    desktop().onMessageBox = [&](const QString&) { prefsExistedAtBox = QFile::exists(prefModule::filePath()); };
+    m_app->requestQuit();
+    QCOMPARE(desktop().messages.size(), 1);
+    QVERIFY(!prefsExistedAtBox);
+    QCOMPARE(read(Maintenance::filePath()).count("\t1\n"), 1);
+    QVERIFY(QFile::exists(prefModule::filePath()));
+    QCOMPARE(m_quits, 1);
+}
+
+void TestStartup::quitSavesAndNextRunRestores()
+{
+    // A file written by another program, in its own line ends.
+    write(Maintenance::filePath(), "\xEF\xBB\xBFOutside\t1\r\n");
+    startApp();
+    Window1::existing()->moveClientTo(200, 150);
+    m_app->requestQuit();
+    QCOMPARE(read(Maintenance::filePath()), QByteArray("Outside\t1\n"));
+    QVERIFY(read(prefModule::filePath()).startsWith("#Window1Position 150,200\n"));
+
+    m_app.reset();
+    resetProgramState();
+    startApp();
+    QCOMPARE(Window1::existing()->geometry().topLeft(), QPoint(200, 150));
+    QCOMPARE(Window1::existing()->Suggestions->count(), 1);
+    QCOMPARE(Window1::existing()->Suggestions->item(0)->text(), QStringLiteral("Outside"));
+}
+
+QTEST_MAIN(TestStartup)
+#include "test_startup.moc"
