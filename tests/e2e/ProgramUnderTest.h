@@ -1,0 +1,118 @@
+#pragma once
+
+// The built program run as a user runs it, in a fresh home, observed only from outside.
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <csignal>
+
+class ProgramUnderTest {
+public:
+    ProgramUnderTest()
+    {
+        QDir().mkpath(configDir());
+        QDir().mkpath(m_home.path() + QStringLiteral("/Documents"));
+    }
+    ~ProgramUnderTest() { kill(); }
+
+    QString home() const { return m_home.path(); }
+    QString configDir() const { return m_home.path() + QStringLiteral("/.config"); }
+    QString file(const QString& name) const { return configDir() + QLatin1Char('/') + name; }
+
+    QByteArray read(const QString& name) const
+    {
+        QFile f(file(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    void write(const QString& name, const QByteArray& bytes) const
+    {
+        QFile f(file(name));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(bytes);
+    }
+
+    void start()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), configDir());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QString::fromLocal8Bit(qgetenv("GLIMMERLINE_BINARY")), {});
+        m_process.waitForStarted(10000);
+    }
+    bool running() const { return m_process.state() == QProcess::Running; }
+
+    // Asks the program to quit as a desktop session would, and waits for it to end.
+    bool terminate(int timeoutMs = 15000)
+    {
+        if (!running())
+            return false;
+        ::kill(pid_t(m_process.processId()), SIGTERM);
+        return waitForExit(timeoutMs);
+    }
+    bool waitForExit(int timeoutMs = 15000)
+    {
+        return m_process.waitForFinished(timeoutMs) && m_process.exitStatus() == QProcess::NormalExit &&
+               m_process.exitCode() == 0;
+    }
+    void kill()
+    {
+        if (running()) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+private:
+    QTemporaryDir m_home;
+    QProcess m_process;
+};
+
+// Runs an X11 tool and returns what it printed (trimmed); empty on failure.
+inline QString x11(const QString& program, const QStringList& arguments, int timeoutMs = 10000)
+{
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForFinished(timeoutMs) || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// The first visible top-level window with exactly this title, waiting for it to appear.
+inline QString findWindow(const QString& title, int timeoutMs = 15000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        const QString ids = x11(QStringLiteral("xdotool"),
+                                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                 QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')});
+        if (!ids.isEmpty())
+            return ids.split(QLatin1Char('\n')).first();
+        QThread::msleep(100);
+    }
+    return {};
+}
+
+// The window's client area top-left on the screen. (xdotool's getwindowgeometry adds the frame's
+// offset a second time under a reparenting window manager; xwininfo reports the true place.)
+inline QPoint windowPosition(const QString& id)
+{
+    const QString info = x11(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+    QPoint p(-1, -1);
+    for (QString line : info.split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        if (line.startsWith(QLatin1String("Absolute upper-left X:")))
+            p.setX(line.section(QLatin1Char(':'), 1).trimmed().toInt());
+        else if (line.startsWith(QLatin1String("Absolute upper-left Y:")))
+            p.setY(line.section(QLatin1Char(':'), 1).trimmed().toInt());
+    }
+    return p;
+}
