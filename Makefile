@@ -34,8 +34,18 @@ bench: build
 	@cmake --build $(BUILD) --target benchmarks -j $(JOBS) 2>/dev/null || true
 	@if [ -x bench/run ]; then bench/run $(BUILD); fi
 
+# `make install PREFIX=/opt/glimmerline` (default: CMAKE_INSTALL_PREFIX of the build, /usr/local).
 install: build
-	@cmake --install $(BUILD)
+	@cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
+
+# A Release build packaged as a .deb, checked by lintian.
+package:
+	@scripts/install-deps package
+	@cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+	@cmake --build build-package -j $(JOBS) --target glimmerline compressed_docs
+	@cd build-package && cpack -G DEB >/dev/null
+	@deb=$$(ls build-package/glimmerline_*.deb | head -1) && echo "$$deb" && \
+		lintian --fail-on error --suppress-tags no-manual-page "$$deb"
 
 clean:
-	@rm -rf build build-sanitize
+	@rm -rf build build-sanitize build-package build-fuzz
