@@ -27,7 +27,8 @@ struct Control {
 Q_DECLARE_METATYPE(Control)
 
 namespace QTest {
-template <> char* toString(const Control& c) {
+template <> char* toString(const Control& c)
+{
     return qstrdup(QStringLiteral("(%1,%2 %3x%4) \"%5\" %6 %7px bold=%8 align=%9 wrap=%10")
                        .arg(c.frame.x())
                        .arg(c.frame.y())
@@ -43,7 +44,8 @@ template <> char* toString(const Control& c) {
 }
 } // namespace QTest
 
-static Control describe(QWidget* w) {
+static Control describe(QWidget* w)
+{
     const QFont font = w->font();
     const bool ownFamily = font.family() != QApplication::font().family();
     Control c{w->geometry(),
@@ -67,6 +69,22 @@ static Control describe(QWidget* w) {
     return c;
 }
 
+// A label's frame as laid out, except that a one-line label may have grown to the right to show its
+// whole text (the version text comes from the build).
+static void compareLayout(QWidget* w, Control expected)
+{
+    Control actual = describe(w);
+    if (auto* l = qobject_cast<QLabel*>(w); l && !l->wordWrap()) {
+        QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->width(), qPrintable(l->text()));
+        QVERIFY(actual.frame.width() >= expected.frame.width());
+        QVERIFY(actual.frame.right() < w->window()->width());
+        if (l->fontMetrics().horizontalAdvance(l->text()) < expected.frame.width() - 2)
+            QCOMPARE(actual.frame.width(), expected.frame.width());
+        expected.frame.setWidth(actual.frame.width());
+    }
+    QCOMPARE(actual, expected);
+}
+
 class TestAbout : public QObject {
     Q_OBJECT
 private slots:
@@ -87,14 +105,16 @@ private:
     TestHome m_home;
 };
 
-void TestAbout::init() {
+void TestAbout::init()
+{
     resetProgramState();
     m_desktop = &ScriptedDesktop::install();
 }
 
 static const int Left = int(Qt::AlignLeft), Right = int(Qt::AlignRight), Center = int(Qt::AlignHCenter);
 
-void TestAbout::aboutBoxLayout_data() {
+void TestAbout::aboutBoxLayout_data()
+{
     QTest::addColumn<QString>("name");
     QTest::addColumn<Control>("expected");
     const QString arial = QStringLiteral("Arial");
@@ -111,7 +131,8 @@ void TestAbout::aboutBoxLayout_data() {
                                     << Control{{65, 289, 120, 21}, "Visit Web Site", {}, 0, true, 0, false};
 }
 
-void TestAbout::aboutBoxLayout() {
+void TestAbout::aboutBoxLayout()
+{
     QFETCH(QString, name);
     QFETCH(Control, expected);
     AboutBox* box = AboutBox::instance();
@@ -120,10 +141,11 @@ void TestAbout::aboutBoxLayout() {
                  : name == "StaticText4" ? static_cast<QWidget*>(box->StaticText4)
                  : name == "PushButton1" ? box->PushButton1
                                          : box->PushButton2;
-    QCOMPARE(describe(w), expected);
+    compareLayout(w, expected);
 }
 
-void TestAbout::versionWindowLayout_data() {
+void TestAbout::versionWindowLayout_data()
+{
     QTest::addColumn<QString>("name");
     QTest::addColumn<Control>("expected");
     QTest::newRow("Version:") << "StaticText1"
@@ -134,18 +156,20 @@ void TestAbout::versionWindowLayout_data() {
         << "PushButton1" << Control{{45, 51, 140, 21}, "Check for Updates", "Arial", 12, true, 0, false};
 }
 
-void TestAbout::versionWindowLayout() {
+void TestAbout::versionWindowLayout()
+{
     QFETCH(QString, name);
     QFETCH(Control, expected);
     selfTest* window = selfTest::instance();
     QWidget* w = name == "StaticText1"   ? window->StaticText1
                  : name == "StaticText2" ? static_cast<QWidget*>(window->StaticText2)
                                          : window->PushButton1;
-    QCOMPARE(describe(w), expected);
+    compareLayout(w, expected);
     QVERIFY(window->PushButton1->isDefault());
 }
 
-void TestAbout::windows_data() {
+void TestAbout::windows_data()
+{
     QTest::addColumn<bool>("about");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QSize>("size");
@@ -153,7 +177,8 @@ void TestAbout::windows_data() {
     QTest::newRow("version window") << false << "Self Test" << QSize(231, 99);
 }
 
-void TestAbout::windows() {
+void TestAbout::windows()
+{
     QFETCH(bool, about);
     QFETCH(QString, title);
     QFETCH(QSize, size);
@@ -167,7 +192,8 @@ void TestAbout::windows() {
     QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
 }
 
-void TestAbout::buttonsOpenAddressesAndKeepBoxOpen() {
+void TestAbout::buttonsOpenAddressesAndKeepBoxOpen()
+{
     AboutBox* box = AboutBox::instance();
     box->show();
     for (int i = 0; i < 2; ++i) {
@@ -183,7 +209,8 @@ void TestAbout::buttonsOpenAddressesAndKeepBoxOpen() {
     QVERIFY(box->isVisible());
 }
 
-void TestAbout::commandsShowSingleInstances() {
+void TestAbout::commandsShowSingleInstances()
+{
     Window1* panel = Window1::instance();
     MenuBar1::instance().route(QStringLiteral("HelpAbout"), panel);
     MenuBar1::instance().route(QStringLiteral("CheckforUpdateCheckNow"), panel);
@@ -202,7 +229,8 @@ void TestAbout::commandsShowSingleInstances() {
     QCOMPARE(count, 2);
 }
 
-void TestAbout::closingDestroysAndNextCommandCreatesAfresh() {
+void TestAbout::closingDestroysAndNextCommandCreatesAfresh()
+{
     QPointer<AboutBox> box = AboutBox::instance();
     box->show();
     box->close();

@@ -22,7 +22,8 @@ class CannedServer : public QObject {
 public:
     enum Mode { Answer, Silent, HangUp };
 
-    CannedServer() {
+    CannedServer()
+    {
         connect(&m_server, &QTcpServer::newConnection, this, &CannedServer::accept);
         m_server.listen(QHostAddress::LocalHost);
         Addresses::setUpdateServer(QStringLiteral("127.0.0.1"), m_server.serverPort());
@@ -35,13 +36,15 @@ public:
     QList<QByteArray> requests; // request heads as received
 
 private:
-    void accept() {
+    void accept()
+    {
         while (QTcpSocket* socket = m_server.nextPendingConnection()) {
             socket->setParent(this);
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
         }
     }
-    void read(QTcpSocket* socket) {
+    void read(QTcpSocket* socket)
+    {
         QByteArray& head = m_heads[socket];
         head += socket->readAll();
         if (!head.contains("\r\n\r\n") || socket->property("answered").toBool())
@@ -64,20 +67,23 @@ private:
     QHash<QTcpSocket*, QByteArray> m_heads;
 };
 
-static QByteArray http(const QByteArray& status, const QByteArray& body, bool withLength = true) {
+static QByteArray http(const QByteArray& status, const QByteArray& body, bool withLength = true)
+{
     QByteArray r = "HTTP/1.1 " + status + "\r\nContent-Type: text/xml\r\nConnection: close\r\n";
     if (withLength)
         r += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     return r + "\r\n" + body;
 }
 
-static QByteArray document(const QByteArray& version, const QByteArray& description, const QByteArray& free) {
+static QByteArray document(const QByteArray& version, const QByteArray& description, const QByteArray& free)
+{
     return "<?xml version=\"1.0\"?>\n<glimmerline>\n<CurrentVersion>" + version +
            "</CurrentVersion>\n<Description>" + description + "</Description>\n<Free>" + free +
            "</Free>\n</glimmerline>\n";
 }
 
-static QString offer(const QString& version, bool free, const QString& description) {
+static QString offer(const QString& version, bool free, const QString& description)
+{
     return QStringLiteral("New version available!\n") +
            updateWindow::upgradeMessage(version, Version::shortText(), free) + QLatin1Char('\n') +
            description;
@@ -120,28 +126,33 @@ private:
     TestHome m_home;
 };
 
-void TestUpdate::initTestCase() {
+void TestUpdate::initTestCase()
+{
     qRegisterMetaType<Result>();
 }
 
-void TestUpdate::init() {
+void TestUpdate::init()
+{
     resetProgramState();
     m_desktop = &ScriptedDesktop::install();
     updateWindow::timeoutMs = 10000; // a fault shows up as a failure, not as a hung test
 }
 
-void TestUpdate::cleanup() {
+void TestUpdate::cleanup()
+{
     delete m_window;
     Addresses::resetUpdateServer();
 }
 
-updateWindow* TestUpdate::startCheck() {
+updateWindow* TestUpdate::startCheck()
+{
     m_window = updateWindow::start();
     m_window->show();
     return m_window;
 }
 
-void TestUpdate::returnValue_data() {
+void TestUpdate::returnValue_data()
+{
     QTest::addColumn<QString>("doc");
     QTest::addColumn<QString>("tag");
     QTest::addColumn<QString>("expected");
@@ -189,14 +200,16 @@ void TestUpdate::returnValue_data() {
                                     << "";
 }
 
-void TestUpdate::returnValue() {
+void TestUpdate::returnValue()
+{
     QFETCH(QString, doc);
     QFETCH(QString, tag);
     QFETCH(QString, expected);
     QCOMPARE(UpdateDocument::returnValue(doc, tag), expected);
 }
 
-void TestUpdate::versionComparison_data() {
+void TestUpdate::versionComparison_data()
+{
     QTest::addColumn<QString>("version");
     QTest::addColumn<bool>("current"); // against 2.5.0
 
@@ -218,13 +231,15 @@ void TestUpdate::versionComparison_data() {
     QTest::newRow("negative") << "-2.5.0" << false;
 }
 
-void TestUpdate::versionComparison() {
+void TestUpdate::versionComparison()
+{
     QFETCH(QString, version);
     QFETCH(bool, current);
     QCOMPARE(UpdateDocument::isCurrent(version, 2, 5, 0), current);
 }
 
-void TestUpdate::upgradeMessage_data() {
+void TestUpdate::upgradeMessage_data()
+{
     QTest::addColumn<bool>("free");
     QTest::addColumn<QString>("expected");
     QTest::newRow("free") << true
@@ -238,13 +253,15 @@ void TestUpdate::upgradeMessage_data() {
            "web browser)?";
 }
 
-void TestUpdate::upgradeMessage() {
+void TestUpdate::upgradeMessage()
+{
     QFETCH(bool, free);
     QFETCH(QString, expected);
     QCOMPARE(updateWindow::upgradeMessage(QStringLiteral("2.6.0"), QStringLiteral("2.5.0"), free), expected);
 }
 
-void TestUpdate::errorMessage() {
+void TestUpdate::errorMessage()
+{
     QCOMPARE(updateWindow::errorMessage(102),
              QStringLiteral(
                  "There was a communication error with the website. Please try again later. (Code: 102)"));
@@ -254,7 +271,8 @@ void TestUpdate::errorMessage() {
 }
 
 // Each reply against the whole window and a real server; every one of these ends with the window closed.
-void TestUpdate::check_data() {
+void TestUpdate::check_data()
+{
     QTest::addColumn<QByteArray>("response");
     QTest::addColumn<QList<Result>>("answers");
     QTest::addColumn<QStringList>("messages");
@@ -322,7 +340,8 @@ void TestUpdate::check_data() {
                                      << QStringList{updateWindow::errorMessage(2)} << none << none << 1;
 }
 
-void TestUpdate::check() {
+void TestUpdate::check()
+{
     QFETCH(QByteArray, response);
     QFETCH(QList<Result>, answers);
     QFETCH(QStringList, messages);
@@ -347,7 +366,8 @@ void TestUpdate::check() {
     }
 }
 
-void TestUpdate::currentShowsLabelBeforeMessage() {
+void TestUpdate::currentShowsLabelBeforeMessage()
+{
     CannedServer server;
     server.response = http("200 OK", document(Version::shortText().toUtf8(), "", ""));
     QString label;
@@ -363,7 +383,8 @@ void TestUpdate::currentShowsLabelBeforeMessage() {
     QVERIFY(!barVisible);
 }
 
-void TestUpdate::goToWebsiteLeavesWindowOpenUntilCancel() {
+void TestUpdate::goToWebsiteLeavesWindowOpenUntilCancel()
+{
     CannedServer server;
     server.response = http("200 OK", document("9.1.0", "d", "Yes"));
     m_desktop->threeButtonAnswers.enqueue(Result::Alternate);
@@ -380,7 +401,8 @@ void TestUpdate::goToWebsiteLeavesWindowOpenUntilCancel() {
     QCOMPARE(m_desktop->threeButtonMessages.size(), 1);
 }
 
-void TestUpdate::requestIsPlainGetOfTheDocument() {
+void TestUpdate::requestIsPlainGetOfTheDocument()
+{
     CannedServer server;
     server.response = http("200 OK", "");
     startCheck();
@@ -390,7 +412,8 @@ void TestUpdate::requestIsPlainGetOfTheDocument() {
              server.requests.first().constData());
 }
 
-void TestUpdate::connectionRefusedShowsCode() {
+void TestUpdate::connectionRefusedShowsCode()
+{
     quint16 port;
     {
         QTcpServer probe;
@@ -406,7 +429,8 @@ void TestUpdate::connectionRefusedShowsCode() {
     QCOMPARE(m_desktop->beeps, 1);
 }
 
-void TestUpdate::cancelWhilePendingShowsNothingLater() {
+void TestUpdate::cancelWhilePendingShowsNothingLater()
+{
     CannedServer server;
     server.response = http("200 OK", document("9.1.0", "d", "Yes"));
     server.delayMs = 300;
@@ -421,7 +445,8 @@ void TestUpdate::cancelWhilePendingShowsNothingLater() {
     QCOMPARE(m_desktop->beeps, 0);
 }
 
-void TestUpdate::silentServerTimesOut() {
+void TestUpdate::silentServerTimesOut()
+{
     CannedServer server;
     server.mode = CannedServer::Silent;
     updateWindow::timeoutMs = 300;
@@ -432,7 +457,8 @@ void TestUpdate::silentServerTimesOut() {
     QCOMPARE(updateWindow::timeoutCode(), 4);
 }
 
-void TestUpdate::escapeCancels() {
+void TestUpdate::escapeCancels()
+{
     CannedServer server;
     server.mode = CannedServer::Silent;
     startCheck();
@@ -443,7 +469,8 @@ void TestUpdate::escapeCancels() {
     QCOMPARE(m_desktop->messages, QStringList());
 }
 
-void TestUpdate::checkForUpdatesRunsModallyAndClosesVersionWindow() {
+void TestUpdate::checkForUpdatesRunsModallyAndClosesVersionWindow()
+{
     CannedServer server;
     server.response = http("200 OK", document(Version::shortText().toUtf8(), "", ""));
     QPointer<selfTest> version = selfTest::instance();
@@ -465,7 +492,8 @@ void TestUpdate::checkForUpdatesRunsModallyAndClosesVersionWindow() {
 }
 
 // The real dialog must show a downloaded description as text, not as markup.
-void TestUpdate::offerShowsDescriptionAsPlainText() {
+void TestUpdate::offerShowsDescriptionAsPlainText()
+{
     QtDesktop real;
     QStringList formats;
     QTimer::singleShot(0, this, [&] {

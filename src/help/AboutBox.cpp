@@ -1,5 +1,6 @@
 #include "help/AboutBox.h"
 
+#include "help/LabelFit.h"
 #include "platform/Desktop.h"
 #include "platform/Version.h"
 #include "update/Addresses.h"
@@ -9,7 +10,8 @@
 
 namespace {
 // The layout's point sizes are pixels, as on the screen it was drawn for.
-QFont arialBold(int size) {
+QFont arialBold(int size)
+{
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(size);
     font.setBold(true);
@@ -17,7 +19,8 @@ QFont arialBold(int size) {
 }
 
 QLabel* label(const QString& text, const QRect& frame, const QFont& font, Qt::Alignment alignment,
-              bool multiLine, QWidget* parent) {
+              bool multiLine, QWidget* parent)
+{
     auto* l = new QLabel(text, parent);
     l->setGeometry(frame);
     l->setFont(font);
@@ -30,7 +33,8 @@ QLabel* label(const QString& text, const QRect& frame, const QFont& font, Qt::Al
     return l;
 }
 
-QPushButton* button(const QString& caption, const QRect& frame, QWidget* parent) {
+QPushButton* button(const QString& caption, const QRect& frame, QWidget* parent)
+{
     auto* b = new QPushButton(caption, parent);
     b->setGeometry(frame);
     QFont bold = b->font();
@@ -40,7 +44,8 @@ QPushButton* button(const QString& caption, const QRect& frame, QWidget* parent)
 }
 } // namespace
 
-AboutBox::AboutBox() : InstanceWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+AboutBox::AboutBox() : InstanceWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
     setWindowTitle(QStringLiteral("About..."));
     setFixedSize(250, 334);
 
@@ -60,22 +65,28 @@ AboutBox::AboutBox() : InstanceWindow(nullptr, Qt::Window | Qt::WindowTitleHint 
     connect(PushButton2, &QPushButton::clicked, this, &AboutBox::PushButton2_Action);
 }
 
-AboutBox* AboutBox::instance() {
+AboutBox* AboutBox::instance()
+{
     return Instance<AboutBox>::get();
 }
 
-AboutBox* AboutBox::existing() {
+AboutBox* AboutBox::existing()
+{
     return Instance<AboutBox>::existing();
 }
 
-void AboutBox::StaticText4_Open() {
+void AboutBox::StaticText4_Open()
+{
     StaticText4->setText(Version::longText());
+    fitToText(StaticText4);
 }
 
-void AboutBox::PushButton1_Action() {
+void AboutBox::PushButton1_Action()
+{
     Desktop::instance().openUrl(Addresses::authorMail());
 }
 
-void AboutBox::PushButton2_Action() {
+void AboutBox::PushButton2_Action()
+{
     Desktop::instance().openUrl(Addresses::webSite());
 }

@@ -1,5 +1,6 @@
 #include "help/selfTest.h"
 
+#include "help/LabelFit.h"
 #include "platform/Version.h"
 #include "update/updateWindow.h"
 
@@ -8,7 +9,8 @@
 #include <QPushButton>
 
 namespace {
-QLabel* label(const QString& text, const QRect& frame, Qt::Alignment alignment, QWidget* parent) {
+QLabel* label(const QString& text, const QRect& frame, Qt::Alignment alignment, QWidget* parent)
+{
     auto* l = new QLabel(text, parent);
     l->setGeometry(frame);
     l->setAlignment(alignment | Qt::AlignVCenter);
@@ -23,7 +25,8 @@ QLabel* label(const QString& text, const QRect& frame, Qt::Alignment alignment, 
 }
 } // namespace
 
-selfTest::selfTest() : InstanceWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+selfTest::selfTest() : InstanceWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
     setWindowTitle(QStringLiteral("Self Test"));
     setFixedSize(231, 99);
 
@@ -41,19 +44,24 @@ selfTest::selfTest() : InstanceWindow(nullptr, Qt::Window | Qt::WindowTitleHint 
     connect(PushButton1, &QPushButton::clicked, this, &selfTest::PushButton1_Action);
 }
 
-selfTest* selfTest::instance() {
+selfTest* selfTest::instance()
+{
     return Instance<selfTest>::get();
 }
 
-selfTest* selfTest::existing() {
+selfTest* selfTest::existing()
+{
     return Instance<selfTest>::existing();
 }
 
-void selfTest::StaticText2_Open() {
+void selfTest::StaticText2_Open()
+{
     StaticText2->setText(Version::longText());
+    fitToText(StaticText2);
 }
 
-void selfTest::PushButton1_Action() {
+void selfTest::PushButton1_Action()
+{
     // The update window closes this one as it opens (the close only takes effect once this handler
     // has returned), and it is not shown again afterwards.
     updateWindow::showModal();
@@ -61,7 +69,8 @@ void selfTest::PushButton1_Action() {
         window->close();
 }
 
-void selfTest::keyPressEvent(QKeyEvent* event) {
+void selfTest::keyPressEvent(QKeyEvent* event)
+{
     // A plain window has no default button of its own: Return presses "Check for Updates".
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         PushButton1->click();

@@ -9,13 +9,15 @@ struct Server {
     int port = GLIMMERLINE_UPDATE_PORT;
 };
 
-Server& server() {
+Server& server()
+{
     static Server s;
     return s;
 }
 } // namespace
 
-QUrl updateDocument() {
+QUrl updateDocument()
+{
     QUrl url;
     url.setScheme(QStringLiteral("http"));
     url.setHost(server().host);
@@ -25,27 +27,32 @@ QUrl updateDocument() {
     return url;
 }
 
-QUrl webSite() {
+QUrl webSite()
+{
     return QUrl(QStringLiteral(GLIMMERLINE_WEB_SITE));
 }
 
-QUrl download() {
+QUrl download()
+{
     return QUrl(QStringLiteral(GLIMMERLINE_DOWNLOAD_URL));
 }
 
-QUrl authorMail() {
+QUrl authorMail()
+{
     QUrl url;
     url.setScheme(QStringLiteral("mailto"));
     url.setPath(QStringLiteral(GLIMMERLINE_AUTHOR_EMAIL));
     return url;
 }
 
-void setUpdateServer(const QString& host, int port) {
+void setUpdateServer(const QString& host, int port)
+{
     server().host = host;
     server().port = port;
 }
 
-void resetUpdateServer() {
+void resetUpdateServer()
+{
     server() = Server();
 }
 } // namespace Addresses

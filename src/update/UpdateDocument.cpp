@@ -6,15 +6,18 @@
 
 namespace UpdateDocument {
 
-QString startTag(const QString& name) {
+QString startTag(const QString& name)
+{
     return QLatin1Char('<') + name + QLatin1Char('>');
 }
 
-QString endTag(const QString& name) {
+QString endTag(const QString& name)
+{
     return QStringLiteral("</") + name + QLatin1Char('>');
 }
 
-QString returnValue(const QString& document, const QString& name) {
+QString returnValue(const QString& document, const QString& name)
+{
     const QString start = startTag(name);
     const qsizetype s = document.indexOf(start, 0, Qt::CaseInsensitive);
     if (s < 0)
@@ -26,7 +29,8 @@ QString returnValue(const QString& document, const QString& name) {
     return document.mid(from, e - from);
 }
 
-qint64 leadingNumber(const QString& field) {
+qint64 leadingNumber(const QString& field)
+{
     qsizetype i = 0;
     while (i < field.size() && (field.at(i) == QLatin1Char(' ') || field.at(i) == QLatin1Char('\t')))
         ++i;
@@ -48,7 +52,8 @@ qint64 leadingNumber(const QString& field) {
     return negative ? -value : value;
 }
 
-bool isCurrent(const QString& version, int major, int minor, int bugFix) {
+bool isCurrent(const QString& version, int major, int minor, int bugFix)
+{
     const QStringList fields = version.split(QLatin1Char('.'));
     const int ours[3] = {major, minor, bugFix};
     for (int i = 0; i < 3; ++i) {
@@ -58,7 +63,8 @@ bool isCurrent(const QString& version, int major, int minor, int bugFix) {
     return true;
 }
 
-bool isFree(const QString& freeValue) {
+bool isFree(const QString& freeValue)
+{
     return freeValue.compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0;
 }
 

@@ -14,7 +14,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-updateWindow::updateWindow() : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+updateWindow::updateWindow() : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
     setWindowTitle(QStringLiteral("Update"));
     setFixedSize(300, 120);
     setModal(true);
@@ -45,31 +46,37 @@ updateWindow::updateWindow() : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindow
     connect(&m_timeout, &QTimer::timeout, this, [this] { abandon(timeoutCode()); });
 }
 
-updateWindow::~updateWindow() {
+updateWindow::~updateWindow()
+{
     dropReply();
 }
 
-updateWindow* updateWindow::start() {
+updateWindow* updateWindow::start()
+{
     auto* window = new updateWindow();
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->Event_Open();
     return window;
 }
 
-void updateWindow::showModal() {
+void updateWindow::showModal()
+{
     // exec() deletes the window itself once its loop ends (WA_DeleteOnClose).
     start()->exec();
 }
 
-int updateWindow::timeoutCode() {
+int updateWindow::timeoutCode()
+{
     return QNetworkReply::TimeoutError;
 }
 
-int updateWindow::tooLargeCode() {
+int updateWindow::tooLargeCode()
+{
     return QNetworkReply::UnknownContentError;
 }
 
-void updateWindow::Event_Open() {
+void updateWindow::Event_Open()
+{
     ProgressBar1->setMaximum(0); // busy bar
 
     QNetworkRequest request(Addresses::updateDocument());
@@ -87,7 +94,8 @@ void updateWindow::Event_Open() {
         version->close();
 }
 
-void updateWindow::replyHeadersArrived() {
+void updateWindow::replyHeadersArrived()
+{
     if (!m_reply)
         return;
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
@@ -95,7 +103,8 @@ void updateWindow::replyHeadersArrived() {
         abandon(tooLargeCode());
 }
 
-void updateWindow::replyDataArrived() {
+void updateWindow::replyDataArrived()
+{
     if (!m_reply)
         return;
     m_content += m_reply->read(maxContentBytes + 1 - m_content.size());
@@ -103,7 +112,8 @@ void updateWindow::replyDataArrived() {
         abandon(tooLargeCode());
 }
 
-void updateWindow::replyFinished() {
+void updateWindow::replyFinished()
+{
     if (!m_reply)
         return;
     m_timeout.stop();
@@ -130,12 +140,14 @@ void updateWindow::replyFinished() {
     hp_PageReceived(url, status.toInt(), headers, content);
 }
 
-void updateWindow::abandon(int code) {
+void updateWindow::abandon(int code)
+{
     dropReply();
     hp_Error(code);
 }
 
-void updateWindow::dropReply() {
+void updateWindow::dropReply()
+{
     m_timeout.stop();
     if (!m_reply)
         return;
@@ -146,7 +158,8 @@ void updateWindow::dropReply() {
     reply->deleteLater();
 }
 
-void updateWindow::hp_PageReceived(const QUrl&, int, const Headers&, const QByteArray& content) {
+void updateWindow::hp_PageReceived(const QUrl&, int, const Headers&, const QByteArray& content)
+{
     if (m_ended)
         return;
     m_ended = true;
@@ -174,7 +187,8 @@ void updateWindow::hp_PageReceived(const QUrl&, int, const Headers&, const QByte
     askUpgrade(version, description, Addresses::download().toString(), free);
 }
 
-void updateWindow::hp_Error(int code) {
+void updateWindow::hp_Error(int code)
+{
     if (m_ended)
         return;
     m_ended = true;
@@ -183,17 +197,20 @@ void updateWindow::hp_Error(int code) {
     close();
 }
 
-QString updateWindow::errorMessage(int code) {
+QString updateWindow::errorMessage(int code)
+{
     return QStringLiteral("There was a communication error ") +
            QStringLiteral("with the website. Please try ") + QStringLiteral("again later. (Code: ") +
            QString::number(code) + QStringLiteral(")");
 }
 
-void updateWindow::PushButton1_Action() {
+void updateWindow::PushButton1_Action()
+{
     close();
 }
 
-QString updateWindow::upgradeMessage(const QString& newVersion, const QString& ourVersion, bool free) {
+QString updateWindow::upgradeMessage(const QString& newVersion, const QString& ourVersion, bool free)
+{
     QString message = QStringLiteral("Version ") + newVersion + QStringLiteral(" is now available. ");
     message += QStringLiteral("(You are using version ") + ourVersion + QStringLiteral(".) ");
     message += free ? QStringLiteral("This is a free upgrade. ") : QStringLiteral("This is a paid upgrade. ");
@@ -204,7 +221,8 @@ QString updateWindow::upgradeMessage(const QString& newVersion, const QString& o
 }
 
 void updateWindow::askUpgrade(const QString& version, const QString& description, const QString& downloadUrl,
-                              bool free) {
+                              bool free)
+{
     const Desktop::ThreeButtonResult answer = Desktop::instance().threeButton(
         QStringLiteral("New version available!"), upgradeMessage(version, Version::shortText(), free),
         description, QStringLiteral("Go to Website"), Desktop::Icon::Question, this);
@@ -223,7 +241,8 @@ void updateWindow::askUpgrade(const QString& version, const QString& description
     }
 }
 
-void updateWindow::done(int result) {
+void updateWindow::done(int result)
+{
     // However the window goes (Cancel, Escape, the window manager), the request goes with it and
     // nothing that arrives later has any effect.
     m_ended = true;
@@ -231,7 +250,8 @@ void updateWindow::done(int result) {
     QDialog::done(result);
 }
 
-void updateWindow::closeEvent(QCloseEvent* event) {
+void updateWindow::closeEvent(QCloseEvent* event)
+{
     m_ended = true;
     dropReply();
     QDialog::closeEvent(event);
