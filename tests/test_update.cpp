@@ -107,6 +107,7 @@ private slots:
     void upgradeMessage();
     void errorMessage();
 
+    void windowLayout();
     void check_data();
     void check();
     void currentShowsLabelBeforeMessage();
@@ -271,6 +272,30 @@ void TestUpdate::errorMessage()
 }
 
 // Each reply against the whole window and a real server; every one of these ends with the window closed.
+void TestUpdate::windowLayout()
+{
+    CannedServer server;
+    server.mode = CannedServer::Silent;
+    updateWindow* w = startCheck();
+    QCOMPARE(w->windowTitle(), QStringLiteral("Update"));
+    QCOMPARE(w->size(), QSize(300, 120));
+    QCOMPARE(w->minimumSize(), w->maximumSize());
+    QVERIFY(w->isModal());
+    QVERIFY(!w->parentWidget());
+    QCOMPARE(w->StaticText1->geometry(), QRect(20, 19, 266, 20));
+    QCOMPARE(w->StaticText1->text(), QStringLiteral("Checking for updates..."));
+    QCOMPARE(w->StaticText1->font().family(), QStringLiteral("Arial"));
+    QCOMPARE(w->StaticText1->font().pixelSize(), 12);
+    QCOMPARE(w->ProgressBar1->geometry(), QRect(20, 46, 260, 12));
+    QCOMPARE(w->ProgressBar1->maximum(), 0);
+    QCOMPARE(w->PushButton1->geometry(), QRect(208, 80, 72, 20));
+    QCOMPARE(w->PushButton1->text(), QStringLiteral("Cancel"));
+    QVERIFY(w->PushButton1->isDefault());
+    QTest::keyClick(w, Qt::Key_Return); // the default button is Cancel
+    QTRY_VERIFY(m_window.isNull());
+    QCOMPARE(m_desktop->messages, QStringList());
+}
+
 void TestUpdate::check_data()
 {
     QTest::addColumn<QByteArray>("response");
