@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -68,6 +69,10 @@ Desktop::ThreeButtonResult QtDesktop::threeButton(const QString& title, const QS
     box.setWindowTitle(title);
     box.setText(message);
     box.setInformativeText(explanation);
+    // The texts may come from outside (a downloaded description): show them as they are, never as markup.
+    box.setTextFormat(Qt::PlainText);
+    if (auto* informative = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        informative->setTextFormat(Qt::PlainText);
     switch (icon) {
     case Icon::Question:
         box.setIcon(QMessageBox::Question);

@@ -22,9 +22,11 @@ bool ScriptedDesktop::confirm(const QString& text, QWidget*)
 }
 
 Desktop::ThreeButtonResult ScriptedDesktop::threeButton(const QString& title, const QString& message,
-                                                        const QString& explanation, const QString&, Icon,
-                                                        QWidget*)
+                                                        const QString& explanation, const QString& alternateCaption,
+                                                        Icon icon, QWidget*)
 {
+    threeButtonAlternates.append(alternateCaption);
+    threeButtonIcons.append(icon);
     threeButtonMessages.append(title + QLatin1Char('\n') + message + QLatin1Char('\n') + explanation);
     return threeButtonAnswers.isEmpty() ? ThreeButtonResult::Cancel : threeButtonAnswers.dequeue();
 }

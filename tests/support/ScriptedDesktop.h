@@ -16,6 +16,8 @@ public:
     QStringList messages;      // message box texts, in order
     QStringList confirmations; // confirmation texts
     QStringList threeButtonMessages;
+    QStringList threeButtonAlternates; // the alternate button's caption
+    QList<Icon> threeButtonIcons;
     QStringList openedUrls;
     int beeps = 0;
     int printDialogs = 0;

@@ -1,0 +1,258 @@
+#include "update/updateWindow.h"
+
+#include "help/selfTest.h"
+#include "platform/Desktop.h"
+#include "platform/Version.h"
+#include "update/Addresses.h"
+#include "update/UpdateDocument.h"
+
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProgressBar>
+#include <QPushButton>
+
+updateWindow::updateWindow() : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setWindowTitle(QStringLiteral("Update"));
+    setFixedSize(300, 120);
+    setModal(true);
+
+    StaticText1 = new QLabel(QStringLiteral("Checking for updates..."), this);
+    StaticText1->setGeometry(20, 19, 266, 20);
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPixelSize(12); // the layout's points are pixels
+    StaticText1->setFont(arial);
+    StaticText1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    StaticText1->setTextFormat(Qt::PlainText);
+
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setGeometry(20, 46, 260, 12);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+
+    PushButton1 = new QPushButton(QStringLiteral("Cancel"), this);
+    PushButton1->setGeometry(208, 80, 72, 20);
+    PushButton1->setDefault(true); // Return; Escape rejects the dialog, which ends up in done()
+    connect(PushButton1, &QPushButton::clicked, this, &updateWindow::PushButton1_Action);
+
+    hp = new QNetworkAccessManager(this);
+    hp->setProxy(QNetworkProxy::NoProxy);
+
+    m_timeout.setSingleShot(true);
+    connect(&m_timeout, &QTimer::timeout, this, [this] { abandon(timeoutCode()); });
+}
+
+updateWindow::~updateWindow()
+{
+    dropReply();
+}
+
+updateWindow* updateWindow::start()
+{
+    auto* window = new updateWindow();
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->Event_Open();
+    return window;
+}
+
+void updateWindow::showModal()
+{
+    // exec() deletes the window itself once its loop ends (WA_DeleteOnClose).
+    start()->exec();
+}
+
+int updateWindow::timeoutCode()
+{
+    return QNetworkReply::TimeoutError;
+}
+
+int updateWindow::tooLargeCode()
+{
+    return QNetworkReply::UnknownContentError;
+}
+
+void updateWindow::Event_Open()
+{
+    ProgressBar1->setMaximum(0); // busy bar
+
+    QNetworkRequest request(Addresses::updateDocument());
+    // A redirect's own page is searched like any other reply; the check never goes elsewhere.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    m_reply = hp->get(request);
+    // Keeps what the client buffers for us bounded; we read as data arrives.
+    m_reply->setReadBufferSize(64 * 1024);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &updateWindow::replyHeadersArrived);
+    connect(m_reply, &QIODevice::readyRead, this, &updateWindow::replyDataArrived);
+    connect(m_reply, &QNetworkReply::finished, this, &updateWindow::replyFinished);
+    m_timeout.start(timeoutMs);
+
+    if (selfTest* version = selfTest::existing())
+        version->close();
+}
+
+void updateWindow::replyHeadersArrived()
+{
+    if (!m_reply)
+        return;
+    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() > maxContentBytes)
+        abandon(tooLargeCode());
+}
+
+void updateWindow::replyDataArrived()
+{
+    if (!m_reply)
+        return;
+    m_content += m_reply->read(maxContentBytes + 1 - m_content.size());
+    if (m_content.size() > maxContentBytes)
+        abandon(tooLargeCode());
+}
+
+void updateWindow::replyFinished()
+{
+    if (!m_reply)
+        return;
+    m_timeout.stop();
+    replyDataArrived();
+    if (!m_reply)
+        return; // abandoned as too large
+
+    QNetworkReply* reply = m_reply;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = reply->error();
+    // An HTTP error status still carries a page, and the page alone decides; only a failure to get
+    // a whole answer at all is a communication error.
+    const bool transportFailure =
+        error != QNetworkReply::NoError && (error < 200 || (error >= 300 && error < 400));
+    if (!status.isValid() || transportFailure) {
+        dropReply();
+        hp_Error(int(error));
+        return;
+    }
+    const QUrl url = reply->url();
+    const Headers headers = reply->rawHeaderPairs();
+    const QByteArray content = m_content;
+    dropReply();
+    hp_PageReceived(url, status.toInt(), headers, content);
+}
+
+void updateWindow::abandon(int code)
+{
+    dropReply();
+    hp_Error(code);
+}
+
+void updateWindow::dropReply()
+{
+    m_timeout.stop();
+    if (!m_reply)
+        return;
+    QNetworkReply* reply = m_reply;
+    m_reply = nullptr;
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+}
+
+void updateWindow::hp_PageReceived(const QUrl&, int, const Headers&, const QByteArray& content)
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    if (content.isEmpty()) {
+        close();
+        return;
+    }
+
+    using namespace UpdateDocument;
+    const QString document = QString::fromUtf8(content);
+    const QString version = returnValue(document, QStringLiteral("CurrentVersion"));
+    const QString description = returnValue(document, QStringLiteral("Description"));
+    const bool free = isFree(returnValue(document, QStringLiteral("Free")));
+    ProgressBar1->hide();
+
+    if (isCurrent(version, Version::major(), Version::minor(), Version::bugFix())) {
+        StaticText1->setText(QStringLiteral("This version is current."));
+        StaticText1->repaint();
+        Desktop::instance().messageBox(
+            QStringLiteral("You are using the current version. No update is available."), this);
+        close();
+        return;
+    }
+    // The download address is ours, never the document's.
+    askUpgrade(version, description, Addresses::download().toString(), free);
+}
+
+void updateWindow::hp_Error(int code)
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    Desktop::instance().beep();
+    Desktop::instance().messageBox(errorMessage(code), this);
+    close();
+}
+
+QString updateWindow::errorMessage(int code)
+{
+    return QStringLiteral("There was a communication error ") +
+           QStringLiteral("with the website. Please try ") + QStringLiteral("again later. (Code: ") +
+           QString::number(code) + QStringLiteral(")");
+}
+
+void updateWindow::PushButton1_Action()
+{
+    close();
+}
+
+QString updateWindow::upgradeMessage(const QString& newVersion, const QString& ourVersion, bool free)
+{
+    QString message = QStringLiteral("Version ") + newVersion + QStringLiteral(" is now available. ");
+    message += QStringLiteral("(You are using version ") + ourVersion + QStringLiteral(".) ");
+    message += free ? QStringLiteral("This is a free upgrade. ") : QStringLiteral("This is a paid upgrade. ");
+    message += QStringLiteral("Would you like to automatically download ");
+    message += free ? QStringLiteral("this update (using your web browser)?")
+                    : QStringLiteral("the trial version (using your web browser)?");
+    return message;
+}
+
+void updateWindow::askUpgrade(const QString& version, const QString& description, const QString& downloadUrl,
+                              bool free)
+{
+    const Desktop::ThreeButtonResult answer = Desktop::instance().threeButton(
+        QStringLiteral("New version available!"), upgradeMessage(version, Version::shortText(), free),
+        description, QStringLiteral("Go to Website"), Desktop::Icon::Question, this);
+    switch (answer) {
+    case Desktop::ThreeButtonResult::Cancel:
+        close();
+        break;
+    case Desktop::ThreeButtonResult::Action:
+        Desktop::instance().openUrl(QUrl(downloadUrl));
+        close();
+        break;
+    case Desktop::ThreeButtonResult::Alternate:
+        // The window stays open, still reading "Checking for updates...", until Cancel.
+        Desktop::instance().openUrl(Addresses::webSite());
+        break;
+    }
+}
+
+void updateWindow::done(int result)
+{
+    // However the window goes (Cancel, Escape, the window manager), the request goes with it and
+    // nothing that arrives later has any effect.
+    m_ended = true;
+    dropReply();
+    QDialog::done(result);
+}
+
+void updateWindow::closeEvent(QCloseEvent* event)
+{
+    m_ended = true;
+    dropReply();
+    QDialog::closeEvent(event);
+}

@@ -1,0 +1,541 @@
+#include "help/selfTest.h"
+#include "platform/Version.h"
+#include "support/ScriptedDesktop.h"
+#include "support/TestEnv.h"
+#include "update/Addresses.h"
+#include "update/UpdateDocument.h"
+#include "update/updateWindow.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+// A one-page HTTP server on 127.0.0.1: answers every request with canned bytes, or never, or hangs up.
+class CannedServer : public QObject {
+    Q_OBJECT
+public:
+    enum Mode { Answer, Silent, HangUp };
+
+    CannedServer()
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, &CannedServer::accept);
+        m_server.listen(QHostAddress::LocalHost);
+        Addresses::setUpdateServer(QStringLiteral("127.0.0.1"), m_server.serverPort());
+    }
+    ~CannedServer() override { Addresses::resetUpdateServer(); }
+
+    Mode mode = Answer;
+    QByteArray response;
+    int delayMs = 0;
+    QList<QByteArray> requests; // request heads as received
+
+private:
+    void accept()
+    {
+        while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+            socket->setParent(this);
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+        }
+    }
+    void read(QTcpSocket* socket)
+    {
+        QByteArray& head = m_heads[socket];
+        head += socket->readAll();
+        if (!head.contains("\r\n\r\n") || socket->property("answered").toBool())
+            return;
+        socket->setProperty("answered", true);
+        requests << head;
+        if (mode == HangUp) {
+            socket->abort();
+        } else if (mode == Answer) {
+            QPointer<QTcpSocket> guard(socket);
+            QTimer::singleShot(delayMs, this, [this, guard] {
+                if (!guard)
+                    return;
+                guard->write(response);
+                guard->disconnectFromHost();
+            });
+        }
+    }
+    QTcpServer m_server;
+    QHash<QTcpSocket*, QByteArray> m_heads;
+};
+
+static QByteArray http(const QByteArray& status, const QByteArray& body, bool withLength = true)
+{
+    QByteArray r = "HTTP/1.1 " + status + "\r\nContent-Type: text/xml\r\nConnection: close\r\n";
+    if (withLength)
+        r += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    return r + "\r\n" + body;
+}
+
+static QByteArray document(const QByteArray& version, const QByteArray& description, const QByteArray& free)
+{
+    return "<?xml version=\"1.0\"?>\n<glimmerline>\n<CurrentVersion>" + version +
+           "</CurrentVersion>\n<Description>" + description + "</Description>\n<Free>" + free +
+           "</Free>\n</glimmerline>\n";
+}
+
+static QString offer(const QString& version, bool free, const QString& description)
+{
+    return QStringLiteral("New version available!\n") +
+           updateWindow::upgradeMessage(version, Version::shortText(), free) + QLatin1Char('\n') +
+           description;
+}
+
+using Result = Desktop::ThreeButtonResult;
+Q_DECLARE_METATYPE(Result)
+
+class TestUpdate : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void returnValue_data();
+    void returnValue();
+    void versionComparison_data();
+    void versionComparison();
+    void upgradeMessage_data();
+    void upgradeMessage();
+    void errorMessage();
+
+    void windowLayout();
+    void check_data();
+    void check();
+    void currentShowsLabelBeforeMessage();
+    void goToWebsiteLeavesWindowOpenUntilCancel();
+    void requestIsPlainGetOfTheDocument();
+    void connectionRefusedShowsCode();
+    void cancelWhilePendingShowsNothingLater();
+    void silentServerTimesOut();
+    void escapeCancels();
+    void checkForUpdatesRunsModallyAndClosesVersionWindow();
+    void offerShowsDescriptionAsPlainText();
+
+private:
+    updateWindow* startCheck();
+    ScriptedDesktop* m_desktop = nullptr;
+    QPointer<updateWindow> m_window;
+    TestHome m_home;
+};
+
+void TestUpdate::initTestCase()
+{
+    qRegisterMetaType<Result>();
+}
+
+void TestUpdate::init()
+{
+    resetProgramState();
+    m_desktop = &ScriptedDesktop::install();
+    updateWindow::timeoutMs = 10000; // a fault shows up as a failure, not as a hung test
+}
+
+void TestUpdate::cleanup()
+{
+    delete m_window;
+    Addresses::resetUpdateServer();
+}
+
+updateWindow* TestUpdate::startCheck()
+{
+    m_window = updateWindow::start();
+    m_window->show();
+    return m_window;
+}
+
+void TestUpdate::returnValue_data()
+{
+    QTest::addColumn<QString>("doc");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("plain") << "<CurrentVersion>2.6.0</CurrentVersion>"
+                           << "CurrentVersion"
+                           << "2.6.0";
+    QTest::newRow("tag in lower case") << "<currentversion>2.6.0</currentversion>"
+                                       << "CurrentVersion"
+                                       << "2.6.0";
+    QTest::newRow("tags in mixed cases") << "<FREE>yes</free>"
+                                         << "Free"
+                                         << "yes";
+    QTest::newRow("multi-line, spaces kept")
+        << "<Description>\n  Faster flashes.\n  New colours.  \n</Description>"
+        << "Description"
+        << "\n  Faster flashes.\n  New colours.  \n";
+    QTest::newRow("first start tag counts") << "<Free>No</Free><Free>Yes</Free>"
+                                            << "Free"
+                                            << "No";
+    QTest::newRow("end tag before start tag is skipped") << "</Free><Free>Yes</Free>"
+                                                         << "Free"
+                                                         << "Yes";
+    QTest::newRow("empty value") << "<Free></Free>"
+                                 << "Free"
+                                 << "";
+    QTest::newRow("entities not decoded") << "<Description>a &lt;b&gt;</Description>"
+                                          << "Description"
+                                          << "a &lt;b&gt;";
+    QTest::newRow("other elements ignored")
+        << "<x><Description>d</Description><CurrentVersion>1</CurrentVersion></x>"
+        << "CurrentVersion"
+        << "1";
+    QTest::newRow("no start tag") << "2.6.0</CurrentVersion>"
+                                  << "CurrentVersion"
+                                  << "";
+    QTest::newRow("no end tag") << "<CurrentVersion>2.6.0"
+                                << "CurrentVersion"
+                                << "";
+    QTest::newRow("neither tag") << "garbage"
+                                 << "Free"
+                                 << "";
+    QTest::newRow("empty document") << ""
+                                    << "Free"
+                                    << "";
+}
+
+void TestUpdate::returnValue()
+{
+    QFETCH(QString, doc);
+    QFETCH(QString, tag);
+    QFETCH(QString, expected);
+    QCOMPARE(UpdateDocument::returnValue(doc, tag), expected);
+}
+
+void TestUpdate::versionComparison_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("current"); // against 2.5.0
+
+    QTest::newRow("same") << "2.5.0" << true;
+    QTest::newRow("missing third field") << "2.5" << true;
+    QTest::newRow("leading zeros") << "02.05.00" << true;
+    QTest::newRow("fourth field ignored") << "2.5.0.7" << true;
+    QTest::newRow("text after the number") << "2.5.0b3" << true;
+    QTest::newRow("blanks before a number") << " 2. 5.0" << true;
+    QTest::newRow("minus zero") << "2.5.-0" << true;
+    QTest::newRow("older is offered") << "2.4.9" << false;
+    QTest::newRow("newer") << "2.6.0" << false;
+    QTest::newRow("newer bug fix") << "2.5.1" << false;
+    QTest::newRow("only the major") << "2" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("letters first") << "v2.5.0" << false;
+    QTest::newRow("line break before") << "\n2.5.0" << false;
+    QTest::newRow("huge field") << "99999999999999999999999.5.0" << false;
+    QTest::newRow("negative") << "-2.5.0" << false;
+}
+
+void TestUpdate::versionComparison()
+{
+    QFETCH(QString, version);
+    QFETCH(bool, current);
+    QCOMPARE(UpdateDocument::isCurrent(version, 2, 5, 0), current);
+}
+
+void TestUpdate::upgradeMessage_data()
+{
+    QTest::addColumn<bool>("free");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("free") << true
+                          << "Version 2.6.0 is now available. (You are using version 2.5.0.) This is a free "
+                             "upgrade. Would you like to automatically download this update (using your web "
+                             "browser)?";
+    QTest::newRow("paid")
+        << false
+        << "Version 2.6.0 is now available. (You are using version 2.5.0.) This is a paid "
+           "upgrade. Would you like to automatically download the trial version (using your "
+           "web browser)?";
+}
+
+void TestUpdate::upgradeMessage()
+{
+    QFETCH(bool, free);
+    QFETCH(QString, expected);
+    QCOMPARE(updateWindow::upgradeMessage(QStringLiteral("2.6.0"), QStringLiteral("2.5.0"), free), expected);
+}
+
+void TestUpdate::errorMessage()
+{
+    QCOMPARE(updateWindow::errorMessage(102),
+             QStringLiteral(
+                 "There was a communication error with the website. Please try again later. (Code: 102)"));
+    QCOMPARE(updateWindow::errorMessage(-3),
+             QStringLiteral(
+                 "There was a communication error with the website. Please try again later. (Code: -3)"));
+}
+
+// Each reply against the whole window and a real server; every one of these ends with the window closed.
+void TestUpdate::windowLayout()
+{
+    CannedServer server;
+    server.mode = CannedServer::Silent;
+    updateWindow* w = startCheck();
+    QCOMPARE(w->windowTitle(), QStringLiteral("Update"));
+    QCOMPARE(w->size(), QSize(300, 120));
+    QCOMPARE(w->minimumSize(), w->maximumSize());
+    QVERIFY(w->isModal());
+    QVERIFY(!w->parentWidget());
+    QCOMPARE(w->StaticText1->geometry(), QRect(20, 19, 266, 20));
+    QCOMPARE(w->StaticText1->text(), QStringLiteral("Checking for updates..."));
+    QCOMPARE(w->StaticText1->font().family(), QStringLiteral("Arial"));
+    QCOMPARE(w->StaticText1->font().pixelSize(), 12);
+    QCOMPARE(w->ProgressBar1->geometry(), QRect(20, 46, 260, 12));
+    QCOMPARE(w->ProgressBar1->maximum(), 0);
+    QCOMPARE(w->PushButton1->geometry(), QRect(208, 80, 72, 20));
+    QCOMPARE(w->PushButton1->text(), QStringLiteral("Cancel"));
+    QVERIFY(w->PushButton1->isDefault());
+    QTest::keyClick(w, Qt::Key_Return); // the default button is Cancel
+    QTRY_VERIFY(m_window.isNull());
+    QCOMPARE(m_desktop->messages, QStringList());
+}
+
+void TestUpdate::check_data()
+{
+    QTest::addColumn<QByteArray>("response");
+    QTest::addColumn<QList<Result>>("answers");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QStringList>("offers");
+    QTest::addColumn<QStringList>("urls");
+    QTest::addColumn<int>("beeps");
+
+    const QByteArray ours = Version::shortText().toUtf8();
+    const QString download = Addresses::download().toString();
+    const QString current = QStringLiteral("You are using the current version. No update is available.");
+    const QString tooLarge = updateWindow::errorMessage(updateWindow::tooLargeCode());
+    const QByteArray big(updateWindow::maxContentBytes + 1, 'x');
+    const QStringList none;
+    const QList<Result> noAnswer;
+
+    QTest::newRow("current") << http("200 OK", document(ours, "d", "Yes")) << noAnswer << QStringList{current}
+                             << none << none << 0;
+    QTest::newRow("current, tags in lower case")
+        << http("200 OK", "<currentversion>" + ours + "</currentversion>") << noAnswer << QStringList{current}
+        << none << none << 0;
+    QTest::newRow("free offer, download")
+        << http("200 OK", document("9.1.0", "Better.", "Yes")) << QList<Result>{Result::Action} << none
+        << QStringList{offer("9.1.0", true, "Better.")} << QStringList{download} << 0;
+    QTest::newRow("free in capitals, cancel")
+        << http("200 OK", document("9.1.0", "d", "YES")) << QList<Result>{Result::Cancel} << none
+        << QStringList{offer("9.1.0", true, "d")} << none << 0;
+    QTest::newRow("paid offer, multi-line description")
+        << http("200 OK", document("9.1.0", " Line one\n  Line two \n", "No"))
+        << QList<Result>{Result::Cancel} << none
+        << QStringList{offer("9.1.0", false, " Line one\n  Line two \n")} << none << 0;
+    QTest::newRow("no Free element is paid")
+        << http("200 OK", "<CurrentVersion>9.1.0</CurrentVersion><Description>d</Description>")
+        << QList<Result>{Result::Cancel} << none << QStringList{offer("9.1.0", false, "d")} << none << 0;
+    QTest::newRow("older version offered")
+        << http("200 OK", document("0.0.1", "old", "Yes")) << QList<Result>{Result::Cancel} << none
+        << QStringList{offer("0.0.1", true, "old")} << none << 0;
+    QTest::newRow("not-found page that holds the tags")
+        << http("404 Not Found", document("9.1.0", "d", "yes")) << QList<Result>{Result::Cancel} << none
+        << QStringList{offer("9.1.0", true, "d")} << none << 0;
+    QTest::newRow("server error page with the current version")
+        << http("500 Internal Server Error", document(ours, "", "")) << noAnswer << QStringList{current}
+        << none << none << 0;
+    QTest::newRow("download address never comes from the document")
+        << http("200 OK", document("9.1.0", "<a href=\"http://evil.example/x\">x</a>", "Yes") +
+                              "<Download>file:///bin/sh</Download>")
+        << QList<Result>{Result::Action} << none
+        << QStringList{offer("9.1.0", true, "<a href=\"http://evil.example/x\">x</a>")}
+        << QStringList{download} << 0;
+    QTest::newRow("garbage is offered with an empty version")
+        << http("200 OK", QByteArray("\x00\xff\xfe<Curr\x01\x89PNG\r\n", 13)) << QList<Result>{Result::Cancel}
+        << none << QStringList{offer("", false, "")} << none << 0;
+    QTest::newRow("empty reply closes silently")
+        << http("200 OK", "") << noAnswer << none << none << none << 0;
+    QTest::newRow("empty not-found page closes silently")
+        << http("404 Not Found", "") << noAnswer << none << none << none << 0;
+    QTest::newRow("oversized reply") << http("200 OK", big) << noAnswer << QStringList{tooLarge} << none
+                                     << none << 1;
+    QTest::newRow("oversized reply without a length")
+        << http("200 OK", big, false) << noAnswer << QStringList{tooLarge} << none << none << 1;
+    QTest::newRow("exactly the limit is read")
+        << http("200 OK", "<CurrentVersion>" + ours + "</CurrentVersion>" +
+                              QByteArray(updateWindow::maxContentBytes - 33 - ours.size(), ' '))
+        << noAnswer << QStringList{current} << none << none << 0;
+    QTest::newRow("not HTTP at all") << QByteArray("\x16\x03\x01garbage\r\n\r\n", 14) << noAnswer
+                                     << QStringList{updateWindow::errorMessage(2)} << none << none << 1;
+}
+
+void TestUpdate::check()
+{
+    QFETCH(QByteArray, response);
+    QFETCH(QList<Result>, answers);
+    QFETCH(QStringList, messages);
+    QFETCH(QStringList, offers);
+    QFETCH(QStringList, urls);
+    QFETCH(int, beeps);
+
+    CannedServer server;
+    server.response = response;
+    for (Result r : answers)
+        m_desktop->threeButtonAnswers.enqueue(r);
+
+    startCheck();
+    QTRY_VERIFY_WITH_TIMEOUT(m_window.isNull(), 8000);
+    QCOMPARE(m_desktop->messages, messages);
+    QCOMPARE(m_desktop->threeButtonMessages, offers);
+    QCOMPARE(m_desktop->openedUrls, urls);
+    QCOMPARE(m_desktop->beeps, beeps);
+    if (!offers.isEmpty()) {
+        QCOMPARE(m_desktop->threeButtonAlternates, QStringList{QStringLiteral("Go to Website")});
+        QCOMPARE(m_desktop->threeButtonIcons.value(0), Desktop::Icon::Question);
+    }
+}
+
+void TestUpdate::currentShowsLabelBeforeMessage()
+{
+    CannedServer server;
+    server.response = http("200 OK", document(Version::shortText().toUtf8(), "", ""));
+    QString label;
+    bool barVisible = true;
+    m_desktop->onMessageBox = [&](const QString&) {
+        label = m_window->StaticText1->text();
+        barVisible = m_window->ProgressBar1->isVisible();
+    };
+    startCheck();
+    QCOMPARE(m_window->ProgressBar1->maximum(), 0); // busy while waiting
+    QTRY_VERIFY(m_window.isNull());
+    QCOMPARE(label, QStringLiteral("This version is current."));
+    QVERIFY(!barVisible);
+}
+
+void TestUpdate::goToWebsiteLeavesWindowOpenUntilCancel()
+{
+    CannedServer server;
+    server.response = http("200 OK", document("9.1.0", "d", "Yes"));
+    m_desktop->threeButtonAnswers.enqueue(Result::Alternate);
+    startCheck();
+    QTRY_COMPARE(m_desktop->openedUrls, QStringList{Addresses::webSite().toString()});
+    QTest::qWait(100);
+    QVERIFY(m_window);
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(m_window->StaticText1->text(), QStringLiteral("Checking for updates..."));
+    QVERIFY(!m_window->ProgressBar1->isVisible());
+    QTest::mouseClick(m_window->PushButton1, Qt::LeftButton);
+    QTRY_VERIFY(m_window.isNull());
+    QCOMPARE(m_desktop->messages, QStringList());
+    QCOMPARE(m_desktop->threeButtonMessages.size(), 1);
+}
+
+void TestUpdate::requestIsPlainGetOfTheDocument()
+{
+    CannedServer server;
+    server.response = http("200 OK", "");
+    startCheck();
+    QTRY_VERIFY(m_window.isNull());
+    QCOMPARE(server.requests.size(), 1);
+    QVERIFY2(server.requests.first().startsWith("GET /Updates/glimmerline.xml HTTP/1.1\r\n"),
+             server.requests.first().constData());
+}
+
+void TestUpdate::connectionRefusedShowsCode()
+{
+    quint16 port;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    }
+    Addresses::setUpdateServer(QStringLiteral("127.0.0.1"), port);
+    startCheck();
+    QTRY_VERIFY(m_window.isNull());
+    QCOMPARE(m_desktop->messages,
+             QStringList{QStringLiteral("There was a communication error with the website. "
+                                        "Please try again later. (Code: 1)")});
+    QCOMPARE(m_desktop->beeps, 1);
+}
+
+void TestUpdate::cancelWhilePendingShowsNothingLater()
+{
+    CannedServer server;
+    server.response = http("200 OK", document("9.1.0", "d", "Yes"));
+    server.delayMs = 300;
+    startCheck();
+    QTRY_COMPARE(server.requests.size(), 1);
+    QVERIFY(m_window->isVisible()); // responsive while the request is under way
+    QTest::mouseClick(m_window->PushButton1, Qt::LeftButton);
+    QTRY_VERIFY(m_window.isNull());
+    QTest::qWait(600);
+    QCOMPARE(m_desktop->messages, QStringList());
+    QCOMPARE(m_desktop->threeButtonMessages, QStringList());
+    QCOMPARE(m_desktop->beeps, 0);
+}
+
+void TestUpdate::silentServerTimesOut()
+{
+    CannedServer server;
+    server.mode = CannedServer::Silent;
+    updateWindow::timeoutMs = 300;
+    startCheck();
+    QTRY_VERIFY(m_window.isNull());
+    QCOMPARE(m_desktop->messages, QStringList{updateWindow::errorMessage(updateWindow::timeoutCode())});
+    QCOMPARE(m_desktop->beeps, 1);
+    QCOMPARE(updateWindow::timeoutCode(), 4);
+}
+
+void TestUpdate::escapeCancels()
+{
+    CannedServer server;
+    server.mode = CannedServer::Silent;
+    startCheck();
+    QTRY_COMPARE(server.requests.size(), 1);
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    QTRY_VERIFY(m_window.isNull());
+    QTest::qWait(100);
+    QCOMPARE(m_desktop->messages, QStringList());
+}
+
+void TestUpdate::checkForUpdatesRunsModallyAndClosesVersionWindow()
+{
+    CannedServer server;
+    server.response = http("200 OK", document(Version::shortText().toUtf8(), "", ""));
+    QPointer<selfTest> version = selfTest::instance();
+    version->show();
+    bool versionOpenDuringCheck = true;
+    bool updateWindowModal = false;
+    m_desktop->onMessageBox = [&](const QString&) {
+        versionOpenDuringCheck = selfTest::existing() != nullptr;
+        updateWindowModal = qobject_cast<updateWindow*>(QApplication::activeModalWidget()) != nullptr;
+    };
+    QTest::keyClick(version, Qt::Key_Return); // the default button
+    // The modal wait has returned: the check is over.
+    QCOMPARE(m_desktop->messages,
+             QStringList{QStringLiteral("You are using the current version. No update is available.")});
+    QVERIFY(!versionOpenDuringCheck);
+    QVERIFY(updateWindowModal);
+    QVERIFY(!selfTest::existing());
+    QTRY_VERIFY(version.isNull());
+}
+
+// The real dialog must show a downloaded description as text, not as markup.
+void TestUpdate::offerShowsDescriptionAsPlainText()
+{
+    QtDesktop real;
+    QStringList formats;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        for (QLabel* l : box->findChildren<QLabel*>())
+            if (l->text().contains(QLatin1String("<b>")))
+                formats << QString::number(int(l->textFormat()));
+        box->reject();
+    });
+    const auto result = real.threeButton(QStringLiteral("t"), QStringLiteral("<b>message</b>"),
+                                         QStringLiteral("<b>description</b>"),
+                                         QStringLiteral("Go to Website"), Desktop::Icon::Question, nullptr);
+    QCOMPARE(result, Result::Cancel);
+    QCOMPARE(formats,
+             QStringList({QString::number(int(Qt::PlainText)), QString::number(int(Qt::PlainText))}));
+}
+
+QTEST_MAIN(TestUpdate)
+#include "test_update.moc"
