@@ -166,6 +166,21 @@ Window1::Window1()
     Dummy->setGeometry(0, 430, 80, 20);
     Dummy->setFocusPolicy(Qt::NoFocus); // still takes the focus when the program gives it
 
+    // Layout names, so tests and tools find each control.
+    for (const auto& [widget, name] : std::initializer_list<std::pair<QWidget*, const char*>>{
+             {AutoMin, "AutoMin"}, {RandomReverse, "RandomReverse"}, {PauseFlag, "PauseFlag"}, {GroupBox1, "GroupBox1"},
+             {ListOrderButton, "ListOrderButton"}, {RandomButton, "RandomButton"}, {StaticText3, "StaticText3"}, {Label1, "Label1"},
+             {TimeMin, "TimeMin"}, {Label2, "Label2"}, {TimeMax, "TimeMax"}, {StaticText5, "StaticText5"},
+             {Label4, "Label4"}, {StaticText4, "StaticText4"}, {StaticText10, "StaticText10"}, {Label5, "Label5"},
+             {StaticText6, "StaticText6"}, {Slider2Min, "Slider2Min"}, {Problem, "Problem"}, {Slider2Max, "Slider2Max"},
+             {StaticText7, "StaticText7"}, {DarkPercent, "DarkPercent"}, {StaticText9, "StaticText9"}, {StaticText8, "StaticText8"},
+             {Slider3, "Slider3"}, {Sample, "Sample"}, {StaticText16, "StaticText16"}, {TextColor, "TextColor"},
+             {MyText, "MyText"}, {StaticText1, "StaticText1"}, {MaxFontSize, "MaxFontSize"}, {UpDownArrows1, "UpDownArrows1"},
+             {MainDisplay, "MainDisplay"}, {EasterEgg, "EasterEgg"}, {Suggestions, "Suggestions"}, {StaticText15, "StaticText15"},
+             {NumWords, "NumWords"}, {Dummy, "Dummy"},
+         })
+        widget->setObjectName(QLatin1String(name));
+
     setAccessibility();
 
     FlashTimer = new Timer(this, Timer::Off, 35000);
