@@ -92,7 +92,8 @@ void TestMenus::items_data()
     QTest::addColumn<QKeySequence>("shortcut");
     QTest::addColumn<QString>("place");
     const QKeySequence none;
-    QTest::newRow("FilePrintHelp") << "FilePrintHelp" << "Print Help" << QKeySequence(Qt::CTRL | Qt::Key_P) << "File";
+    QTest::newRow("FilePrintHelp") << "FilePrintHelp" << "Print Help" << QKeySequence(Qt::CTRL | Qt::Key_P)
+                                   << "File";
     QTest::newRow("EditCut") << "EditCut" << "Cut" << QKeySequence(Qt::CTRL | Qt::Key_X) << "Edit";
     QTest::newRow("EditCopy") << "EditCopy" << "Copy" << QKeySequence(Qt::CTRL | Qt::Key_C) << "Edit";
     QTest::newRow("EditPaste") << "EditPaste" << "Paste" << QKeySequence(Qt::CTRL | Qt::Key_V) << "Edit";

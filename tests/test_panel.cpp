@@ -34,6 +34,8 @@ private slots:
     void arrows();
     void displays_data();
     void displays();
+    void positionOnAMissingDisplay_data();
+    void positionOnAMissingDisplay();
     void emptyTableOpensMaintenance();
     void autoMinimizeMinimizesAfterOpening();
     void everySettingSurvivesQuitAndRestart();
@@ -209,10 +211,13 @@ static QString describe(Window1* p, const QString& what)
                      checked << QLatin1String(n).mid(12);
              return checked.join(',');
          }},
-        {"FlashTime", [p] { return QStringLiteral("%1 %2").arg(p->FlashTime->period()).arg(p->FlashTime1->period()); }},
-        {"FlashTimer", [p] { return QStringLiteral("%1 %2").arg(p->FlashTimer->mode()).arg(p->FlashTimer->period()); }},
+        {"FlashTime",
+         [p] { return QStringLiteral("%1 %2").arg(p->FlashTime->period()).arg(p->FlashTime1->period()); }},
+        {"FlashTimer",
+         [p] { return QStringLiteral("%1 %2").arg(p->FlashTimer->mode()).arg(p->FlashTimer->period()); }},
         {"MinimizeTimer", [p] { return QString::number(p->MinimizeTimer->mode()); }},
-        {"position", [p] { return QStringLiteral("%1,%2").arg(p->geometry().left()).arg(p->geometry().top()); }},
+        {"position",
+         [p] { return QStringLiteral("%1,%2").arg(p->geometry().left()).arg(p->geometry().top()); }},
         {"opacity", [] { return QString::number(Module1::w->Transparency(), 'g', 4); }},
         {"TimerPeriod", [] { return QString::number(Module1::TimerPeriod); }},
     };
@@ -407,6 +412,25 @@ void TestPanel::displays()
     }
 }
 
+void TestPanel::positionOnAMissingDisplay_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("position");
+    QTest::newRow("on the main display") << QByteArray("500,900") << "900,500";
+    QTest::newRow("partly off the top") << QByteArray("-100,20") << "20,-100";
+    QTest::newRow("on a second display now gone") << QByteArray("100,2000") << "10,70";
+    QTest::newRow("far above") << QByteArray("-5000,10") << "10,70";
+}
+
+void TestPanel::positionOnAMissingDisplay()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, position);
+    writePrefs("#Window1Position " + stored + "\n#MyTime2Min 14000\n#MyTime2Max 20000\n");
+    Window1* panel = start();
+    QCOMPARE(describe(panel, "position"), position);
+}
+
 void TestPanel::emptyTableOpensMaintenance()
 {
     prefModule::setDefaults();
@@ -418,8 +442,8 @@ void TestPanel::emptyTableOpensMaintenance()
     QCOMPARE(m->model()->rowCount(), 0);
     Window1* panel = Window1::instance();
     QCOMPARE(m_desktop->messages,
-             QStringList{"There are no messages loaded.  I will open the Message Maintenance window so that you "
-                         "can add messages."});
+             QStringList{"There are no messages loaded.  I will open the Message Maintenance window so "
+                         "that you can add messages."});
     QVERIFY(m->isVisible());
     QCOMPARE(panel->FlashTimer->mode(), Timer::Off);
     QCOMPARE(panel->FlashTimer->period(), 1000);

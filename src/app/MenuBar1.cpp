@@ -69,14 +69,16 @@ int MenuBar1::attach(QWidget* window, QWidget* body)
         });
         return m;
     };
-    menu(QStringLiteral("File"), QStringLiteral("FileMenu"))->addAction(item(QStringLiteral("FilePrintHelp")));
+    QMenu* file = menu(QStringLiteral("File"), QStringLiteral("FileMenu"));
+    file->addAction(item(QStringLiteral("FilePrintHelp")));
     QMenu* edit = menu(QStringLiteral("Edit"), QStringLiteral("EditMenu"));
     edit->addAction(item(QStringLiteral("EditCut")));
     edit->addAction(item(QStringLiteral("EditCopy")));
     edit->addAction(item(QStringLiteral("EditPaste")));
     edit->addSeparator()->setObjectName(QStringLiteral("UntitledSeparator"));
     edit->addAction(item(QStringLiteral("EditSelectAll")));
-    menu(QStringLiteral("Messages"), QStringLiteral("MessagesMenu"))->addAction(item(QStringLiteral("MessagesShow")));
+    QMenu* messages = menu(QStringLiteral("Messages"), QStringLiteral("MessagesMenu"));
+    messages->addAction(item(QStringLiteral("MessagesShow")));
     QMenu* tos = menu(QStringLiteral("Time On Screen"), QStringLiteral("TimeOnScreenMenu"));
     tos->addAction(item(QStringLiteral("TimeOnScreenNormal")));
     tos->addAction(item(QStringLiteral("TimeOnScreenShorter")));

@@ -82,8 +82,9 @@ Window1* Window1::existing()
 }
 
 Window1::Window1()
-    : InstanceWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                  Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint)
+    : InstanceWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                                  Qt::WindowMinimizeButtonHint)
 {
     setObjectName(QStringLiteral("Window1"));
     setWindowTitle(QStringLiteral("Glimmerline"));
@@ -168,15 +169,18 @@ Window1::Window1()
 
     // Layout names, so tests and tools find each control.
     for (const auto& [widget, name] : std::initializer_list<std::pair<QWidget*, const char*>>{
-             {AutoMin, "AutoMin"}, {RandomReverse, "RandomReverse"}, {PauseFlag, "PauseFlag"}, {GroupBox1, "GroupBox1"},
-             {ListOrderButton, "ListOrderButton"}, {RandomButton, "RandomButton"}, {StaticText3, "StaticText3"}, {Label1, "Label1"},
-             {TimeMin, "TimeMin"}, {Label2, "Label2"}, {TimeMax, "TimeMax"}, {StaticText5, "StaticText5"},
-             {Label4, "Label4"}, {StaticText4, "StaticText4"}, {StaticText10, "StaticText10"}, {Label5, "Label5"},
-             {StaticText6, "StaticText6"}, {Slider2Min, "Slider2Min"}, {Problem, "Problem"}, {Slider2Max, "Slider2Max"},
-             {StaticText7, "StaticText7"}, {DarkPercent, "DarkPercent"}, {StaticText9, "StaticText9"}, {StaticText8, "StaticText8"},
-             {Slider3, "Slider3"}, {Sample, "Sample"}, {StaticText16, "StaticText16"}, {TextColor, "TextColor"},
-             {MyText, "MyText"}, {StaticText1, "StaticText1"}, {MaxFontSize, "MaxFontSize"}, {UpDownArrows1, "UpDownArrows1"},
-             {MainDisplay, "MainDisplay"}, {EasterEgg, "EasterEgg"}, {Suggestions, "Suggestions"}, {StaticText15, "StaticText15"},
+             {AutoMin, "AutoMin"}, {RandomReverse, "RandomReverse"}, {PauseFlag, "PauseFlag"},
+             {GroupBox1, "GroupBox1"}, {ListOrderButton, "ListOrderButton"}, {RandomButton, "RandomButton"},
+             {StaticText3, "StaticText3"}, {Label1, "Label1"}, {TimeMin, "TimeMin"},
+             {Label2, "Label2"}, {TimeMax, "TimeMax"}, {StaticText5, "StaticText5"},
+             {Label4, "Label4"}, {StaticText4, "StaticText4"}, {StaticText10, "StaticText10"},
+             {Label5, "Label5"}, {StaticText6, "StaticText6"}, {Slider2Min, "Slider2Min"},
+             {Problem, "Problem"}, {Slider2Max, "Slider2Max"}, {StaticText7, "StaticText7"},
+             {DarkPercent, "DarkPercent"}, {StaticText9, "StaticText9"}, {StaticText8, "StaticText8"},
+             {Slider3, "Slider3"}, {Sample, "Sample"}, {StaticText16, "StaticText16"},
+             {TextColor, "TextColor"}, {MyText, "MyText"}, {StaticText1, "StaticText1"},
+             {MaxFontSize, "MaxFontSize"}, {UpDownArrows1, "UpDownArrows1"}, {MainDisplay, "MainDisplay"},
+             {EasterEgg, "EasterEgg"}, {Suggestions, "Suggestions"}, {StaticText15, "StaticText15"},
              {NumWords, "NumWords"}, {Dummy, "Dummy"},
          })
         widget->setObjectName(QLatin1String(name));
@@ -262,7 +266,19 @@ void Window1::moveClientTo(int left, int top)
 
 void Window1::Event_Open()
 {
-    moveClientTo(prefModule::Window1Left, prefModule::Window1Top);
+    // A position saved on a display that is gone would leave the panel unreachable: use the first
+    // run's place then.
+    int left = prefModule::Window1Left;
+    int top = prefModule::Window1Top;
+    const QRect wanted(left, top, width(), height());
+    bool reachable = false;
+    for (int i = 0; i < Desktop::instance().displayCount(); ++i)
+        reachable = reachable || Desktop::instance().displayFrame(i).intersects(wanted);
+    if (!reachable && Desktop::instance().displayCount() > 0) {
+        left = 10;
+        top = 70;
+    }
+    moveClientTo(left, top);
 
     Controls::setValue(Slider2Min, prefModule::MyTime2Min);
     Controls::setValue(Slider2Max, prefModule::MyTime2Max);
