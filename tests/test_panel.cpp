@@ -36,6 +36,7 @@ private slots:
     void displays();
     void positionOnAMissingDisplay_data();
     void positionOnAMissingDisplay();
+    void pauseShowsPaused();
     void emptyTableOpensMaintenance();
     void autoMinimizeMinimizesAfterOpening();
     void everySettingSurvivesQuitAndRestart();
@@ -429,6 +430,23 @@ void TestPanel::positionOnAMissingDisplay()
     writePrefs("#Window1Position " + stored + "\n#MyTime2Min 14000\n#MyTime2Max 20000\n");
     Window1* panel = start();
     QCOMPARE(describe(panel, "position"), position);
+}
+
+void TestPanel::pauseShowsPaused()
+{
+    Window1* panel = start();
+    m_desktop->keys = {true, true, true, true};
+    panel->SampleTimer->fire();
+    QVERIFY(Module1::Pause);
+    QVERIFY(panel->PauseFlag->isVisibleTo(panel));
+    QCOMPARE(panel->PauseFlag->text(), QStringLiteral("Paused"));
+    QCOMPARE(panel->PauseFlag->palette().color(QPalette::WindowText), QColor(Qt::red));
+    panel->SampleTimer->fire(); // still held: latched, no change
+    QVERIFY(panel->PauseFlag->isVisibleTo(panel));
+    panel->LatchTimer->fire();
+    panel->SampleTimer->fire();
+    QVERIFY(!Module1::Pause);
+    QVERIFY(panel->PauseFlag->isHidden());
 }
 
 void TestPanel::emptyTableOpensMaintenance()
