@@ -47,7 +47,7 @@ QAction* MenuBar1::add(const QString& name, const QString& caption, const QKeySe
     return action;
 }
 
-int MenuBar1::attach(QWidget* window, QWidget* body)
+QMenuBar* MenuBar1::attach(QWidget* window, QWidget* body)
 {
     auto* bar = new QMenuBar(window);
     bar->setObjectName(QStringLiteral("MenuBar1"));
@@ -108,7 +108,7 @@ int MenuBar1::attach(QWidget* window, QWidget* body)
         window->setFixedSize(window->width(), body->height() + height);
         bar->setFixedWidth(window->width());
     }
-    return height;
+    return bar;
 }
 
 QMenuBar* MenuBar1::menuBarOf(QWidget* window) const

@@ -23,8 +23,8 @@ public:
 
     // Gives `window` its own menu bar over the shared actions. Where the menu bar lives in the
     // window, `body` (the window's controls) moves below it and the window grows by its height, so
-    // the controls keep their places relative to each other. Returns the bar's height in the window.
-    int attach(QWidget* window, QWidget* body = nullptr);
+    // the controls keep their places relative to each other.
+    QMenuBar* attach(QWidget* window, QWidget* body = nullptr);
     QMenuBar* menuBarOf(QWidget* window) const;
 
     QAction* item(const QString& name) const { return m_items.value(name); }
