@@ -81,10 +81,16 @@ Window1* Window1::existing()
     return Instance<Window1>::existing();
 }
 
-Window1::Window1() : InstanceWindow(nullptr, Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint)
+Window1::Window1()
+    : InstanceWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                                  Qt::WindowMinimizeButtonHint)
 {
+    setObjectName(QStringLiteral("Window1"));
     setWindowTitle(QStringLiteral("Glimmerline"));
+    resize(kWidth, kHeight);
     body = new QWidget(this);
+    body->setObjectName(QStringLiteral("body"));
     body->setGeometry(0, 0, kWidth, kHeight);
     QWidget* b = body;
 
@@ -96,12 +102,13 @@ Window1::Window1() : InstanceWindow(nullptr, Qt::Window | Qt::WindowCloseButtonH
     makeRed(PauseFlag);
     PauseFlag->hide();
 
+    // The order buttons live in their group box so a screen reader announces them as one group.
     GroupBox1 = new QGroupBox(QStringLiteral("Messages Chosen By:"), b);
     GroupBox1->setGeometry(24, 54, 299, 53);
-    ListOrderButton = new QRadioButton(QStringLiteral("List Order"), b);
-    ListOrderButton->setGeometry(38, 79, 100, 20);
-    RandomButton = new QRadioButton(QStringLiteral("Random"), b);
-    RandomButton->setGeometry(232, 79, 78, 20);
+    ListOrderButton = new QRadioButton(QStringLiteral("List Order"), GroupBox1);
+    ListOrderButton->setGeometry(38 - 24, 79 - 54, 100, 20);
+    RandomButton = new QRadioButton(QStringLiteral("Random"), GroupBox1);
+    RandomButton->setGeometry(232 - 24, 79 - 54, 78, 20);
 
     StaticText3 = label(b, QStringLiteral("Period Between Flashes"), 24, 122, 164);
     Label1 = label(b, QStringLiteral("Min:"), 194, 122);
@@ -110,6 +117,8 @@ Window1::Window1() : InstanceWindow(nullptr, Qt::Window | Qt::WindowCloseButtonH
     Label2 = label(b, QStringLiteral("Max:"), 266, 122);
     makeRed(Label2);
     TimeMax = label(b, QString(), 293, 121, 30);
+    TimeMin->setIndent(3); // a little air after the red captions
+    TimeMax->setIndent(3);
     StaticText5 = label(b, QStringLiteral("2 sec"), 7, 145);
     Label4 = label(b, QStringLiteral("Min"), 76, 145);
     makeRed(Label4);
@@ -147,14 +156,36 @@ Window1::Window1() : InstanceWindow(nullptr, Qt::Window | Qt::WindowCloseButtonH
     EasterEgg = new HoverArea(b);
     EasterEgg->setGeometry(335, 1, 10, 7);
 
-    // Outside the visible area.
+    // Outside the visible area; Tab never stops there.
     Suggestions = new QListWidget(b);
     Suggestions->setGeometry(363, 19, 300, 302);
     Suggestions->setUniformItemSizes(true);
+    Suggestions->setFocusPolicy(Qt::NoFocus);
     StaticText15 = label(b, QStringLiteral("Number of Messages:"), 365, 331);
     NumWords = label(b, QString(), 523, 331, 80);
     Dummy = new QComboBox(b);
     Dummy->setGeometry(0, 430, 80, 20);
+    Dummy->setFocusPolicy(Qt::NoFocus); // still takes the focus when the program gives it
+
+    // Layout names, so tests and tools find each control.
+    for (const auto& [widget, name] : std::initializer_list<std::pair<QWidget*, const char*>>{
+             {AutoMin, "AutoMin"}, {RandomReverse, "RandomReverse"}, {PauseFlag, "PauseFlag"},
+             {GroupBox1, "GroupBox1"}, {ListOrderButton, "ListOrderButton"}, {RandomButton, "RandomButton"},
+             {StaticText3, "StaticText3"}, {Label1, "Label1"}, {TimeMin, "TimeMin"},
+             {Label2, "Label2"}, {TimeMax, "TimeMax"}, {StaticText5, "StaticText5"},
+             {Label4, "Label4"}, {StaticText4, "StaticText4"}, {StaticText10, "StaticText10"},
+             {Label5, "Label5"}, {StaticText6, "StaticText6"}, {Slider2Min, "Slider2Min"},
+             {Problem, "Problem"}, {Slider2Max, "Slider2Max"}, {StaticText7, "StaticText7"},
+             {DarkPercent, "DarkPercent"}, {StaticText9, "StaticText9"}, {StaticText8, "StaticText8"},
+             {Slider3, "Slider3"}, {Sample, "Sample"}, {StaticText16, "StaticText16"},
+             {TextColor, "TextColor"}, {MyText, "MyText"}, {StaticText1, "StaticText1"},
+             {MaxFontSize, "MaxFontSize"}, {UpDownArrows1, "UpDownArrows1"}, {MainDisplay, "MainDisplay"},
+             {EasterEgg, "EasterEgg"}, {Suggestions, "Suggestions"}, {StaticText15, "StaticText15"},
+             {NumWords, "NumWords"}, {Dummy, "Dummy"},
+         })
+        widget->setObjectName(QLatin1String(name));
+
+    setAccessibility();
 
     FlashTimer = new Timer(this, Timer::Off, 35000);
     FlashTime = new Timer(this, Timer::Off, 30);
@@ -189,9 +220,43 @@ Window1::Window1() : InstanceWindow(nullptr, Qt::Window | Qt::WindowCloseButtonH
     EasterEgg->MouseEnter = [this] { EasterEgg_MouseEnter(); };
     EasterEgg->MouseExit = [this] { EasterEgg_MouseExit(); };
 
-    MenuBar1::instance().attach(this);
-    setFixedSize(kWidth, kHeight + body->y());
+    MenuBar1& menus = MenuBar1::instance();
+    menus.attach(this, body);
+    menus.registerHandler(this, QStringLiteral("HelpShow"), [this] { return _HelpShow_Action(); });
+    menus.registerHandler(this, QStringLiteral("MessagesShow"), [this] { return _MessagesShow_Action(); });
+    menus.registerHandler(this, QStringLiteral("HelpAbout"), [this] { return _HelpAbout_Action(); });
+    menus.registerHandler(this, QStringLiteral("FilePrintHelp"), [this] { return _FilePrintHelp_Action(); });
+    menus.registerHandler(this, QStringLiteral("CheckforUpdateCheckNow"),
+                          [this] { return _CheckforUpdateCheckNow_Action(); });
     MainDisplay_Open();
+}
+
+void Window1::setAccessibility()
+{
+    // Buttons and boxes speak their captions. Controls without one get a name a screen reader can
+    // speak; labels keep their text as their name and say what they show in their description.
+    Slider2Min->setAccessibleName(QStringLiteral("Minimum time between flashes"));
+    Slider2Min->setAccessibleDescription(QStringLiteral("Milliseconds, 2000 to 30000"));
+    Slider2Max->setAccessibleName(QStringLiteral("Maximum time between flashes"));
+    Slider2Max->setAccessibleDescription(QStringLiteral("Milliseconds, 2000 to 30000"));
+    Slider3->setAccessibleName(QStringLiteral("Darkness"));
+    Slider3->setAccessibleDescription(QStringLiteral("0 lighter to 255 darker"));
+    MaxFontSize->setAccessibleName(QStringLiteral("Relative font size"));
+    MaxFontSize->setAccessibleDescription(QStringLiteral("0 to 20"));
+    UpDownArrows1->setAccessibleName(QStringLiteral("Relative font size arrows"));
+    UpDownArrows1->upButton()->setAccessibleName(QStringLiteral("Increase relative font size"));
+    UpDownArrows1->downButton()->setAccessibleName(QStringLiteral("Decrease relative font size"));
+    MyText->setAccessibleName(QStringLiteral("Text color"));
+    Problem->setAccessibleName(QStringLiteral("Minimum above maximum"));
+    EasterEgg->setAccessibleName(QString());
+    TimeMin->setAccessibleDescription(QStringLiteral("Minimum time between flashes in seconds"));
+    TimeMax->setAccessibleDescription(QStringLiteral("Maximum time between flashes in seconds"));
+    DarkPercent->setAccessibleDescription(QStringLiteral("Darkness in per cent"));
+    PauseFlag->setAccessibleDescription(QStringLiteral("Flashing is paused"));
+    Sample->setAccessibleDescription(QStringLiteral("Sample of the text darkness"));
+    NumWords->setAccessibleDescription(QStringLiteral("Number of checked messages"));
+    Suggestions->setAccessibleName(QStringLiteral("Messages to flash"));
+    Dummy->setAccessibleName(QStringLiteral("Focus holder"));
 }
 
 void Window1::moveClientTo(int left, int top)
@@ -201,7 +266,19 @@ void Window1::moveClientTo(int left, int top)
 
 void Window1::Event_Open()
 {
-    moveClientTo(prefModule::Window1Left, prefModule::Window1Top);
+    // A position saved on a display that is gone would leave the panel unreachable: use the first
+    // run's place then.
+    int left = prefModule::Window1Left;
+    int top = prefModule::Window1Top;
+    const QRect wanted(left, top, width(), height());
+    bool reachable = false;
+    for (int i = 0; i < Desktop::instance().displayCount(); ++i)
+        reachable = reachable || Desktop::instance().displayFrame(i).intersects(wanted);
+    if (!reachable && Desktop::instance().displayCount() > 0) {
+        left = 10;
+        top = 70;
+    }
+    moveClientTo(left, top);
 
     Controls::setValue(Slider2Min, prefModule::MyTime2Min);
     Controls::setValue(Slider2Max, prefModule::MyTime2Max);

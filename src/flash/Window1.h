@@ -111,6 +111,7 @@ public:
     void moveClientTo(int left, int top);
 
 private:
+    void setAccessibility();
     void intervalSliderChanged(QSlider* slider, QLabel* readout, int& setting);
 };
 

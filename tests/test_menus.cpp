@@ -1,0 +1,292 @@
+#include "app/App.h"
+#include "app/MenuBar1.h"
+#include "app/Module1.h"
+#include "flash/Window1.h"
+#include "help/AboutBox.h"
+#include "help/Help.h"
+#include "help/selfTest.h"
+#include "messages/Maintenance.h"
+#include "prefs/prefModule.h"
+#include "support/ScriptedDesktop.h"
+#include "support/TestEnv.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QtTest>
+
+class TestMenus : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void items_data();
+    void items();
+    void editMenuHasItsSeparator();
+    void timeOnScreen_data();
+    void timeOnScreen();
+    void commandsFromThePanel();
+    void maintenanceInFrontHandlesNothing_data();
+    void maintenanceInFrontHandlesNothing();
+    void chosenInAWindowGoesToThatWindow();
+    void menusEnableTheirItems();
+    void editingActsOnTheFocusedField();
+
+private:
+    Window1* start();
+    TestHome m_home;
+    ScriptedDesktop* m_desktop = nullptr;
+    std::unique_ptr<App> m_app;
+};
+
+void TestMenus::init()
+{
+    resetProgramState();
+    m_desktop = &ScriptedDesktop::install();
+    QFile::remove(prefModule::filePath());
+    QFile::remove(Maintenance::filePath());
+}
+
+void TestMenus::cleanup()
+{
+    resetProgramState();
+    m_app.reset();
+}
+
+Window1* TestMenus::start()
+{
+    m_app.reset();
+    m_app = std::make_unique<App>();
+    m_app->quit = [] {};
+    m_app->Event_Open();
+    return Window1::existing();
+}
+
+// The menu title and the submenu path an action sits in, e.g. "Glimmerline Help/Check for Update".
+static QString placeOf(QMenuBar* bar, QAction* action)
+{
+    std::function<QString(QMenu*, const QString&)> find = [&](QMenu* menu, const QString& path) -> QString {
+        for (QAction* a : menu->actions()) {
+            if (a == action)
+                return path;
+            if (a->menu()) {
+                const QString inner = find(a->menu(), path + '/' + a->menu()->title());
+                if (!inner.isEmpty())
+                    return inner;
+            }
+        }
+        return QString();
+    };
+    for (QAction* top : bar->actions())
+        if (top->menu())
+            if (QString p = find(top->menu(), top->menu()->title()); !p.isEmpty())
+                return p;
+    return QString();
+}
+
+void TestMenus::items_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QKeySequence>("shortcut");
+    QTest::addColumn<QString>("place");
+    const QKeySequence none;
+    QTest::newRow("FilePrintHelp") << "FilePrintHelp" << "Print Help" << QKeySequence(Qt::CTRL | Qt::Key_P)
+                                   << "File";
+    QTest::newRow("EditCut") << "EditCut" << "Cut" << QKeySequence(Qt::CTRL | Qt::Key_X) << "Edit";
+    QTest::newRow("EditCopy") << "EditCopy" << "Copy" << QKeySequence(Qt::CTRL | Qt::Key_C) << "Edit";
+    QTest::newRow("EditPaste") << "EditPaste" << "Paste" << QKeySequence(Qt::CTRL | Qt::Key_V) << "Edit";
+    QTest::newRow("EditSelectAll") << "EditSelectAll" << "Select All" << QKeySequence(Qt::CTRL | Qt::Key_A)
+                                   << "Edit";
+    QTest::newRow("MessagesShow") << "MessagesShow" << "Show Messages" << none << "Messages";
+    QTest::newRow("TimeOnScreenNormal") << "TimeOnScreenNormal" << "Normal" << none << "Time On Screen";
+    QTest::newRow("TimeOnScreenShorter") << "TimeOnScreenShorter" << "Shorter" << none << "Time On Screen";
+    QTest::newRow("TimeOnScreenShortest") << "TimeOnScreenShortest" << "Shortest" << none << "Time On Screen";
+    QTest::newRow("HelpShow") << "HelpShow" << "Show Help" << none << "Glimmerline Help";
+    QTest::newRow("CheckforUpdateCheckNow") << "CheckforUpdateCheckNow" << "Check Now" << none
+                                            << "Glimmerline Help/Check for Update";
+    QTest::newRow("HelpAbout") << "HelpAbout" << "About..." << none << "Glimmerline Help";
+}
+
+void TestMenus::items()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QKeySequence, shortcut);
+    QFETCH(QString, place);
+    Window1* panel = start();
+    QAction* action = MenuBar1::instance().item(name);
+    QVERIFY(action);
+    QCOMPARE(action->text(), caption);
+    QCOMPARE(action->shortcut(), shortcut);
+    QCOMPARE(placeOf(MenuBar1::instance().menuBarOf(panel), action), place);
+    QVERIFY(action->isEnabled());
+
+    // Top-level menus in order, and the whole bar fits the window without an overflow button.
+    QMenuBar* bar = MenuBar1::instance().menuBarOf(panel);
+    QStringList titles;
+    for (QAction* a : bar->actions())
+        titles << a->text();
+    QCOMPARE(titles, QStringList({"File", "Edit", "Messages", "Time On Screen", "Glimmerline Help"}));
+    const QRect last = bar->actionGeometry(bar->actions().last());
+    QVERIFY2(!last.isEmpty() && last.right() < panel->width(), "the last menu does not fit");
+}
+
+void TestMenus::editMenuHasItsSeparator()
+{
+    Window1* panel = start();
+    QMenu* edit = MenuBar1::instance().menuBarOf(panel)->findChild<QMenu*>(QStringLiteral("EditMenu"));
+    QVERIFY(edit);
+    QStringList entries;
+    for (QAction* a : edit->actions())
+        entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    QCOMPARE(entries, QStringList({"Cut", "Copy", "Paste", "-", "Select All"}));
+}
+
+void TestMenus::timeOnScreen_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<int>("period");
+    QTest::newRow("Shorter") << "TimeOnScreenShorter" << "Shorter" << 26;
+    QTest::newRow("Shortest") << "TimeOnScreenShortest" << "Shortest" << 16;
+    QTest::newRow("Normal") << "TimeOnScreenNormal" << "Normal" << 36;
+}
+
+void TestMenus::timeOnScreen()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, setting);
+    QFETCH(int, period);
+    QFile f(prefModule::filePath());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("#TimeOnScreen Shorter\n#MyTime2Min 14000\n#MyTime2Max 20000\n#Darkness 255\n");
+    f.close();
+    Window1* panel = start();
+    QVERIFY(MenuBar1::instance().item(QStringLiteral("TimeOnScreenShorter"))->isChecked());
+    panel->EasterEgg_MouseEnter(); // a command chosen afterwards sets the short period directly
+
+    MenuBar1::instance().item(name)->trigger();
+    QCOMPARE(prefModule::TimeOnScreen, setting);
+    QCOMPARE(panel->FlashTime->period(), period);
+    QCOMPARE(panel->FlashTime1->period(), period);
+    for (const char* n : {"TimeOnScreenNormal", "TimeOnScreenShorter", "TimeOnScreenShortest"})
+        QCOMPARE(MenuBar1::instance().item(QLatin1String(n))->isChecked(), name == QLatin1String(n));
+}
+
+void TestMenus::commandsFromThePanel()
+{
+    Window1* panel = start();
+    MenuBar1& menus = MenuBar1::instance();
+
+    QVERIFY(!menus.route(QStringLiteral("CheckforUpdateCheckNow"), panel));
+    QVERIFY(selfTest::instance()->isVisible());
+    QCOMPARE(panel->FlashTimer->mode(), Timer::Multiple); // flashing goes on
+    QVERIFY(!menus.route(QStringLiteral("HelpAbout"), panel));
+    QVERIFY(AboutBox::instance()->isVisible());
+    QCOMPARE(panel->FlashTimer->mode(), Timer::Multiple);
+
+    menus.route(QStringLiteral("MessagesShow"), panel);
+    QCOMPARE(panel->FlashTimer->mode(), Timer::Off);
+    Maintenance* m = Maintenance::existing();
+    QVERIFY(m && m->isVisible());
+    QCOMPARE(m->geometry().topLeft(), QPoint(370, 47));
+    // Again while open: back to its place, flashing still suspended.
+    m->move(500, 300);
+    menus.route(QStringLiteral("MessagesShow"), panel);
+    QCOMPARE(m->geometry().topLeft(), QPoint(370, 47));
+    QCOMPARE(panel->FlashTimer->mode(), Timer::Off);
+
+    // "Show Help" then closing help resumes flashing although the maintenance window is open.
+    menus.route(QStringLiteral("HelpShow"), panel);
+    QVERIFY(Help::existing() && Help::existing()->isVisible());
+    QCOMPARE(panel->FlashTimer->mode(), Timer::Off);
+    Help::existing()->close();
+    QCOMPARE(panel->FlashTimer->mode(), Timer::Multiple);
+}
+
+void TestMenus::maintenanceInFrontHandlesNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char* n : {"HelpShow", "HelpAbout", "CheckforUpdateCheckNow", "MessagesShow", "FilePrintHelp"})
+        QTest::newRow(n) << QString(n);
+}
+
+void TestMenus::maintenanceInFrontHandlesNothing()
+{
+    QFETCH(QString, name);
+    Window1* panel = start();
+    Maintenance* m = Maintenance::instance();
+    m->show();
+    const QPoint before = m->geometry().topLeft();
+    QVERIFY(!MenuBar1::instance().route(name, m));
+    QVERIFY(!Help::existing());
+    QVERIFY(!Instance<AboutBox>::exists());
+    QVERIFY(!Instance<selfTest>::exists());
+    QCOMPARE(m->geometry().topLeft(), before);
+    QCOMPARE(panel->FlashTimer->mode(), Timer::Multiple);
+    QCOMPARE(m_desktop->printDialogs, 0);
+
+    // The application's commands still work there.
+    QVERIFY(MenuBar1::instance().route(QStringLiteral("TimeOnScreenShortest"), m));
+    QCOMPARE(panel->FlashTime->period(), 16);
+}
+
+void TestMenus::chosenInAWindowGoesToThatWindow()
+{
+    Window1* panel = start();
+    // A window with the same menu bar and no handlers of its own, like the maintenance window.
+    QWidget other;
+    other.resize(345, 100);
+    auto* body = new QWidget(&other);
+    body->resize(345, 100);
+    MenuBar1::instance().attach(&other, body);
+    other.show();
+
+    auto choose = [](QWidget* window, const char* menuName, const char* item) {
+        QMenu* menu = MenuBar1::instance().menuBarOf(window)->findChild<QMenu*>(QLatin1String(menuName));
+        emit menu->aboutToShow();
+        emit menu->aboutToHide();
+        MenuBar1::instance().item(QLatin1String(item))->trigger();
+    };
+    choose(&other, "MessagesMenu", "MessagesShow");
+    QCOMPARE(panel->FlashTimer->mode(), Timer::Multiple);
+    QVERIFY(!Maintenance::existing()->isVisible());
+    QTest::qWait(1); // the menu's window is forgotten once its command has run
+
+    choose(panel, "MessagesMenu", "MessagesShow");
+    QCOMPARE(panel->FlashTimer->mode(), Timer::Off);
+    QVERIFY(Maintenance::existing()->isVisible());
+}
+
+void TestMenus::menusEnableTheirItems()
+{
+    Window1* panel = start();
+    for (const QString& name : MenuBar1::instance().itemNames())
+        MenuBar1::instance().item(name)->setEnabled(false);
+    QMenu* tos = MenuBar1::instance().menuBarOf(panel)->findChild<QMenu*>(QStringLiteral("TimeOnScreenMenu"));
+    emit tos->aboutToShow();
+    for (const QString& name : MenuBar1::instance().itemNames())
+        QVERIFY2(MenuBar1::instance().item(name)->isEnabled(), qPrintable(name));
+}
+
+void TestMenus::editingActsOnTheFocusedField()
+{
+    QWidget window;
+    auto* field = new QLineEdit(QStringLiteral("hello"), &window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    field->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), field);
+    QVERIFY(MenuBar1::instance().route(QStringLiteral("EditSelectAll"), &window));
+    QCOMPARE(field->selectedText(), QStringLiteral("hello"));
+    MenuBar1::instance().route(QStringLiteral("EditCut"), &window);
+    QCOMPARE(field->text(), QString());
+    MenuBar1::instance().route(QStringLiteral("EditPaste"), &window);
+    MenuBar1::instance().route(QStringLiteral("EditPaste"), &window);
+    QCOMPARE(field->text(), QStringLiteral("hellohello"));
+}
+
+QTEST_MAIN(TestMenus)
+#include "test_menus.moc"
