@@ -27,11 +27,10 @@ private:
     struct Line {
         QTextLayout* layout;
         int index;
-        qreal top, bottom; // in device units, document coordinates
+        qreal top, bottom; // in layout units, from the top of the text
     };
     std::unique_ptr<QTextDocument> m_doc;
     QPainter& m_surface;
-    qreal m_scale; // device units per point
     QList<Line> m_lines;
     qsizetype m_next = 0;
 };
