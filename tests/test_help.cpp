@@ -21,12 +21,20 @@
 
 namespace {
 
-const QStringList kHeadings{
-    "Introduction:",          "Message Characters:",    "Displayed Messages:",
-    "Random Reverse:",        "Glimmerline Control Panel:", "Time On Screen:",
-    "Pause/Run Shortcut:",    "Minimize Control Panel:", "Message Categories:",
-    "Resizing Message Maintenance Window:", "External Display:", "Automatic Saving of Data:",
-    "Easter Egg:",            "Icon Credit:"};
+const QStringList kHeadings{"Introduction:",
+                            "Message Characters:",
+                            "Displayed Messages:",
+                            "Random Reverse:",
+                            "Glimmerline Control Panel:",
+                            "Time On Screen:",
+                            "Pause/Run Shortcut:",
+                            "Minimize Control Panel:",
+                            "Message Categories:",
+                            "Resizing Message Maintenance Window:",
+                            "External Display:",
+                            "Automatic Saving of Data:",
+                            "Easter Egg:",
+                            "Icon Credit:"};
 
 // The printed area in the PDF's coordinates (points from the paper's top-left): the surface starts
 // half an inch in, the text block at (36, 36) on it.
@@ -162,8 +170,8 @@ private:
 
 void TestHelp::initTestCase()
 {
-    QVERIFY2(!run("pdftotext", {"-v"}).isNull() || QProcess::execute("pdftotext", {"-v"}) == 0,
-             "pdftotext (poppler-utils) is needed");
+    for (const char* tool : {"pdftotext", "pdftoppm", "pdffonts"})
+        QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(), "poppler-utils is needed");
 
     // How many one-line paragraphs fill a page, checked against the geometry itself: they fit in
     // 672 points and one more would not.
@@ -375,9 +383,9 @@ void TestHelp::menuBar()
                                        : a->objectName() + " " + a->text() + " " + a->shortcut().toString());
     }
     QCOMPARE(menus, (QStringList{"&File", "&Edit"}));
-    QCOMPARE(items, (QStringList{"FilePrintHelp Print Help ", "EditUndo &Undo Ctrl+Z", "-", "EditCut Cu&t Ctrl+X",
-                                 "EditCopy &Copy Ctrl+C", "EditPaste &Paste Ctrl+V", "EditClear &Delete ", "-",
-                                 "EditSelectAll Select &All Ctrl+A"}));
+    QCOMPARE(items, (QStringList{"FilePrintHelp Print Help ", "EditUndo &Undo Ctrl+Z", "-",
+                                 "EditCut Cu&t Ctrl+X", "EditCopy &Copy Ctrl+C", "EditPaste &Paste Ctrl+V",
+                                 "EditClear &Delete ", "-", "EditSelectAll Select &All Ctrl+A"}));
 
     // "Print Help" is handled by the help window itself, which stays open.
     HelpMenuBar::instance().item("FilePrintHelp")->trigger();
@@ -483,7 +491,9 @@ void TestHelp::printedHelpText()
 
     // Headings print blue, the text black.
     const QString png = m_dir.filePath("page1");
-    QCOMPARE(QProcess::execute("pdftoppm", {"-r", "72", "-f", "1", "-l", "1", "-png", "-singlefile", m_pdf, png}), 0);
+    QCOMPARE(
+        QProcess::execute("pdftoppm", {"-r", "72", "-f", "1", "-l", "1", "-png", "-singlefile", m_pdf, png}),
+        0);
     const QImage image(png + ".png");
     QVERIFY(!image.isNull());
     auto colours = [&image](const Word& w) {
@@ -561,7 +571,9 @@ void TestHelp::layoutInPointsAtAnyResolution()
             const int compared = int(bodyWords(r[p]).size()) + 3;
             QVERIFY(r[p].size() >= compared && runs[0][p].size() >= compared);
             for (int w = 0; w < compared; ++w)
-                QVERIFY2(qAbs(r[p][w].x0 - runs[0][p][w].x0) < 0.5 && qAbs(r[p][w].y0 - runs[0][p][w].y0) < 0.5, qPrintable(r[p][w].text));
+                QVERIFY2(qAbs(r[p][w].x0 - runs[0][p][w].x0) < 0.5 &&
+                             qAbs(r[p][w].y0 - runs[0][p][w].y0) < 0.5,
+                         qPrintable(r[p][w].text));
         }
     }
 }
@@ -612,7 +624,9 @@ void TestHelp::printFromPanelWhileHelpClosed()
 
     // The headings keep their style when the window was never shown.
     const QString png = m_dir.filePath("closed");
-    QCOMPARE(QProcess::execute("pdftoppm", {"-r", "72", "-f", "1", "-l", "1", "-png", "-singlefile", m_pdf, png}), 0);
+    QCOMPARE(
+        QProcess::execute("pdftoppm", {"-r", "72", "-f", "1", "-l", "1", "-png", "-singlefile", m_pdf, png}),
+        0);
     const QImage image(png + ".png");
     const Word& heading = pages[0][0];
     bool blue = false;

@@ -52,7 +52,9 @@ QString Help::helpText()
     return text;
 }
 
-Help::Help() : InstanceWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+Help::Help()
+    : InstanceWindow(nullptr,
+                     Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("Help"));
 

@@ -65,7 +65,8 @@ namespace {
 QWidget* editTarget()
 {
     QWidget* focus = QApplication::focusWidget();
-    if (qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QLineEdit*>(focus))
+    if (qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus) ||
+        qobject_cast<QLineEdit*>(focus))
         return focus;
     if (Help* help = Help::existing())
         return help->TextArea1;
@@ -93,8 +94,7 @@ template <class Editor> bool runEdit(Editor* editor, const QString& name)
             editor->del();
         else
             editor->textCursor().removeSelectedText();
-    }
-    else if (name == QLatin1String("EditSelectAll"))
+    } else if (name == QLatin1String("EditSelectAll"))
         editor->selectAll();
     else
         return false;
