@@ -152,6 +152,7 @@ private slots:
     void cancel_data();
     void cancel();
     void printFromPanelWhileHelpClosed();
+    void outputThatCannotBeWrittenIsReported();
     void typedTextIsPrintedAndGoneAfterReopening();
 
 private:
@@ -654,6 +655,14 @@ void TestHelp::typedTextIsPrintedAndGoneAfterReopening()
 
     panel->_HelpShow_Action();
     QCOMPARE(Help::existing()->TextArea1->toPlainText(), Help::helpText());
+}
+
+void TestHelp::outputThatCannotBeWrittenIsReported()
+{
+    m_pdf = m_dir.filePath("no such folder/help.pdf");
+    print(false);
+    QCOMPARE(m_desktop->messages, QStringList{"The help could not be printed."});
+    QVERIFY(Help::existing()); // and nothing else happens
 }
 
 QTEST_MAIN(TestHelp)
