@@ -1,0 +1,669 @@
+#include "flash/Window1.h"
+#include "help/Help.h"
+#include "help/HelpMenuBar.h"
+#include "help/HelpPrint.h"
+#include "support/ScriptedDesktop.h"
+#include "support/TestEnv.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QtTest>
+
+namespace {
+
+const QStringList kHeadings{"Introduction:",
+                            "Message Characters:",
+                            "Displayed Messages:",
+                            "Random Reverse:",
+                            "Glimmerline Control Panel:",
+                            "Time On Screen:",
+                            "Pause/Run Shortcut:",
+                            "Minimize Control Panel:",
+                            "Message Categories:",
+                            "Resizing Message Maintenance Window:",
+                            "External Display:",
+                            "Automatic Saving of Data:",
+                            "Easter Egg:",
+                            "Icon Credit:"};
+
+// The printed area in the PDF's coordinates (points from the paper's top-left): the surface starts
+// half an inch in, the text block at (36, 36) on it.
+constexpr double kBodyLeft = 72, kBodyTop = 72, kBodyWidth = 492, kBodyHeight = 672;
+constexpr double kFooterBaseline = 36 + 720;
+
+struct Word {
+    double x0, y0, x1, y1;
+    QString text;
+};
+using Page = QList<Word>;
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The words of every page, as pdftotext finds them, with their boxes.
+QList<Page> readPdf(const QString& path)
+{
+    const QString html = run("pdftotext", {"-bbox", path, "-"});
+    QList<Page> pages;
+    static const QRegularExpression tag(
+        R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith("<page")) {
+            pages.append(Page());
+            continue;
+        }
+        QString text = m.captured(5);
+        text.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&apos;", "'");
+        text.replace("&amp;", "&");
+        text.remove(QChar(0x202B)).remove(QChar(0x202C)); // direction marks around right-to-left text
+        pages.last().append({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                             m.captured(4).toDouble(), text});
+    }
+    return pages;
+}
+
+bool isFooter(const Word& w)
+{
+    return w.y0 > kBodyTop + kBodyHeight;
+}
+
+QStringList bodyWords(const Page& page)
+{
+    QStringList words;
+    for (const Word& w : page)
+        if (!isFooter(w))
+            words << w.text;
+    return words;
+}
+
+QString footerText(const Page& page)
+{
+    QStringList words;
+    for (const Word& w : page)
+        if (isFooter(w))
+            words << w.text;
+    return words.join(' ');
+}
+
+QString normalized(QString s)
+{
+    s.replace(QChar(0x202F), ' ').replace(QChar(0x00A0), ' ');
+    return s.simplified();
+}
+
+// Printed text compared with the source without the line breaks the layout chose (a line may end
+// after a hyphen, and a change of fallback font splits a word for pdftotext), and with right-to-left
+// runs, which pdftotext gives in visual order, turned back.
+QString flowed(const QString& text, bool visualOrder)
+{
+    QString s = text;
+    s.remove(QRegularExpression("\\s+"));
+    if (!visualOrder)
+        return s;
+    static const QRegularExpression hebrew("[\\x{0590}-\\x{05FF}]+");
+    for (auto it = hebrew.globalMatch(s); it.hasNext();) {
+        const auto m = it.next();
+        QString run = m.captured(0);
+        std::reverse(run.begin(), run.end());
+        s.replace(m.capturedStart(), run.size(), run);
+    }
+    return s;
+}
+
+} // namespace
+
+class TestHelp : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void headingTable();
+    void headingStyle();
+    void windowLayout();
+    void measuringButton_data();
+    void measuringButton();
+    void menuBar();
+    void editCommands();
+    void showHelpSuspendsFlashingUntilClosed();
+
+    void printedHelpText();
+    void printedPages_data();
+    void printedPages();
+    void layoutInPointsAtAnyResolution();
+    void cancel_data();
+    void cancel();
+    void printFromPanelWhileHelpClosed();
+    void outputThatCannotBeWrittenIsReported();
+    void typedTextIsPrintedAndGoneAfterReopening();
+
+private:
+    // Prints the way the user would (from the help window or the control panel) into a PDF file.
+    QList<Page> print(bool fromPanel, std::function<void(QPrinter&)> prepare = {});
+    QString stampsBetween(const QDateTime& from, const QDateTime& to, const QString& stamp);
+    void setHelpText(const QString& text);
+
+    TestHome m_home;
+    QTemporaryDir m_dir;
+    QString m_pdf;
+    ScriptedDesktop* m_desktop = nullptr;
+    int m_linesPerPage = 0;
+    QDateTime m_printStart, m_printEnd;
+};
+
+void TestHelp::initTestCase()
+{
+    for (const char* tool : {"pdftotext", "pdftoppm", "pdffonts"})
+        QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(), "poppler-utils is needed");
+
+    // How many one-line paragraphs fill a page, checked against the geometry itself: they fit in
+    // 672 points and one more would not.
+    init();
+    QStringList lines;
+    for (int i = 1; i <= 200; ++i)
+        lines << QString::number(i);
+    setHelpText(lines.join('\n'));
+    const QList<Page> pages = print(false);
+    QVERIFY(pages.size() >= 2);
+    QStringList first = bodyWords(pages[0]);
+    m_linesPerPage = int(first.size());
+    QVERIFY(m_linesPerPage > 10);
+    QList<double> tops;
+    for (const Word& w : pages[0])
+        if (!isFooter(w))
+            tops << w.y0;
+    const double pitch = (tops.last() - tops.first()) / (tops.size() - 1);
+    QVERIFY2(m_linesPerPage * pitch <= kBodyHeight + 0.5, qPrintable(QString::number(pitch)));
+    QVERIFY((m_linesPerPage + 1) * pitch > kBodyHeight);
+    QVERIFY(tops.first() >= kBodyTop - 0.5 && tops.first() < kBodyTop + pitch);
+    cleanup();
+}
+
+void TestHelp::init()
+{
+    resetProgramState();
+    m_desktop = &ScriptedDesktop::install();
+    m_pdf = m_dir.filePath(QString("help-%1.pdf").arg(QDateTime::currentMSecsSinceEpoch()));
+    m_desktop->preparePrinter = [this](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(m_pdf);
+    };
+}
+
+void TestHelp::cleanup()
+{
+    resetProgramState();
+}
+
+void TestHelp::setHelpText(const QString& text)
+{
+    Help::instance()->TextArea1->setPlainText(text);
+}
+
+QList<Page> TestHelp::print(bool fromPanel, std::function<void(QPrinter&)> prepare)
+{
+    if (prepare) {
+        auto base = m_desktop->preparePrinter;
+        m_desktop->preparePrinter = [base, prepare](QPrinter& p) {
+            base(p);
+            prepare(p);
+        };
+    }
+    m_printStart = QDateTime::currentDateTime();
+    if (fromPanel)
+        Window1::instance()->_FilePrintHelp_Action();
+    else
+        Help::instance()->_FilePrintHelp_Action();
+    m_printEnd = QDateTime::currentDateTime();
+    if (!QFile::exists(m_pdf))
+        return {};
+    return readPdf(m_pdf);
+}
+
+// The stamp, if it is the one of a moment during the print; else a description of the mismatch.
+QString TestHelp::stampsBetween(const QDateTime& from, const QDateTime& to, const QString& stamp)
+{
+    for (QDateTime t = from.addSecs(-1); t <= to.addSecs(1); t = t.addSecs(1))
+        if (normalized(helpTimeStamp(t)) == normalized(stamp))
+            return stamp;
+    return "not a stamp of the print: " + stamp;
+}
+
+void TestHelp::headingTable()
+{
+    const QString text = Help::helpText();
+    QVERIFY(text.size() > 3000);
+    QCOMPARE(int(Help::kHeadingRanges.size()), int(kHeadings.size()));
+    for (int i = 0; i < kHeadings.size(); ++i) {
+        const Help::Range r = Help::kHeadingRanges[i];
+        QCOMPARE(text.mid(r.start, r.length), kHeadings[i]);
+        // Each heading is a line of its own, with its section after it.
+        QVERIFY(r.start == 0 || text.at(r.start - 1) == '\n');
+        QCOMPARE(text.at(r.start + r.length), QChar('\n'));
+        QVERIFY(text.at(r.start + r.length + 1).isLetter());
+    }
+    // No other line is a heading, and a closing paragraph without heading ends the text.
+    const QStringList lines = text.split('\n');
+    QStringList headingLines;
+    for (const QString& line : lines)
+        if (line.endsWith(':'))
+            headingLines << line;
+    QCOMPARE(headingLines, kHeadings);
+    const QStringList paragraphs = text.split("\n\n");
+    QCOMPARE(paragraphs.size(), kHeadings.size() + 1);
+    QVERIFY(paragraphs.last().startsWith("Even a very brief, dim flash of text"));
+    QVERIFY(!text.contains('\t'));
+}
+
+void TestHelp::headingStyle()
+{
+    Help* help = Help::instance();
+    QTextDocument* doc = help->TextArea1->document();
+    QCOMPARE(help->TextArea1->toPlainText(), Help::helpText());
+
+    auto inHeading = [](int pos) {
+        for (const Help::Range& r : Help::kHeadingRanges)
+            if (pos >= r.start && pos < r.start + r.length)
+                return true;
+        return false;
+    };
+    int styled = 0;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            const bool heading = inHeading(f.position());
+            for (int pos = f.position(); pos < f.position() + f.length(); ++pos)
+                QCOMPARE(inHeading(pos), heading); // a run never mixes heading and text
+            const QTextCharFormat format = f.charFormat();
+            if (heading) {
+                styled += f.length();
+                QCOMPARE(format.fontWeight(), int(QFont::Bold));
+                QCOMPARE(format.foreground().color(), QColor(0, 0, 255));
+            } else {
+                QVERIFY2(format.fontWeight() != QFont::Bold, qPrintable(f.text()));
+                QVERIFY(!format.hasProperty(QTextFormat::ForegroundBrush));
+            }
+        }
+    }
+    int expected = 0;
+    for (const Help::Range& r : Help::kHeadingRanges)
+        expected += r.length;
+    QCOMPARE(styled, expected);
+
+    // The insertion point at the top, and the styling is no edit to undo.
+    QCOMPARE(help->TextArea1->textCursor().position(), 0);
+    QVERIFY(!help->TextArea1->textCursor().hasSelection());
+    QCOMPARE(help->TextArea1->verticalScrollBar()->value(), 0);
+    QVERIFY(!doc->isUndoAvailable());
+}
+
+void TestHelp::windowLayout()
+{
+    Help* help = Help::instance();
+    help->show();
+    QCOMPARE(help->windowTitle(), QStringLiteral("Help"));
+    QCOMPARE(help->body->size(), QSize(350, 348));
+    QCOMPARE(help->body->y(), help->menuBar->isNativeMenuBar() ? 0 : help->menuBar->height());
+    QCOMPARE(help->minimumSize(), help->maximumSize()); // not resizable
+    QVERIFY(!(help->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+
+    QTextEdit* area = help->TextArea1;
+    QCOMPARE(area->geometry(), QRect(20, 19, 310, 309));
+    QCOMPARE(area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QVERIFY(area->tabChangesFocus());
+    QVERIFY(!area->isReadOnly());
+    QCOMPARE(area->palette().color(QPalette::Active, QPalette::Base), QColor(Qt::white));
+    QCOMPARE(area->palette().color(QPalette::Active, QPalette::Text), QColor(Qt::black));
+
+    QCOMPARE(help->PushButton1->geometry(), QRect(382, 329, 15, 19));
+    QVERIFY(help->PushButton1->text().isEmpty());
+    QVERIFY(!help->body->rect().intersects(help->PushButton1->geometry())); // out of sight
+
+    // A single instance; closing destroys it, and the next one starts from the fixed text.
+    QCOMPARE(Help::instance(), help);
+    QPointer<Help> old = help;
+    help->close();
+    QCOMPARE(Help::existing(), nullptr);
+    QTRY_VERIFY(old.isNull());
+}
+
+void TestHelp::measuringButton_data()
+{
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("first heading") << 0 << 13 << "Start: 0 Length: 13";
+    QTest::newRow("selected backwards") << 436 << 417 << "Start: 417 Length: 19";
+    QTest::newRow("insertion point") << 25 << 25 << "Start: 25 Length: 0";
+}
+
+void TestHelp::measuringButton()
+{
+    QFETCH(int, anchor);
+    QFETCH(int, position);
+    QFETCH(QString, message);
+    Help* help = Help::instance();
+    QTextCursor c = help->TextArea1->textCursor();
+    c.setPosition(anchor);
+    c.setPosition(position, QTextCursor::KeepAnchor);
+    help->TextArea1->setTextCursor(c);
+    help->PushButton1->click();
+    QCOMPARE(m_desktop->messages, QStringList{message});
+    QCOMPARE(help->TextArea1->toPlainText(), Help::helpText()); // changes nothing
+    QCOMPARE(help->TextArea1->textCursor().anchor(), anchor);
+}
+
+void TestHelp::menuBar()
+{
+    Help* help = Help::instance();
+    QStringList menus;
+    QStringList items;
+    for (QAction* title : help->menuBar->actions()) {
+        menus << title->text();
+        for (QAction* a : title->menu()->actions())
+            items << (a->isSeparator() ? QString("-")
+                                       : a->objectName() + " " + a->text() + " " + a->shortcut().toString());
+    }
+    QCOMPARE(menus, (QStringList{"&File", "&Edit"}));
+    QCOMPARE(items, (QStringList{"FilePrintHelp Print Help ", "EditUndo &Undo Ctrl+Z", "-",
+                                 "EditCut Cu&t Ctrl+X", "EditCopy &Copy Ctrl+C", "EditPaste &Paste Ctrl+V",
+                                 "EditClear &Delete ", "-", "EditSelectAll Select &All Ctrl+A"}));
+
+    // "Print Help" is handled by the help window itself, which stays open.
+    HelpMenuBar::instance().item("FilePrintHelp")->trigger();
+    QCOMPARE(m_desktop->printDialogs, 1);
+    QVERIFY(QFile::exists(m_pdf));
+    QCOMPARE(Help::existing(), help);
+}
+
+void TestHelp::editCommands()
+{
+    Help* help = Help::instance();
+    help->show();
+    help->TextArea1->setFocus();
+    HelpMenuBar& bar = HelpMenuBar::instance();
+    auto enabled = [&bar] {
+        bar.enableEditItems();
+        QStringList names;
+        for (const char* n : {"EditUndo", "EditCut", "EditCopy", "EditPaste", "EditClear", "EditSelectAll"})
+            if (bar.item(n)->isEnabled())
+                names << n;
+        return names;
+    };
+    QApplication::clipboard()->clear();
+    QCOMPARE(enabled(), QStringList{"EditSelectAll"});
+
+    // Copy the first heading and paste it at the end.
+    QTextCursor c = help->TextArea1->textCursor();
+    c.setPosition(13, QTextCursor::KeepAnchor);
+    help->TextArea1->setTextCursor(c);
+    QCOMPARE(enabled(), (QStringList{"EditCut", "EditCopy", "EditClear", "EditSelectAll"}));
+    bar.item("EditCopy")->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Introduction:"));
+    help->TextArea1->moveCursor(QTextCursor::End);
+    QCOMPARE(enabled(), (QStringList{"EditPaste", "EditSelectAll"})); // as the Edit menu opens
+    bar.item("EditPaste")->trigger();
+    QVERIFY2(help->TextArea1->toPlainText().endsWith("Choose messages that are good for you.Introduction:"),
+             qPrintable(help->TextArea1->toPlainText().right(60)));
+
+    // Select All, Delete, and Undo brings the text back.
+    bar.route("EditSelectAll");
+    bar.route("EditClear");
+    QVERIFY(help->TextArea1->toPlainText().isEmpty());
+    QVERIFY(enabled().contains("EditUndo"));
+    bar.route("EditUndo");
+    bar.route("EditUndo");
+    QCOMPARE(help->TextArea1->toPlainText(), Help::helpText());
+}
+
+void TestHelp::showHelpSuspendsFlashingUntilClosed()
+{
+    Window1* panel = Window1::instance();
+    panel->FlashTimer->setMode(Timer::Multiple);
+    panel->_HelpShow_Action();
+    Help* help = Help::existing();
+    QVERIFY(help && help->isVisible());
+    QCOMPARE(panel->FlashTimer->mode(), Timer::Off);
+
+    panel->_HelpShow_Action(); // again: the same window
+    QCOMPARE(Help::existing(), help);
+    int helpWindows = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        helpWindows += qobject_cast<Help*>(w) != nullptr;
+    QCOMPARE(helpWindows, 1);
+
+    help->close(); // the close box
+    QCOMPARE(panel->FlashTimer->mode(), Timer::Multiple);
+    QCOMPARE(Help::existing(), nullptr);
+}
+
+void TestHelp::printedHelpText()
+{
+    const QList<Page> pages = print(false);
+    QVERIFY(pages.size() >= 2);
+
+    // The whole text, in order, each word once; the words stay in the block.
+    QStringList words;
+    for (const Page& page : pages) {
+        words << bodyWords(page);
+        for (const Word& w : page) {
+            if (isFooter(w))
+                continue;
+            QVERIFY2(w.x0 >= kBodyLeft - 0.5 && w.x1 <= kBodyLeft + kBodyWidth + 0.5, qPrintable(w.text));
+            QVERIFY2(w.y0 >= kBodyTop - 1, qPrintable(w.text));
+        }
+    }
+    QCOMPARE(flowed(words.join(' '), true), flowed(Help::helpText(), false));
+
+    // One footer per page: "page N" at 40 and one stamp for the whole job at 100, on the baseline at 720.
+    const QString stamp = footerText(pages[0]).section(' ', 2);
+    QCOMPARE(stampsBetween(m_printStart, m_printEnd, stamp), stamp);
+    for (int i = 0; i < pages.size(); ++i) {
+        QCOMPARE(footerText(pages[i]), QString("page %1 %2").arg(i + 1).arg(stamp));
+        QList<Word> footer;
+        for (const Word& w : pages[i])
+            if (isFooter(w))
+                footer << w;
+        QVERIFY(qAbs(footer[0].x0 - (36 + 40)) < 1);
+        QVERIFY(qAbs(footer[2].x0 - (36 + 100)) < 1);
+        for (const Word& w : footer)
+            QVERIFY2(w.y0 < kFooterBaseline && w.y1 > kFooterBaseline && w.y1 < kFooterBaseline + 4,
+                     qPrintable(QString("%1 %2").arg(w.y0).arg(w.y1)));
+    }
+
+    // Headings print blue, the text black.
+    const QString png = m_dir.filePath("page1");
+    QCOMPARE(
+        QProcess::execute("pdftoppm", {"-r", "72", "-f", "1", "-l", "1", "-png", "-singlefile", m_pdf, png}),
+        0);
+    const QImage image(png + ".png");
+    QVERIFY(!image.isNull());
+    auto colours = [&image](const Word& w) {
+        int blue = 0, black = 0;
+        for (int y = int(w.y0); y <= int(w.y1); ++y)
+            for (int x = int(w.x0); x <= int(w.x1); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                blue += c.blue() > 150 && c.red() < 100 && c.green() < 100;
+                black += c.blue() < 100 && c.red() < 100 && c.green() < 100;
+            }
+        return std::pair{blue, black};
+    };
+    const auto heading = colours(pages[0][0]); // "Introduction:"
+    QCOMPARE(pages[0][0].text, QStringLiteral("Introduction:"));
+    QVERIFY(heading.first > 10 && heading.second == 0);
+    const auto body = colours(pages[0][1]); // "Glimmerline"
+    QVERIFY(body.first == 0 && body.second > 10);
+
+    // The body in a bold face, the footer in a regular one.
+    const QString fonts = run("pdffonts", {m_pdf});
+    QVERIFY2(fonts.contains(QRegularExpression("Mono\\S*Bold|Courier\\S*Bold")), qPrintable(fonts));
+    QVERIFY2(fonts.contains(QRegularExpression("(Sans|Arial|Helvetica)\\S*\\s")), qPrintable(fonts));
+}
+
+void TestHelp::printedPages_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("pages");
+    const int n = m_linesPerPage;
+    QTest::newRow("empty text: one page with its footer") << 0 << 1;
+    QTest::newRow("one line") << 1 << 1;
+    QTest::newRow("exactly one block") << n << 1;
+    QTest::newRow("one line more") << n + 1 << 2;
+    QTest::newRow("three blocks") << 2 * n + 1 << 3;
+}
+
+void TestHelp::printedPages()
+{
+    QFETCH(int, lines);
+    QFETCH(int, pages);
+    QStringList text;
+    for (int i = 1; i <= lines; ++i)
+        text << QString::number(i);
+    setHelpText(text.join('\n'));
+    const QList<Page> printed = print(false);
+    QCOMPARE(printed.size(), pages);
+
+    QStringList all;
+    const QString stamp = footerText(printed[0]).section(' ', 2);
+    QVERIFY(!stamp.isEmpty());
+    for (int i = 0; i < pages; ++i) {
+        QCOMPARE(footerText(printed[i]), QString("page %1 %2").arg(i + 1).arg(stamp));
+        const QStringList body = bodyWords(printed[i]);
+        if (i < pages - 1)
+            QCOMPARE(body.size(), m_linesPerPage); // a page breaks only when the next line does not fit
+        all << body;
+    }
+    QCOMPARE(all, text);
+}
+
+void TestHelp::layoutInPointsAtAnyResolution()
+{
+    QList<QList<Page>> runs;
+    for (int dpi : {72, 300, 1200}) {
+        init();
+        runs << print(false, [dpi](QPrinter& p) { p.setResolution(dpi); });
+        cleanup();
+    }
+    QVERIFY(!runs[0].isEmpty());
+    for (const QList<Page>& r : runs) {
+        QCOMPARE(r.size(), runs[0].size());
+        for (int p = 0; p < r.size(); ++p) {
+            QCOMPARE(bodyWords(r[p]), bodyWords(runs[0][p]));
+            // The body, "page" and the start of the stamp (whose own words may differ by a second).
+            const int compared = int(bodyWords(r[p]).size()) + 3;
+            QVERIFY(r[p].size() >= compared && runs[0][p].size() >= compared);
+            for (int w = 0; w < compared; ++w)
+                QVERIFY2(qAbs(r[p][w].x0 - runs[0][p][w].x0) < 0.5 &&
+                             qAbs(r[p][w].y0 - runs[0][p][w].y0) < 0.5,
+                         qPrintable(r[p][w].text));
+        }
+    }
+}
+
+void TestHelp::cancel_data()
+{
+    QTest::addColumn<bool>("fromPanel");
+    QTest::addColumn<bool>("helpOpen");
+    QTest::newRow("help window") << false << true;
+    QTest::newRow("control panel, help open") << true << true;
+    QTest::newRow("control panel, help closed") << true << false;
+}
+
+void TestHelp::cancel()
+{
+    QFETCH(bool, fromPanel);
+    QFETCH(bool, helpOpen);
+    Window1* panel = Window1::instance();
+    if (helpOpen)
+        panel->_HelpShow_Action();
+    m_desktop->printAccepted = false;
+    print(fromPanel);
+    QCOMPARE(m_desktop->printDialogs, 1);
+    QVERIFY(!QFile::exists(m_pdf));
+    QVERIFY(m_desktop->messages.isEmpty());
+    if (fromPanel) {
+        QCOMPARE(Help::existing(), nullptr); // closed, or not left open
+        QCOMPARE(panel->FlashTimer->mode(), Timer::Multiple);
+    } else {
+        QVERIFY(Help::existing() && Help::existing()->isVisible());
+        QCOMPARE(panel->FlashTimer->mode(), Timer::Off);
+    }
+}
+
+void TestHelp::printFromPanelWhileHelpClosed()
+{
+    Window1* panel = Window1::instance();
+    panel->FlashTimer->setMode(Timer::Off);
+    QVERIFY(!Help::existing());
+    const QList<Page> pages = print(true);
+    QStringList words;
+    for (const Page& page : pages)
+        words << bodyWords(page);
+    QCOMPARE(flowed(words.join(' '), true), flowed(Help::helpText(), false));
+    QCOMPARE(footerText(pages.last()).section(' ', 0, 1), QString("page %1").arg(pages.size()));
+    QCOMPARE(Help::existing(), nullptr);
+    QCOMPARE(panel->FlashTimer->mode(), Timer::Multiple);
+
+    // The headings keep their style when the window was never shown.
+    const QString png = m_dir.filePath("closed");
+    QCOMPARE(
+        QProcess::execute("pdftoppm", {"-r", "72", "-f", "1", "-l", "1", "-png", "-singlefile", m_pdf, png}),
+        0);
+    const QImage image(png + ".png");
+    const Word& heading = pages[0][0];
+    bool blue = false;
+    for (int y = int(heading.y0); y <= int(heading.y1); ++y)
+        for (int x = int(heading.x0); x <= int(heading.x1); ++x)
+            blue |= image.pixelColor(x, y) == QColor(0, 0, 255) ||
+                    (image.pixelColor(x, y).blue() > 150 && image.pixelColor(x, y).red() < 100);
+    QVERIFY(blue);
+}
+
+void TestHelp::typedTextIsPrintedAndGoneAfterReopening()
+{
+    Window1* panel = Window1::instance();
+    panel->_HelpShow_Action();
+    Help* help = Help::existing();
+    help->TextArea1->moveCursor(QTextCursor::End);
+    QTest::keyClicks(help->TextArea1, " Typed by the user.");
+    QVERIFY(help->TextArea1->toPlainText().endsWith("good for you. Typed by the user."));
+
+    const QList<Page> pages = print(true); // from the control panel: prints, then closes the window
+    QVERIFY(!pages.isEmpty());
+    QVERIFY(bodyWords(pages.last()).join(' ').endsWith("good for you. Typed by the user."));
+    QCOMPARE(Help::existing(), nullptr);
+    QCOMPARE(panel->FlashTimer->mode(), Timer::Multiple);
+
+    panel->_HelpShow_Action();
+    QCOMPARE(Help::existing()->TextArea1->toPlainText(), Help::helpText());
+}
+
+void TestHelp::outputThatCannotBeWrittenIsReported()
+{
+    m_pdf = m_dir.filePath("no such folder/help.pdf");
+    print(false);
+    QCOMPARE(m_desktop->messages, QStringList{"The help could not be printed."});
+    QVERIFY(Help::existing()); // and nothing else happens
+}
+
+QTEST_MAIN(TestHelp)
+#include "test_help.moc"
