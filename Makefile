@@ -47,5 +47,13 @@ package:
 	@deb=$$(ls build-package/glimmerline_*.deb | head -1) && echo "$$deb" && \
 		lintian --fail-on error --suppress-tags no-manual-page "$$deb"
 
+# Every reader of outside input under libFuzzer, FUZZ_SECONDS each (default 10 minutes).
+FUZZ_SECONDS ?= 600
+fuzz:
+	@scripts/install-deps fuzz
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DFUZZ=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target fuzz_prefs fuzz_messagefile fuzz_textfile fuzz_update
+	@fuzz/run build-fuzz $(FUZZ_SECONDS)
+
 clean:
 	@rm -rf build build-sanitize build-package build-fuzz

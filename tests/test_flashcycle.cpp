@@ -100,8 +100,8 @@ void TestFlashCycle::listOrder_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QStringList>("shown");
-    QTest::newRow("A B C: starts at the second") << QByteArray("*K\t2\nA\t1\nX\t0\nB\t1\nC\t1\n")
-                                                << QStringList{"B", "C", "A", "B", "C", "A", "B"};
+    QTest::newRow("A B C: starts at the second")
+        << QByteArray("*K\t2\nA\t1\nX\t0\nB\t1\nC\t1\n") << QStringList{"B", "C", "A", "B", "C", "A", "B"};
     QTest::newRow("single message") << QByteArray("A\t1\n") << QStringList{"A", "A", "A"};
 }
 

@@ -24,9 +24,10 @@ template <> char* toString(const MessageRow& r)
 }
 } // namespace QTest
 
-static const QString kBoxOneChecked =
-    QStringLiteral("You must have at least one checked message!  I will check the first message in the list!");
-static const QString kBoxNoMessages = QStringLiteral("There are no messages.  I am using the default messages.");
+static const QString kBoxOneChecked = QStringLiteral(
+    "You must have at least one checked message!  I will check the first message in the list!");
+static const QString kBoxNoMessages =
+    QStringLiteral("There are no messages.  I am using the default messages.");
 
 class TestMessages : public QObject {
     Q_OBJECT
@@ -88,7 +89,8 @@ void TestMessages::fileLine_data()
 
     const QString cat = QStringLiteral("2");
     QTest::newRow("category") << "*Health\t2" << MessageRow{"*Health", cat, false, true};
-    QTest::newRow("category, anything after its tab") << "*Health\t0\tx" << MessageRow{"*Health", cat, false, true};
+    QTest::newRow("category, anything after its tab")
+        << "*Health\t0\tx" << MessageRow{"*Health", cat, false, true};
     QTest::newRow("category without tab") << "*Health" << MessageRow{"*Health", cat, false, true};
     QTest::newRow("checked") << "You feel strong\t1" << MessageRow{"You feel strong", "1", true, false};
     QTest::newRow("unchecked") << "You feel strong\t0" << MessageRow{"You feel strong", "0", true, false};
@@ -116,7 +118,8 @@ void TestMessages::firstRunWritesDefaultList()
 
     QStringList expected;
     for (const QString& text : defaultMessageList())
-        expected << text + (text.startsWith(QLatin1Char('*')) ? QStringLiteral("\t2") : QStringLiteral("\t1"));
+        expected << text +
+                        (text.startsWith(QLatin1Char('*')) ? QStringLiteral("\t2") : QStringLiteral("\t1"));
     QCOMPARE(readFile(), (expected.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
     QCOMPARE(expected.first(), QStringLiteral("*Health\t2"));
     QCOMPARE(expected.last(), QStringLiteral("You like to learn\t1"));
@@ -178,16 +181,18 @@ void TestMessages::closeRules_data()
 
     QTest::newRow("fine") << QByteArray("*C\t2\nA\t0\nB\t1\n") << QStringList{}
                           << QByteArray("*C\t2\nA\t0\nB\t1\n");
-    QTest::newRow("none checked: first message ticked") << QByteArray("*C\t2\nX\nA\t0\nB\t0\n")
-                                                        << QStringList{kBoxOneChecked}
-                                                        << QByteArray("*C\t2\nX\t\nA\t1\nB\t0\n");
-    QTest::newRow("only categories") << QByteArray("*C\t2\n*D\t2\n") << QStringList{kBoxNoMessages} << QByteArray();
-    QTest::newRow("rows without check boxes only") << QByteArray("X\nY\t7\n") << QStringList{kBoxNoMessages}
-                                                   << QByteArray();
+    QTest::newRow("none checked: first message ticked")
+        << QByteArray("*C\t2\nX\nA\t0\nB\t0\n") << QStringList{kBoxOneChecked}
+        << QByteArray("*C\t2\nX\t\nA\t1\nB\t0\n");
+    QTest::newRow("only categories") << QByteArray("*C\t2\n*D\t2\n") << QStringList{kBoxNoMessages}
+                                     << QByteArray();
+    QTest::newRow("rows without check boxes only")
+        << QByteArray("X\nY\t7\n") << QStringList{kBoxNoMessages} << QByteArray();
     // The control panel, opened by the save, first finds the table empty.
     QTest::newRow("empty file") << QByteArray("")
-                                << QStringList{QStringLiteral("There are no messages loaded.  I will open the Message "
-                                                              "Maintenance window so that you can add messages."),
+                                << QStringList{QStringLiteral(
+                                                   "There are no messages loaded.  I will open the Message "
+                                                   "Maintenance window so that you can add messages."),
                                                kBoxNoMessages}
                                 << QByteArray();
 }

@@ -130,12 +130,18 @@ void TestPlatform::readLines_data()
     QTest::newRow("CR LF") << QByteArray("a\r\nc\r\n") << QStringList{"a", "c"};
     QTest::newRow("no final break") << QByteArray("a\nc") << QStringList{"a", "c"};
     QTest::newRow("BOM skipped") << QByteArray("\xEF\xBB\xBFone\ntwo") << QStringList{"one", "two"};
+    QTest::newRow("BOM inside the file is text")
+        << QByteArray("one\r\xEF\xBB\xBF\nthree\n\xEF\xBB\xBF"
+                      "four")
+        << QStringList{"one", QStringLiteral("\uFEFF"), "three", QStringLiteral("\uFEFFfour")};
     QTest::newRow("empty line ends") << QByteArray("a\n\nb\n") << QStringList{"a"};
     QTest::newRow("CR CR ends") << QByteArray("a\r\rb") << QStringList{"a"};
     QTest::newRow("starts empty") << QByteArray("\nb\n") << QStringList{};
     QTest::newRow("empty file") << QByteArray() << QStringList{};
     QTest::newRow("utf8") << QByteArray("Ωμέγα ✓\nשלום\n") << QStringList{"Ωμέγα ✓", "שלום"};
-    QTest::newRow("invalid utf8") << QByteArray("a\xFF" "b\n") << QStringList{QString("a") + QChar(0xFFFD) + "b"};
+    QTest::newRow("invalid utf8") << QByteArray("a\xFF"
+                                                "b\n")
+                                  << QStringList{QString("a") + QChar(0xFFFD) + "b"};
 }
 
 void TestPlatform::readLines()
@@ -207,9 +213,12 @@ void TestPlatform::reversedText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("reversed");
-    QTest::newRow("ascii") << "You feel strong" << "gnorts leef uoY";
-    QTest::newRow("one char") << "A" << "A";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("ascii") << "You feel strong"
+                           << "gnorts leef uoY";
+    QTest::newRow("one char") << "A"
+                              << "A";
+    QTest::newRow("empty") << ""
+                           << "";
     QTest::newRow("combining accent") << QString("e\u0301a") << QString("ae\u0301");
     QTest::newRow("surrogate pair") << QString("a😀b") << QString("b😀a");
     QTest::newRow("flag") << QString("x🇩🇪y") << QString("y🇩🇪x");

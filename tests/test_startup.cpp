@@ -99,10 +99,11 @@ void TestStartup::firstRun()
 
     m_app->requestQuit();
     QCOMPARE(m_quits, 1);
-    QCOMPARE(read(prefModule::filePath()),
-             QByteArray("#Window1Position 70,10\n#PeriodBetweenFlashes 10000\n#Darkness 255\n#MyMode Random\n"
-                        "#RGBcolor 0,0,0\n#ThisFontSize 20\n#MyTime2Min 14000\n#MyTime2Max 20000\n"
-                        "#MyAutoMin False\n#ReverseMode False\n#MainDisplayFlag True\n#TimeOnScreen Normal\n"));
+    QCOMPARE(
+        read(prefModule::filePath()),
+        QByteArray("#Window1Position 70,10\n#PeriodBetweenFlashes 10000\n#Darkness 255\n#MyMode Random\n"
+                   "#RGBcolor 0,0,0\n#ThisFontSize 20\n#MyTime2Min 14000\n#MyTime2Max 20000\n"
+                   "#MyAutoMin False\n#ReverseMode False\n#MainDisplayFlag True\n#TimeOnScreen Normal\n"));
 }
 
 void TestStartup::scale_data()
@@ -152,7 +153,9 @@ void TestStartup::quitWithOpenMaintenanceSavesTableFirst()
             table->model()->setCode(i, QStringLiteral("0"));
 
     bool prefsExistedAtBox = true;
-    desktop().onMessageBox = [&](const QString&) { prefsExistedAtBox = QFile::exists(prefModule::filePath()); };
+    desktop().onMessageBox = [&](const QString&) {
+        prefsExistedAtBox = QFile::exists(prefModule::filePath());
+    };
     m_app->requestQuit();
     QCOMPARE(desktop().messages.size(), 1);
     QVERIFY(!prefsExistedAtBox);

@@ -8,7 +8,10 @@ namespace TextFile {
 
 QStringList splitLines(const QByteArray& bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // The file's own byte-order mark is skipped below; one inside the file is text like any other
+    // (a stateless decoder would otherwise drop it at the start of every line, even making a line empty).
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QByteArrayView view(bytes);
     if (view.startsWith("\xEF\xBB\xBF"))
         view = view.sliced(3);

@@ -32,10 +32,11 @@ void E2eFirstRun::firstRunWritesBothFiles()
     QCOMPARE(windowPosition(panel), QPoint(10, 70));
 
     QVERIFY(program.terminate());
-    QCOMPARE(program.read(kPrefs),
-             QByteArray("#Window1Position 70,10\n#PeriodBetweenFlashes 10000\n#Darkness 255\n#MyMode Random\n"
-                        "#RGBcolor 0,0,0\n#ThisFontSize 20\n#MyTime2Min 14000\n#MyTime2Max 20000\n"
-                        "#MyAutoMin False\n#ReverseMode False\n#MainDisplayFlag True\n#TimeOnScreen Normal\n"));
+    QCOMPARE(
+        program.read(kPrefs),
+        QByteArray("#Window1Position 70,10\n#PeriodBetweenFlashes 10000\n#Darkness 255\n#MyMode Random\n"
+                   "#RGBcolor 0,0,0\n#ThisFontSize 20\n#MyTime2Min 14000\n#MyTime2Max 20000\n"
+                   "#MyAutoMin False\n#ReverseMode False\n#MainDisplayFlag True\n#TimeOnScreen Normal\n"));
     QCOMPARE(program.read(kMessages), defaults);
 }
 

@@ -1,0 +1,81 @@
+#include "support/FuzzTargets.h"
+
+#include "messages/MessageTableModel.h"
+#include "platform/TextFile.h"
+#include "prefs/directiveClass.h"
+#include "prefs/prefModule.h"
+#include "update/UpdateDocument.h"
+
+#include <QByteArray>
+#include <cstdlib>
+
+namespace {
+QByteArray bytes(const uint8_t* data, size_t size)
+{
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+}
+
+void check(bool ok)
+{
+    if (!ok)
+        std::abort();
+}
+} // namespace
+
+namespace FuzzTargets {
+
+void prefsFile(const uint8_t* data, size_t size)
+{
+    prefModule::reset();
+    extractDirectivesFromLines(TextFile::splitLines(bytes(data, size)));
+    prefModule::applyDirectives();
+    // What was read is written back as exactly twelve lines, none of them broken.
+    const QStringList lines = prefModule::prefsLines(prefModule::Window1Top, prefModule::Window1Left,
+                                                     QString::number(prefModule::ThisFontSize));
+    check(lines.size() == 12);
+    for (const QString& line : lines)
+        check(line.startsWith(QLatin1Char('#')) && !line.contains(QLatin1Char('\n')));
+}
+
+void messageFile(const uint8_t* data, size_t size)
+{
+    const QStringList lines = TextFile::splitLines(bytes(data, size));
+    std::vector<MessageRow> rows;
+    for (const QString& line : lines) {
+        check(!line.isEmpty() && !line.contains(QLatin1Char('\n')) && !line.contains(QLatin1Char('\r')));
+        rows.push_back(MessageRow::fromFileLine(line));
+    }
+    MessageTableModel model;
+    model.setRows(rows);
+    const MessageCounts counts = model.counts();
+    check(counts.checked <= counts.messages && counts.messages + counts.categories <= qint64(rows.size()));
+    // Whatever was read is written so that it reads back the same.
+    const QStringList written = model.fileLines();
+    check(written.size() == qsizetype(rows.size()));
+    for (qsizetype i = 0; i < written.size(); ++i)
+        check(MessageRow::fromFileLine(written[i]) == rows[size_t(i)]);
+}
+
+void messageTextFile(const uint8_t* data, size_t size)
+{
+    for (const QString& line : TextFile::splitLines(bytes(data, size))) {
+        const MessageRow row = MessageRow::fromTextLine(line);
+        check(row.text == line);
+        check(row.hasCheckBox != row.highlight);
+    }
+}
+
+void updateDocument(const uint8_t* data, size_t size)
+{
+    const QString document = QString::fromUtf8(bytes(data, size));
+    for (const char* tag : {"Version", "Free", "Description"}) {
+        const QString value = UpdateDocument::returnValue(document, QLatin1String(tag));
+        check(value.size() <= document.size());
+    }
+    const QString version = UpdateDocument::returnValue(document, QStringLiteral("Version"));
+    UpdateDocument::isCurrent(version, 1, 0, 0);
+    UpdateDocument::isFree(UpdateDocument::returnValue(document, QStringLiteral("Free")));
+    UpdateDocument::leadingNumber(document.left(64));
+}
+
+} // namespace FuzzTargets
