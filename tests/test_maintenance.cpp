@@ -31,6 +31,7 @@ private slots:
     void doubleClick();
     void inPlaceEditKeepsKind_data();
     void inPlaceEditKeepsKind();
+    void closingWhileEditingKeepsTheText();
     void loadFile_data();
     void loadFile();
     void loadFileCancelledOrUnreadableKeepsTable();
@@ -365,6 +366,23 @@ void TestMaintenance::inPlaceEditKeepsKind()
     QCOMPARE(m->model()->index(row, 0).data(Qt::CheckStateRole), box);
     QCOMPARE(m->model()->index(row, 1).data(Qt::BackgroundRole), highlight);
     QCOMPARE(counts(), (QStringList{"2", "3", "2"}));
+}
+
+void TestMaintenance::closingWhileEditingKeepsTheText()
+{
+    open(kSmallFile);
+    QWidget* vp = m->Wordwell->viewport();
+    selectRow(m, 4);
+    QTest::keyClick(m->Wordwell, Qt::Key_F2);
+    QPointer<QLineEdit> editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor && editor->parent() == vp);
+    editor->selectAll();
+    QTest::keyClicks(editor, "typed, not yet confirmed");
+    m->close();
+    QTRY_VERIFY(!Maintenance::existing());
+    QCOMPARE(readFile(Maintenance::filePath()),
+             QByteArray("*A\t2\na1\t1\na2\t0\n*B\t2\ntyped, not yet confirmed\t1\n"));
+    QCOMPARE(suggestions(), (QStringList{"a1", "typed, not yet confirmed"}));
 }
 
 void TestMaintenance::loadFile_data()

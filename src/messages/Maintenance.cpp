@@ -235,6 +235,8 @@ void Maintenance::UseDefaultList_Action()
 
 void Maintenance::Event_Close()
 {
+    // The close box takes no focus, so a text still being edited would be lost without this.
+    Wordwell->commitOpenEdit();
     MessageCounts c = m_model->counts();
     if (c.messages > 0 && c.checked == 0) {
         Desktop::instance().messageBox(

@@ -54,6 +54,16 @@ void MessageListView::selectRow(int row)
     scrollTo(index);
 }
 
+void MessageListView::commitOpenEdit()
+{
+    if (!model() || !currentIndex().isValid())
+        return;
+    if (QWidget* editor = indexWidget(model()->index(currentIndex().row(), 1))) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
 void MessageListView::resizeEvent(QResizeEvent* event)
 {
     QTableView::resizeEvent(event);

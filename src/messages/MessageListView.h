@@ -15,6 +15,8 @@ public:
     // The one selected row, or -1.
     int selectedRow() const;
     void selectRow(int row);
+    // Ends an open in-place edit, keeping what was typed.
+    void commitOpenEdit();
     // Where a drop at `pos` (viewport coordinates) puts the row: before this row (rowCount: the end).
     int dropRowAt(const QPoint& pos) const;
 
