@@ -116,6 +116,7 @@ Maintenance::Maintenance()
     connect(ClearTable, &QPushButton::clicked, this, [this] { ClearTable_Action(); });
     connect(UseDefaultList, &QPushButton::clicked, this, [this] { UseDefaultList_Action(); });
 
+    NewWord->setFocus(); // typing goes straight into New Row
     menuBar = MenuBar1::instance().attach(this);
     const int top = menuBarHeight();
     setMinimumSize(kWidth, kHeight + top);

@@ -83,6 +83,8 @@ bool MessageItemDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
 void MessageItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
+    // Rows are selected whole; a focus frame on a single cell would only add noise.
+    option->state &= ~QStyle::State_HasFocus;
     if (option->text.size() > kMaxShownLength)
         option->text.truncate(kMaxShownLength);
     // Dark text on the bright category green, whatever the colour scheme.

@@ -138,6 +138,14 @@ void E2eMaintenance::realDragMovesRowAcrossCategory()
     QCOMPARE(m->model()->row(7).code, QString("1"));
     QCOMPARE(m->Wordwell->selectedRow(), 7);
     QCOMPARE(m->NumWords->text(), QString("25"));
+
+    const QString folder = qEnvironmentVariable("GLIMMERLINE_SCREENSHOTS");
+    if (!folder.isEmpty()) {
+        m->resize(320, 700 + m->body->y());
+        QTest::qWait(300);
+        m->screen()->grabWindow(0).save(folder + "/maintenance-dragged-" +
+                                        qEnvironmentVariable("GLIMMERLINE_E2E_VARIANT", "plain") + ".png");
+    }
 }
 
 QTEST_MAIN(E2eMaintenance)
