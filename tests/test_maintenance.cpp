@@ -199,6 +199,10 @@ void TestMaintenance::typingMakesAddRowTheDefaultButton()
     QCOMPARE(m->model()->fileLines().last(), QString("*Keypad\t2"));
     QCOMPARE(m->model()->rowCount(), 7);
     QVERIFY(m_desktop->confirmations.isEmpty());
+    // A pasted line break would split the row in two lines of the message file.
+    m->NewWord->setText("two\nlines\r\nhere");
+    QTest::mouseClick(m->AddWord, Qt::LeftButton);
+    QCOMPARE(m->model()->fileLines().last(), QString("two lines  here\t1"));
 }
 
 void TestMaintenance::deleteRow_data()
