@@ -1,5 +1,6 @@
 #include "messages/Maintenance.h"
 
+#include "app/MenuBar1.h"
 #include "flash/Window1.h"
 #include "messages/DefaultList.h"
 #include "platform/Desktop.h"
@@ -8,10 +9,23 @@
 #include "platform/TextFile.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPersistentModelIndex>
+#include <limits>
 
 namespace {
 // One report per run of a message file that cannot be written, however often saving is tried.
 bool s_saveFailureReported = false;
+
+QFont boldFont(const QWidget* w)
+{
+    QFont f = w->font();
+    f.setBold(true);
+    return f;
+}
 } // namespace
 
 Maintenance* Maintenance::instance()
@@ -29,23 +43,125 @@ QString Maintenance::filePath()
     return Paths::preferencesFile(kFileName);
 }
 
-Maintenance::Maintenance() : InstanceWindow(nullptr, Qt::Window | Qt::WindowCloseButtonHint)
+Maintenance::Maintenance()
+    : InstanceWindow(nullptr,
+                     Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("Message Maintenance"));
+    body = new QWidget(this);
+    QWidget* b = body;
+    const QFont bold = boldFont(this);
+
     m_model = new MessageTableModel(this);
-    Wordwell = new QTableView(this);
+    Wordwell = new MessageListView(b);
+    WordwellDelegate = new MessageItemDelegate(Wordwell);
+    Wordwell->setItemDelegate(WordwellDelegate);
     Wordwell->setModel(m_model);
     Wordwell->setGeometry(18, 16, 282, 178);
-    NumWords = new QLabel(this);
-    NumWords->setGeometry(228, 205, 72, 20);
-    TotalWords = new QLabel(this);
-    TotalWords->setGeometry(228, 230, 72, 20);
-    NumCategories = new QLabel(this);
-    NumCategories->setGeometry(228, 255, 72, 20);
-    Wordwell2 = new QListWidget(this);
+
+    auto label = [&](const QString& text, int left, int top, int width) {
+        auto* l = new QLabel(text, b);
+        l->setFont(bold);
+        m_bottomControls.emplace_back(l, QRect(left, top, width, 20));
+        return l;
+    };
+    StaticText1 = label(QStringLiteral("Number of Checked Messages:"), 18, 205, 204);
+    NumWords = label(QString(), 228, 205, 72);
+    StaticText3 = label(QStringLiteral("Number of Messages:"), 18, 230, 145);
+    TotalWords = label(QString(), 228, 230, 72);
+    StaticText4 = label(QStringLiteral("Number of Categories:"), 18, 255, 152);
+    NumCategories = label(QString(), 228, 255, 72);
+    StaticText2 = label(QStringLiteral("New Row"), 18, 294, 262);
+    StaticText2->setAlignment(Qt::AlignCenter);
+
+    NewWord = new QLineEdit(b);
+    NewWord->setMaxLength(std::numeric_limits<int>::max());
+    m_bottomControls.emplace_back(NewWord, QRect(18, 315, 282, 22));
+
+    auto button = [&](const QString& caption, int left, int top, int width) {
+        auto* p = new QPushButton(caption, b);
+        p->setFont(bold);
+        p->setAutoDefault(false);
+        m_bottomControls.emplace_back(p, QRect(left, top, width, 20));
+        return p;
+    };
+    AddWord = button(QStringLiteral("Add Row"), 18, 359, 125);
+    DeleteWord = button(QStringLiteral("Delete Row"), 175, 359, 125);
+    Separator1 = new QFrame(b);
+    Separator1->setFrameShape(QFrame::HLine);
+    Separator1->setFrameShadow(QFrame::Sunken);
+    m_bottomControls.emplace_back(Separator1, QRect(22, 391, 271, 10));
+    AddFile = button(QStringLiteral("Load File"), 38, 418, 80);
+    SaveFile = button(QStringLiteral("Save File"), 200, 418, 80);
+    ClearTable = button(QStringLiteral("Clear Table"), 18, 458, 125);
+    UseDefaultList = button(QStringLiteral("Use Default List"), 175, 458, 125);
+
+    Wordwell2 = new QListWidget(b);
     Wordwell2->setGeometry(330, 16, 200, 100);
     Wordwell2->addItems(defaultMessageList());
-    resize(kWidth, kHeight);
+    Wordwell2->hide();
+
+    Wordwell_Open();
+    WordwellDelegate->CellBackgroundPaint = [this](QPainter* g, int row, int column, const QRect& cell) {
+        Wordwell_CellBackgroundPaint(g, row, column, cell);
+    };
+    connect(m_model, &MessageTableModel::cellAction, this, &Maintenance::Wordwell_CellAction);
+    Wordwell->DoubleClick = [this] { Wordwell_DoubleClick(); };
+    Wordwell->DragRow = [this](int, int) { Wordwell_DragRow(); };
+    connect(NewWord, &QLineEdit::textChanged, this, [this] { NewWord_TextChange(); });
+    connect(AddWord, &QPushButton::clicked, this, [this] { AddWord_Action(); });
+    connect(DeleteWord, &QPushButton::clicked, this, [this] { DeleteWord_Action(); });
+    connect(AddFile, &QPushButton::clicked, this, [this] { AddFile_Action(); });
+    connect(SaveFile, &QPushButton::clicked, this, [this] { SaveFile_Action(); });
+    connect(ClearTable, &QPushButton::clicked, this, [this] { ClearTable_Action(); });
+    connect(UseDefaultList, &QPushButton::clicked, this, [this] { UseDefaultList_Action(); });
+
+    NewWord->setFocus(); // typing goes straight into New Row
+    menuBar = MenuBar1::instance().attach(this);
+    const int top = menuBarHeight();
+    setMinimumSize(kWidth, kHeight + top);
+    setMaximumSize(kWidth, kMaxHeight + top);
+    resize(kWidth, kHeight + top);
+    layoutControls();
+}
+
+int Maintenance::menuBarHeight() const
+{
+    return menuBar && !menuBar->isNativeMenuBar() ? menuBar->sizeHint().height() : 0;
+}
+
+void Maintenance::layoutControls()
+{
+    const int top = menuBarHeight();
+    if (top > 0)
+        menuBar->setGeometry(0, 0, width(), top);
+    body->setGeometry(0, top, width(), height() - top);
+    // The list takes all the height gained; everything below it keeps its distance from the bottom.
+    const int grow = qMax(0, body->height() - kHeight);
+    Wordwell->setGeometry(18, 16, 282, 178 + grow);
+    for (const auto& [control, place] : m_bottomControls)
+        control->setGeometry(place.translated(0, grow));
+}
+
+void Maintenance::resizeEvent(QResizeEvent* event)
+{
+    InstanceWindow::resizeEvent(event);
+    layoutControls();
+}
+
+void Maintenance::keyPressEvent(QKeyEvent* event)
+{
+    // Return or Enter that no control took presses the default button, as in a dialog.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        for (QPushButton* p : {AddWord, DeleteWord, AddFile, SaveFile, ClearTable, UseDefaultList}) {
+            if (p->isDefault() && p->isEnabled()) {
+                p->click();
+                event->accept();
+                return;
+            }
+        }
+    }
+    InstanceWindow::keyPressEvent(event);
 }
 
 void Maintenance::moveClientTo(int left, int top)
@@ -120,10 +236,13 @@ void Maintenance::UseDefaultList_Action()
 
 void Maintenance::Event_Close()
 {
+    // The close box takes no focus, so a text still being edited would be lost without this.
+    Wordwell->commitOpenEdit();
     MessageCounts c = m_model->counts();
     if (c.messages > 0 && c.checked == 0) {
         Desktop::instance().messageBox(
-            QStringLiteral("You must have at least one checked message!  I will check the first message in the list!"),
+            QStringLiteral(
+                "You must have at least one checked message!  I will check the first message in the list!"),
             this);
         for (int i = 0; i < m_model->rowCount(); ++i) {
             if (m_model->row(i).hasCheckBox) {
@@ -136,9 +255,144 @@ void Maintenance::Event_Close()
     }
     if (c.messages == 0) {
         UseDefaultList_Action();
-        Desktop::instance().messageBox(QStringLiteral("There are no messages.  I am using the default messages."),
-                                       this);
+        Desktop::instance().messageBox(
+            QStringLiteral("There are no messages.  I am using the default messages."), this);
     }
     savePlistDictionary();
     Window1::instance()->FlashTimer->setMode(Timer::Multiple);
+}
+
+void Maintenance::Wordwell_Open()
+{
+    Wordwell->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Click an already selected row's text again (or press F2) to edit it; Return or Enter ends.
+    Wordwell->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+}
+
+void Maintenance::Wordwell_CellBackgroundPaint(QPainter* g, int row, int column, const QRect& cell)
+{
+    if (row < m_model->rowCount() && column == 1 && m_model->row(row).highlight)
+        g->fillRect(cell, MessageTableModel::kCategoryColor);
+}
+
+void Maintenance::Wordwell_CellAction(int row, int column)
+{
+    // The list already stored the tick as the state code ("1" or "0"); an ended edit keeps the
+    // text as typed and the row's kind.
+    if (column != 0 || row < 0 || row >= m_model->rowCount() || m_model->row(row).code == QLatin1String("2"))
+        return;
+    MakeACount();
+}
+
+void Maintenance::Wordwell_DoubleClick()
+{
+    const int selected = Wordwell->selectedRow();
+    if (selected < 0)
+        return;
+    if (m_model->row(selected).code == QLatin1String("2")) {
+        int last = selected;
+        while (last + 1 < m_model->rowCount() && m_model->row(last + 1).code != QLatin1String("2"))
+            ++last;
+        const bool untick = Desktop::instance().keyState().shift;
+        m_model->setMessageCodes(selected + 1, last, untick ? QStringLiteral("0") : QStringLiteral("1"));
+    }
+    savePlistDictionary();
+    MakeACount();
+}
+
+void Maintenance::Wordwell_DragRow()
+{
+    Wordwell->viewport()->update();
+}
+
+void Maintenance::NewWord_TextChange()
+{
+    DeleteWord->setDefault(false);
+    AddWord->setDefault(true);
+}
+
+void Maintenance::AddWord_Action()
+{
+    const QString text = MessageItemDelegate::withoutLineBreaks(NewWord->text());
+    if (text.isEmpty()) {
+        MakeACount();
+        return;
+    }
+    const int selected = Wordwell->selectedRow();
+    const int at = selected >= 0 ? selected + 1 : m_model->rowCount();
+    m_model->insertMessageRow(at, text.startsWith(QLatin1Char('*')) ? MessageRow::category(text)
+                                                                    : MessageRow::message(text, true));
+    Wordwell->viewport()->update();
+    // The selection follows the new row, so that several rows added in a row keep their order.
+    if (selected >= 0)
+        Wordwell->selectRow(at);
+    else
+        Wordwell->scrollTo(m_model->index(at, 1));
+    NewWord->clear();
+    MakeACount();
+}
+
+void Maintenance::DeleteWord_Action()
+{
+    const int selected = Wordwell->selectedRow();
+    if (selected >= 0) {
+        // The confirmation runs its own event loop; follow the row should anything move meanwhile.
+        const QPersistentModelIndex row(m_model->index(selected, 1));
+        const bool ok = Desktop::instance().confirm(
+            QStringLiteral("Press OK to delete row - ") + m_model->row(selected).text, this);
+        if (ok && row.isValid())
+            m_model->removeMessageRow(row.row());
+    }
+    MakeACount();
+}
+
+void Maintenance::AddFile_Action()
+{
+    getNewFileData();
+}
+
+void Maintenance::SaveFile_Action()
+{
+    saveFileData();
+}
+
+void Maintenance::getNewFileData()
+{
+    const QString path =
+        Desktop::instance().openFile(QStringLiteral("Select a Text file"), Paths::documentsFolder(), this);
+    if (path.isEmpty())
+        return;
+    QStringList lines;
+    if (!TextFile::readLines(path, lines)) {
+        // Emptying the table for a file that cannot be read would throw the user's messages away.
+        Desktop::instance().messageBox(
+            QStringLiteral("\"%1\" could not be opened.").arg(QFileInfo(path).fileName()), this);
+        return;
+    }
+    m_model->clear();
+    std::vector<MessageRow> rows;
+    rows.reserve(size_t(lines.size()));
+    for (const QString& line : std::as_const(lines))
+        rows.push_back(MessageRow::fromTextLine(line));
+    m_model->setRows(std::move(rows));
+    MakeACount();
+}
+
+void Maintenance::saveFileData()
+{
+    const QString path = Desktop::instance().saveFile(Paths::documentsFolder(), kSuggestedExportName, this);
+    if (path.isEmpty())
+        return;
+    // Replaced whole or not at all: a failed write leaves the earlier file as it was.
+    if (!TextFile::writeLines(path, m_model->texts()))
+        Desktop::instance().messageBox(QStringLiteral("Save unsuccessful!"), this);
+}
+
+void Maintenance::ClearTable_Action()
+{
+    if (!Desktop::instance().confirm(QStringLiteral("Last chance - I'm going to clear the table!"), this))
+        return;
+    m_model->clear();
+    MakeACount();
+    update();
 }

@@ -59,11 +59,13 @@ bool MessageTableModel::setData(const QModelIndex& index, const QVariant& value,
     if (index.column() == 0 && role == Qt::CheckStateRole && r.hasCheckBox && r.code != QLatin1String("2")) {
         r.code = value.toInt() == Qt::Checked ? QStringLiteral("1") : QStringLiteral("0");
         emit dataChanged(index, this->index(index.row(), 2));
+        emit cellAction(index.row(), 0);
         return true;
     }
     if (index.column() == 1 && role == Qt::EditRole) {
         r.text = value.toString();
         emit dataChanged(index, index);
+        emit cellAction(index.row(), 1);
         return true;
     }
     return false;
@@ -122,6 +124,18 @@ void MessageTableModel::setCode(int i, const QString& code)
         return;
     m_rows[size_t(i)].code = code;
     emit dataChanged(index(i, 0), index(i, 2));
+}
+
+void MessageTableModel::setMessageCodes(int first, int last, const QString& code)
+{
+    first = qMax(0, first);
+    last = qMin(last, rowCount() - 1);
+    if (first > last)
+        return;
+    for (int i = first; i <= last; ++i)
+        if (m_rows[size_t(i)].hasCheckBox)
+            m_rows[size_t(i)].code = code;
+    emit dataChanged(index(first, 0), index(last, 2));
 }
 
 void MessageTableModel::setText(int i, const QString& text)

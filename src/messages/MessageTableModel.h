@@ -57,6 +57,8 @@ public:
     // Moves row `from` so that it ends up before the row that was at `to` (to == rowCount: the end).
     void moveMessageRow(int from, int to);
     void setCode(int i, const QString& code);
+    // Sets `code` on every row from `first` to `last` that has a check box (one change signal).
+    void setMessageCodes(int first, int last, const QString& code);
     void setText(int i, const QString& text);
 
     MessageCounts counts() const;
@@ -64,6 +66,10 @@ public:
     QStringList fileLines() const;
     QStringList checkedTexts() const;
     QStringList texts() const;
+
+signals:
+    // The user ticked or unticked a check box (column 0) or ended an in-place edit (column 1).
+    void cellAction(int row, int column);
 
 private:
     std::vector<MessageRow> m_rows;

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QTableView>
+#include <functional>
+
+// The list box of the message table: check box, text and the hidden state code. Rows move only by
+// a drag inside this list, and a drop always lands between two rows, never onto one.
+class MessageListView : public QTableView {
+    Q_OBJECT
+public:
+    static inline const QString kRowMimeType = QStringLiteral("application/x-glimmerline-message-row");
+
+    explicit MessageListView(QWidget* parent = nullptr);
+
+    // The one selected row, or -1.
+    int selectedRow() const;
+    void selectRow(int row);
+    // Ends an open in-place edit, keeping what was typed.
+    void commitOpenEdit();
+    // Where a drop at `pos` (viewport coordinates) puts the row: before this row (rowCount: the end).
+    int dropRowAt(const QPoint& pos) const;
+
+    std::function<void()> DoubleClick;
+    // After the list moved a dragged row from `from` to before the row that was at `to`.
+    std::function<void(int from, int to)> DragRow;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool acceptsDrag(const QDropEvent* event) const;
+    void setDropRow(int row);
+    void fitColumns();
+
+    int m_dragFrom = -1;
+    int m_dropRow = -1;
+};

@@ -1,0 +1,152 @@
+// e2e: plain wm
+#include "app/Module1.h"
+#include "flash/Window1.h"
+#include "messages/Maintenance.h"
+#include "messages/MessageItemDelegate.h"
+#include "support/ScriptedDesktop.h"
+#include "support/TestEnv.h"
+
+#include <QProcess>
+#include <QScreen>
+#include <QtTest>
+
+// The maintenance window on a real X server: what it looks like, and a drag made with the real
+// pointer (xdotool), which the offscreen platform cannot do.
+class E2eMaintenance : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void defaultListLooksRight();
+    void realDragMovesRowAcrossCategory();
+
+private:
+    Maintenance* openShown();
+    QPoint global(int row, int column, int dy = 0) const;
+    TestHome m_home;
+    Maintenance* m = nullptr;
+};
+
+void E2eMaintenance::init()
+{
+    resetProgramState();
+    ScriptedDesktop::install();
+    Module1::R = std::make_unique<Random>(1);
+    Module1::RTimeBetweenFlashes = std::make_unique<Random>(2);
+    QFile::remove(Maintenance::filePath());
+}
+
+void E2eMaintenance::cleanup()
+{
+    resetProgramState();
+}
+
+Maintenance* E2eMaintenance::openShown()
+{
+    m = Maintenance::instance();
+    Window1::instance()->FlashTimer->setMode(Timer::Off);
+    m->moveClientTo(370, 47);
+    m->show();
+    m->raise();
+    m->activateWindow();
+    if (!QTest::qWaitForWindowExposed(m))
+        qWarning("maintenance window not exposed");
+    QTest::qWait(300); // let a window manager finish placing and decorating it
+    return m;
+}
+
+QPoint E2eMaintenance::global(int row, int column, int dy) const
+{
+    const QRect cell = m->Wordwell->visualRect(m->model()->index(row, column));
+    return m->Wordwell->viewport()->mapToGlobal(cell.center() + QPoint(0, dy));
+}
+
+void E2eMaintenance::defaultListLooksRight()
+{
+    openShown();
+    QCOMPARE(m->NumWords->text(), QString("25"));
+    QCOMPARE(m->TotalWords->text(), QString("25"));
+    QCOMPARE(m->NumCategories->text(), QString("5"));
+    m->Wordwell->clearSelection();
+    QTest::qWait(200);
+
+    const QImage screen = m->screen()->grabWindow(0).toImage();
+    const QString folder = qEnvironmentVariable("GLIMMERLINE_SCREENSHOTS");
+    if (!folder.isEmpty())
+        screen.save(folder + "/maintenance-" + qEnvironmentVariable("GLIMMERLINE_E2E_VARIANT", "plain") +
+                    ".png");
+    auto at = [&](const QPoint& p) { return QColor(screen.pixel(p - m->screen()->geometry().topLeft())); };
+    const QColor green(79, 255, 20);
+    QCOMPARE(at(global(0, 1, 0) + QPoint(100, 0)), green); // "*Health"
+    QCOMPARE(at(global(6, 1, 0) + QPoint(100, 0)), green); // "*Wealth"
+    QVERIFY(at(global(1, 1, 0) + QPoint(100, 0)) != green);
+    // A message row's first cell shows its ticked box; a category's first cell is empty.
+    const QPoint vp = m->Wordwell->viewport()->mapToGlobal(QPoint());
+    auto darkPixels = [&](int row) {
+        const QRect box = MessageItemDelegate::checkBoxRect(
+            m->Wordwell->visualRect(m->model()->index(row, 0)), m->Wordwell);
+        int dark = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                dark += at(vp + QPoint(x, y)).lightness() < 128;
+        return dark;
+    };
+    QVERIFY(darkPixels(7) > 5);
+    QCOMPARE(darkPixels(6), 0);
+}
+
+void E2eMaintenance::realDragMovesRowAcrossCategory()
+{
+    openShown();
+    // "You feel strong" (row 1, under *Health) dropped below "You make more money than you need"
+    // (row 7, under *Wealth).
+    const QPoint from = global(1, 1);
+    const int rowHeight = m->Wordwell->rowHeight(7);
+    const QPoint to = global(7, 1, rowHeight / 2 - 2);
+    auto xy = [](const QPoint& p) { return QStringList{QString::number(p.x()), QString::number(p.y())}; };
+    QStringList args{"mousemove"};
+    args << xy(from) << "mousedown"
+         << "1"
+         << "sleep"
+         << "0.2"
+         << "mousemove" << xy(from + QPoint(0, 6)) << "sleep"
+         << "0.2"
+         << "mousemove" << xy(from + QPoint(0, 20)) << "sleep"
+         << "0.3"
+         << "mousemove" << xy(to) << "sleep"
+         << "0.3"
+         << "mousemove" << xy(to + QPoint(1, 0)) << "sleep"
+         << "0.3"
+         << "mouseup"
+         << "1";
+    QProcess xdotool;
+    xdotool.start("xdotool", args);
+    QVERIFY(xdotool.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(xdotool.state() == QProcess::NotRunning, 15000);
+    QCOMPARE(xdotool.exitCode(), 0);
+
+    QStringList expected = QStringList{"*Health",
+                                       "You eat nutritious meals",
+                                       "You sleep well",
+                                       "You exercise every day",
+                                       "You feel great",
+                                       "*Wealth",
+                                       "You make more money than you need",
+                                       "You feel strong"};
+    QTRY_COMPARE(m->model()->texts().mid(0, 8), expected);
+    QCOMPARE(m->model()->rowCount(), 30);
+    QCOMPARE(m->model()->row(7).code, QString("1"));
+    QCOMPARE(m->Wordwell->selectedRow(), 7);
+    QCOMPARE(m->NumWords->text(), QString("25"));
+
+    const QString folder = qEnvironmentVariable("GLIMMERLINE_SCREENSHOTS");
+    if (!folder.isEmpty()) {
+        m->resize(320, 700 + m->body->y());
+        QTest::qWait(300);
+        m->screen()->grabWindow(0).save(folder + "/maintenance-dragged-" +
+                                        qEnvironmentVariable("GLIMMERLINE_E2E_VARIANT", "plain") + ".png");
+    }
+}
+
+QTEST_MAIN(E2eMaintenance)
+#include "e2e_maintenance.moc"

@@ -1,0 +1,657 @@
+#include "app/Module1.h"
+#include "flash/Window1.h"
+#include "messages/Maintenance.h"
+#include "messages/MessageItemDelegate.h"
+#include "platform/Paths.h"
+#include "support/ScriptedDesktop.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMenuBar>
+#include <QtTest>
+
+// A small table: two categories, an unchecked message, a line without a code.
+static const QByteArray kSmallFile = "*A\t2\na1\t1\na2\t0\n*B\t2\nb1\t1\n";
+
+class TestMaintenance : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void addRow_data();
+    void addRow();
+    void typingMakesAddRowTheDefaultButton();
+    void deleteRow_data();
+    void deleteRow();
+    void deletedCategoryMessagesJoinTheCategoryAbove();
+    void checkBoxClicksCount();
+    void doubleClick_data();
+    void doubleClick();
+    void inPlaceEditKeepsKind_data();
+    void inPlaceEditKeepsKind();
+    void closingWhileEditingKeepsTheText();
+    void loadFile_data();
+    void loadFile();
+    void loadFileCancelledOrUnreadableKeepsTable();
+    void exportThenLoadGivesSameTextsAllChecked();
+    void saveFile_data();
+    void saveFile();
+    void clearTable_data();
+    void clearTable();
+    void useDefaultList();
+    void resizesInHeightOnly();
+    void closeRules_data();
+    void closeRules();
+    void showMessagesSuspendsFlashingUntilClose();
+    void categoryCellsAreGreen();
+
+private:
+    Maintenance* open(const QByteArray& file);
+    void writeFile(const QString& path, const QByteArray& bytes);
+    QByteArray readFile(const QString& path);
+    QStringList counts() const;
+    QPoint cellCentre(int row, int column) const;
+    QStringList suggestions() const;
+
+    TestHome m_home;
+    ScriptedDesktop* m_desktop = nullptr;
+    Maintenance* m = nullptr;
+};
+
+void TestMaintenance::init()
+{
+    resetProgramState();
+    m_desktop = &ScriptedDesktop::install();
+    Module1::R = std::make_unique<Random>(1);
+    Module1::RTimeBetweenFlashes = std::make_unique<Random>(2);
+    QFile::remove(Maintenance::filePath());
+    m = nullptr;
+}
+
+void TestMaintenance::cleanup()
+{
+    resetProgramState();
+}
+
+void TestMaintenance::writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray TestMaintenance::readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Opens the window shown, over a message file with `file` (none when empty).
+Maintenance* TestMaintenance::open(const QByteArray& file)
+{
+    if (!file.isEmpty())
+        writeFile(Maintenance::filePath(), file);
+    m = Maintenance::instance();
+    Window1::instance()->FlashTimer->setMode(Timer::Off);
+    m->show();
+    if (!QTest::qWaitForWindowExposed(m))
+        qWarning("maintenance window not exposed");
+    return m;
+}
+
+QStringList TestMaintenance::counts() const
+{
+    return {m->NumWords->text(), m->TotalWords->text(), m->NumCategories->text()};
+}
+
+QPoint TestMaintenance::cellCentre(int row, int column) const
+{
+    m->Wordwell->scrollTo(m->model()->index(row, column));
+    return m->Wordwell->visualRect(m->model()->index(row, column)).center();
+}
+
+QStringList TestMaintenance::suggestions() const
+{
+    QStringList texts;
+    QListWidget* list = Window1::instance()->Suggestions;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
+static void selectRow(Maintenance* m, int row)
+{
+    if (row < 0)
+        m->Wordwell->clearSelection();
+    else
+        QTest::mouseClick(m->Wordwell->viewport(), Qt::LeftButton, {},
+                          m->Wordwell->visualRect(m->model()->index(row, 1)).center());
+    QCOMPARE(m->Wordwell->selectedRow(), row);
+}
+
+void TestMaintenance::addRow_data()
+{
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("counted");
+
+    const QStringList before{"*A\t2", "a1\t1", "a2\t0", "*B\t2", "b1\t1"};
+    QTest::newRow("empty field adds nothing") << 2 << "" << before << QStringList{"2", "3", "2"};
+    QTest::newRow("message at the end")
+        << -1 << "new one" << (before + QStringList{"new one\t1"}) << QStringList{"3", "4", "2"};
+    QTest::newRow("category below the third row")
+        << 2 << "*C" << QStringList{"*A\t2", "a1\t1", "a2\t0", "*C\t2", "*B\t2", "b1\t1"}
+        << QStringList{"2", "3", "3"};
+    QTest::newRow("message below the first row")
+        << 0 << "first" << QStringList{"*A\t2", "first\t1", "a1\t1", "a2\t0", "*B\t2", "b1\t1"}
+        << QStringList{"3", "4", "2"};
+    QTest::newRow("category at the end")
+        << -1 << "*Z z" << (before + QStringList{"*Z z\t2"}) << QStringList{"2", "3", "3"};
+}
+
+void TestMaintenance::addRow()
+{
+    QFETCH(int, selected);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, counted);
+
+    open(kSmallFile);
+    const QByteArray fileBefore = readFile(Maintenance::filePath());
+    selectRow(m, selected);
+    QTest::keyClicks(m->NewWord, typed);
+    QTest::mouseClick(m->AddWord, Qt::LeftButton);
+
+    QCOMPARE(m->model()->fileLines(), lines);
+    QCOMPARE(counts(), counted);
+    QVERIFY(m->NewWord->text().isEmpty());
+    if (!typed.isEmpty()) {
+        const int at = selected >= 0 ? selected + 1 : m->model()->rowCount() - 1;
+        const bool category = typed.startsWith('*');
+        const QModelIndex box = m->model()->index(at, 0);
+        QCOMPARE(box.data(Qt::CheckStateRole).isValid(), !category);
+        QCOMPARE(bool(box.flags() & Qt::ItemIsUserCheckable), !category);
+        QCOMPARE(m->model()->index(at, 1).data(Qt::BackgroundRole).isValid(), category);
+        if (!category)
+            QCOMPARE(box.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    }
+    // Adding never saves.
+    QCOMPARE(readFile(Maintenance::filePath()), fileBefore);
+}
+
+void TestMaintenance::typingMakesAddRowTheDefaultButton()
+{
+    open(kSmallFile);
+    QVERIFY(!m->AddWord->isDefault());
+    QVERIFY(!m->DeleteWord->isDefault());
+    m->DeleteWord->setDefault(true);
+    m->NewWord->setFocus();
+    QTest::keyClicks(m->NewWord, "typed");
+    QVERIFY(m->AddWord->isDefault());
+    QVERIFY(!m->DeleteWord->isDefault());
+    QTest::keyClick(m->NewWord, Qt::Key_Return);
+    QCOMPARE(m->model()->texts().last(), QString("typed"));
+    QTest::keyClicks(m->NewWord, "*Keypad");
+    QTest::keyClick(m->NewWord, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(m->model()->fileLines().last(), QString("*Keypad\t2"));
+    QCOMPARE(m->model()->rowCount(), 7);
+    QVERIFY(m_desktop->confirmations.isEmpty());
+    // A pasted line break would split the row in two lines of the message file.
+    m->NewWord->setText("two\nlines\r\nhere");
+    QTest::mouseClick(m->AddWord, Qt::LeftButton);
+    QCOMPARE(m->model()->fileLines().last(), QString("two lines  here\t1"));
+}
+
+void TestMaintenance::deleteRow_data()
+{
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("counted");
+
+    const QStringList all{"*A\t2", "a1\t1", "a2\t0", "*B\t2", "b1\t1"};
+    QTest::newRow("confirmed") << 1 << true << "Press OK to delete row - a1"
+                               << QStringList{"*A\t2", "a2\t0", "*B\t2", "b1\t1"}
+                               << QStringList{"1", "2", "2"};
+    QTest::newRow("cancelled") << 1 << false << "Press OK to delete row - a1" << all
+                               << QStringList{"2", "3", "2"};
+    QTest::newRow("no selection asks nothing") << -1 << true << "" << all << QStringList{"2", "3", "2"};
+    QTest::newRow("a category keeps its messages")
+        << 3 << true << "Press OK to delete row - *B" << QStringList{"*A\t2", "a1\t1", "a2\t0", "b1\t1"}
+        << QStringList{"2", "3", "1"};
+}
+
+void TestMaintenance::deleteRow()
+{
+    QFETCH(int, selected);
+    QFETCH(bool, ok);
+    QFETCH(QString, asked);
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, counted);
+
+    open(kSmallFile);
+    selectRow(m, selected);
+    m_desktop->confirmAnswers.enqueue(ok);
+    QTest::mouseClick(m->DeleteWord, Qt::LeftButton);
+    QCOMPARE(m_desktop->confirmations, asked.isEmpty() ? QStringList() : QStringList{asked});
+    QCOMPARE(m->model()->fileLines(), lines);
+    QCOMPARE(counts(), counted);
+}
+
+void TestMaintenance::deletedCategoryMessagesJoinTheCategoryAbove()
+{
+    open("*A\t2\na1\t0\n*B\t2\nb1\t0\nb2\t0\n*C\t2\nc1\t0\n");
+    selectRow(m, 2);
+    QTest::mouseClick(m->DeleteWord, Qt::LeftButton);
+    // Ticking category A now reaches B's former messages and stops at C.
+    QTest::mouseDClick(m->Wordwell->viewport(), Qt::LeftButton, {}, cellCentre(0, 1));
+    QCOMPARE(m->model()->fileLines(), (QStringList{"*A\t2", "a1\t1", "b1\t1", "b2\t1", "*C\t2", "c1\t0"}));
+    QCOMPARE(counts(), (QStringList{"3", "4", "2"}));
+}
+
+void TestMaintenance::checkBoxClicksCount()
+{
+    open(kSmallFile);
+    const QByteArray fileBefore = readFile(Maintenance::filePath());
+    const QStringList suggestionsBefore = suggestions();
+    auto clickBox = [this](int row) {
+        const QRect cell = m->Wordwell->visualRect(m->model()->index(row, 0));
+        QTest::mouseClick(m->Wordwell->viewport(), Qt::LeftButton, {},
+                          MessageItemDelegate::checkBoxRect(cell, m->Wordwell).center());
+    };
+    clickBox(2);
+    QCOMPARE(m->model()->row(2).code, QString("1"));
+    QCOMPARE(counts(), (QStringList{"3", "3", "2"}));
+    clickBox(1);
+    clickBox(2);
+    clickBox(4);
+    QCOMPARE(m->model()->fileLines(), (QStringList{"*A\t2", "a1\t0", "a2\t0", "*B\t2", "b1\t0"}));
+    QCOMPARE(counts(), (QStringList{"", "3", "2"})); // zero shows as an empty label
+    // A category's first cell has no box: a click there changes nothing.
+    clickBox(0);
+    QCOMPARE(m->model()->row(0).code, QString("2"));
+    // Space on the current row's box ticks it, like a click.
+    m->Wordwell->setFocus();
+    m->Wordwell->setCurrentIndex(m->model()->index(4, 0));
+    QTest::keyClick(m->Wordwell, Qt::Key_Space);
+    QCOMPARE(m->model()->row(4).code, QString("1"));
+    QCOMPARE(counts(), (QStringList{"1", "3", "2"}));
+    // Ticks reach neither the file nor the flash list before a save.
+    QCOMPARE(readFile(Maintenance::filePath()), fileBefore);
+    QCOMPARE(suggestions(), suggestionsBefore);
+}
+
+void TestMaintenance::doubleClick_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("shift");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("flashed");
+
+    const QByteArray file = "*A\t2\na1\t1\na2\t0\nno code\n*B\t2\nb1\t0\n";
+    QTest::newRow("category ticks its messages")
+        << file << 0 << false << QStringList{"*A\t2", "a1\t1", "a2\t1", "no code\t", "*B\t2", "b1\t0"}
+        << QStringList{"a1", "a2"};
+    QTest::newRow("shift unticks them")
+        << file << 0 << true << QStringList{"*A\t2", "a1\t0", "a2\t0", "no code\t", "*B\t2", "b1\t0"}
+        << QStringList{};
+    QTest::newRow("last category") << file << 4 << false
+                                   << QStringList{"*A\t2", "a1\t1", "a2\t0", "no code\t", "*B\t2", "b1\t1"}
+                                   << QStringList{"a1", "b1"};
+    QTest::newRow("message changes no mark, still saves")
+        << file << 2 << false << QStringList{"*A\t2", "a1\t1", "a2\t0", "no code\t", "*B\t2", "b1\t0"}
+        << QStringList{"a1"};
+    QTest::newRow("a category on the last row has an empty range")
+        << QByteArray("m\t0\n*Z\t2\n") << 1 << false << QStringList{"m\t0", "*Z\t2"} << QStringList{};
+    QTest::newRow("code 2 without star ends the range")
+        << QByteArray("*A\t2\na1\t0\nodd\t2\na2\t0\n") << 0 << false
+        << QStringList{"*A\t2", "a1\t1", "odd\t2", "a2\t0"} << QStringList{"a1"};
+}
+
+void TestMaintenance::doubleClick()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, row);
+    QFETCH(bool, shift);
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, flashed);
+
+    open(file);
+    QFile::remove(Maintenance::filePath());
+    // The key state is read when the double-click arrives, not from the mouse event.
+    m_desktop->keys.shift = shift;
+    QTest::mouseDClick(m->Wordwell->viewport(), Qt::LeftButton, {}, cellCentre(row, 1));
+    QCOMPARE(m->model()->fileLines(), lines);
+    QCOMPARE(QString::fromUtf8(readFile(Maintenance::filePath())), lines.join('\n') + '\n');
+    QCOMPARE(suggestions(), flashed);
+    QCOMPARE(Window1::instance()->NumWords->text(), m->NumWords->text());
+    QCOMPARE(m->NumWords->text(), flashed.isEmpty() ? QString() : QString::number(flashed.size()));
+}
+
+void TestMaintenance::inPlaceEditKeepsKind_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("message given a star stays a message")
+        << 1 << "*now starred" << int(Qt::Key_Return) << "*now starred\t1";
+    QTest::newRow("category without its star stays one") << 0 << "plain" << int(Qt::Key_Enter) << "plain\t2";
+    QTest::newRow("unchecked message keeps its mark") << 2 << "edited" << int(Qt::Key_Return) << "edited\t0";
+}
+
+void TestMaintenance::inPlaceEditKeepsKind()
+{
+    QFETCH(int, row);
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    QFETCH(QString, line);
+
+    open(kSmallFile);
+    const QVariant box = m->model()->index(row, 0).data(Qt::CheckStateRole);
+    const QVariant highlight = m->model()->index(row, 1).data(Qt::BackgroundRole);
+    QWidget* vp = m->Wordwell->viewport();
+    selectRow(m, row);
+    // A second click on the selected row's text opens the editor (after the double-click time).
+    QTest::mouseClick(vp, Qt::LeftButton, {}, cellCentre(row, 1));
+    QPointer<QLineEdit> editor;
+    QTRY_VERIFY((editor = qobject_cast<QLineEdit*>(QApplication::focusWidget())) && editor->parent() == vp);
+    editor->selectAll();
+    QTest::keyClicks(editor, typed);
+    QTest::keyClick(editor, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QTRY_VERIFY(!editor); // the edit ended
+    QCOMPARE(m->model()->fileLines().at(row), line);
+    QCOMPARE(m->model()->index(row, 0).data(Qt::CheckStateRole), box);
+    QCOMPARE(m->model()->index(row, 1).data(Qt::BackgroundRole), highlight);
+    QCOMPARE(counts(), (QStringList{"2", "3", "2"}));
+}
+
+void TestMaintenance::closingWhileEditingKeepsTheText()
+{
+    open(kSmallFile);
+    QWidget* vp = m->Wordwell->viewport();
+    selectRow(m, 4);
+    QTest::keyClick(m->Wordwell, Qt::Key_F2);
+    QPointer<QLineEdit> editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor && editor->parent() == vp);
+    editor->selectAll();
+    QTest::keyClicks(editor, "typed, not yet confirmed");
+    m->close();
+    QTRY_VERIFY(!Maintenance::existing());
+    QCOMPARE(readFile(Maintenance::filePath()),
+             QByteArray("*A\t2\na1\t1\na2\t0\n*B\t2\ntyped, not yet confirmed\t1\n"));
+    QCOMPARE(suggestions(), (QStringList{"a1", "typed, not yet confirmed"}));
+}
+
+void TestMaintenance::loadFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("counted");
+
+    QTest::newRow("message file keeps tabs and codes in the text")
+        << QByteArray("*Health\t2\nYou feel strong\t1\nYou sleep well\t0\n")
+        << QStringList{"*Health\t2\t2", "You feel strong\t1\t1", "You sleep well\t0\t1"}
+        << QStringList{"2", "2", "1"};
+    QByteArray ten;
+    for (int i = 1; i <= 10; ++i)
+        ten += "line " + QByteArray::number(i) + "\n";
+    QStringList tenRows;
+    for (int i = 1; i <= 10; ++i)
+        tenRows << QString("line %1\t1").arg(i);
+    QTest::newRow("empty line after ten lines") << ten + "\nlost\n" << tenRows << QStringList{"10", "10", ""};
+    QTest::newRow("CR and CR LF line ends")
+        << QByteArray("*C\ra\r\nb") << QStringList{"*C\t2", "a\t1", "b\t1"} << QStringList{"2", "2", "1"};
+    QTest::newRow("empty file") << QByteArray() << QStringList{} << QStringList{"", "", ""};
+    QTest::newRow("first line empty") << QByteArray("\n*A\nb\n") << QStringList{} << QStringList{"", "", ""};
+    QTest::newRow("invalid UTF-8 and NUL")
+        << QByteArray("ok\xff\xfe\n\x00zero\n", 11)
+        << QStringList{QString("ok\uFFFD\uFFFD\t1"), QString(QChar(0)) + "zero\t1"}
+        << QStringList{"2", "2", ""};
+}
+
+void TestMaintenance::loadFile()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, counted);
+
+    open(QByteArray());
+    const QString path = m_home.documentsDir() + "/in.txt";
+    writeFile(path, bytes);
+    m_desktop->openFileAnswers.enqueue(path);
+    QTest::mouseClick(m->AddFile, Qt::LeftButton);
+    QCOMPARE(m_desktop->openFileTitles, QStringList{"Select a Text file"});
+    QCOMPARE(m_desktop->dialogFolders, QStringList{Paths::documentsFolder()});
+    QCOMPARE(m->model()->fileLines(), lines);
+    QCOMPARE(counts(), counted);
+    QVERIFY(m_desktop->messages.isEmpty());
+}
+
+void TestMaintenance::loadFileCancelledOrUnreadableKeepsTable()
+{
+    open(kSmallFile);
+    const QStringList before = m->model()->fileLines();
+    QTest::mouseClick(m->AddFile, Qt::LeftButton); // cancelled
+    QCOMPARE(m->model()->fileLines(), before);
+    QVERIFY(m_desktop->messages.isEmpty());
+
+    m_desktop->openFileAnswers.enqueue(m_home.documentsDir() + "/missing.txt");
+    QTest::mouseClick(m->AddFile, Qt::LeftButton);
+    QCOMPARE(m->model()->fileLines(), before);
+    QCOMPARE(m_desktop->messages, QStringList{"\"missing.txt\" could not be opened."});
+
+    // A line of a megabyte loads and draws.
+    const QString path = m_home.documentsDir() + "/long.txt";
+    writeFile(path, QByteArray(1 << 20, 'x') + "\nshort\n");
+    m_desktop->openFileAnswers.enqueue(path);
+    QTest::mouseClick(m->AddFile, Qt::LeftButton);
+    QCOMPARE(m->model()->rowCount(), 2);
+    QCOMPARE(m->model()->row(0).text.size(), 1 << 20);
+    m->Wordwell->viewport()->repaint();
+}
+
+void TestMaintenance::exportThenLoadGivesSameTextsAllChecked()
+{
+    open(kSmallFile);
+    const QString path = m_home.documentsDir() + "/export.txt";
+    m_desktop->saveFileAnswers.enqueue(path);
+    QTest::mouseClick(m->SaveFile, Qt::LeftButton);
+    QCOMPARE(readFile(path), QByteArray("*A\na1\na2\n*B\nb1\n"));
+    m_desktop->openFileAnswers.enqueue(path);
+    QTest::mouseClick(m->AddFile, Qt::LeftButton);
+    QCOMPARE(m->model()->fileLines(), (QStringList{"*A\t2", "a1\t1", "a2\t1", "*B\t2", "b1\t1"}));
+    QCOMPARE(m->model()->index(0, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(79, 255, 20));
+    QCOMPARE(counts(), (QStringList{"3", "3", "2"}));
+}
+
+void TestMaintenance::saveFile_data()
+{
+    QTest::addColumn<bool>("clear");
+    QTest::addColumn<QString>("name"); // empty: cancelled
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<QStringList>("reported");
+
+    QTest::newRow("empty table writes an empty file") << true << "empty.txt" << QByteArray() << QStringList{};
+    QTest::newRow("replaces an existing file")
+        << false << "old.txt" << QByteArray("*A\na1\na2\n*B\nb1\n") << QStringList{};
+    QTest::newRow("cancelled") << false << "" << QByteArray("<missing>") << QStringList{};
+    QTest::newRow("folder missing") << false << "no/such/folder.txt" << QByteArray("<missing>")
+                                    << QStringList{"Save unsuccessful!"};
+}
+
+void TestMaintenance::saveFile()
+{
+    QFETCH(bool, clear);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, written);
+    QFETCH(QStringList, reported);
+
+    open(kSmallFile);
+    if (clear)
+        QTest::mouseClick(m->ClearTable, Qt::LeftButton);
+    const QString path = m_home.documentsDir() + "/" + (name.isEmpty() ? QString("none.txt") : name);
+    writeFile(m_home.documentsDir() + "/old.txt", "previous contents\n");
+    if (!name.isEmpty())
+        m_desktop->saveFileAnswers.enqueue(path);
+    const QByteArray messageFile = readFile(Maintenance::filePath());
+    QTest::mouseClick(m->SaveFile, Qt::LeftButton);
+    QCOMPARE(m_desktop->suggestedNames, QStringList{"Glimmerline Messages.txt"});
+    QCOMPARE(m_desktop->dialogFolders, QStringList{Paths::documentsFolder()});
+    QCOMPARE(readFile(path), written);
+    QCOMPARE(m_desktop->messages, reported);
+    QCOMPARE(readFile(Maintenance::filePath()), messageFile);
+}
+
+void TestMaintenance::clearTable_data()
+{
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("confirmed") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void TestMaintenance::clearTable()
+{
+    QFETCH(bool, ok);
+    open(kSmallFile);
+    const QStringList before = m->model()->fileLines();
+    m_desktop->confirmAnswers.enqueue(ok);
+    QTest::mouseClick(m->ClearTable, Qt::LeftButton);
+    QCOMPARE(m_desktop->confirmations, QStringList{"Last chance - I'm going to clear the table!"});
+    QCOMPARE(m->model()->fileLines(), ok ? QStringList() : before);
+    QCOMPARE(counts(), ok ? (QStringList{"", "", ""}) : (QStringList{"2", "3", "2"}));
+}
+
+void TestMaintenance::useDefaultList()
+{
+    open(kSmallFile);
+    const QByteArray file = readFile(Maintenance::filePath());
+    QTest::mouseClick(m->UseDefaultList, Qt::LeftButton);
+    QCOMPARE(m->model()->rowCount(), 30);
+    QCOMPARE(m->model()->fileLines().first(), QString("*Health\t2"));
+    QCOMPARE(m->model()->fileLines().last(), QString("You like to learn\t1"));
+    QCOMPARE(counts(), (QStringList{"25", "25", "5"}));
+    QVERIFY(m_desktop->confirmations.isEmpty());
+    QCOMPARE(readFile(Maintenance::filePath()), file); // not saved
+}
+
+void TestMaintenance::resizesInHeightOnly()
+{
+    open(QByteArray());
+    const int bar = m->body->y();
+    QCOMPARE(m->size(), QSize(320, 494 + bar));
+    const QRect list = m->Wordwell->geometry();
+    const QRect button = m->UseDefaultList->geometry();
+    QCOMPARE(list, QRect(18, 16, 282, 178));
+    QCOMPARE(button, QRect(175, 458, 125, 20));
+
+    m->resize(600, 800 + bar);
+    QCOMPARE(m->size(), QSize(320, 800 + bar));
+    QCOMPARE(m->Wordwell->geometry(), list.adjusted(0, 0, 0, 306));
+    QCOMPARE(m->UseDefaultList->geometry(), button.translated(0, 306));
+    QCOMPARE(m->NumWords->geometry(), QRect(228, 205 + 306, 72, 20));
+    QCOMPARE(m->NewWord->geometry(), QRect(18, 315 + 306, 282, 22));
+
+    m->resize(320, 100);
+    QCOMPARE(m->size(), QSize(320, 494 + bar));
+    QCOMPARE(m->Wordwell->geometry(), list);
+    m->resize(320, 40000);
+    QCOMPARE(m->height(), 32000 + bar);
+}
+
+void TestMaintenance::closeRules_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("flashed");
+    QTest::addColumn<int>("rows");
+
+    QTest::newRow("all unticked: the first message is ticked")
+        << QByteArray("*A\t2\nx\t3\na1\t1\na2\t1\n*B\t2\nb1\t1\n")
+        << QStringList{"You must have at least one checked message!  I will check the first message in the "
+                       "list!"}
+        << QStringList{"a1"} << 6;
+    QTest::newRow("only categories: the default list")
+        << QByteArray("*A\t2\n*B\t2\n")
+        << QStringList{"There are no messages.  I am using the default messages."} << QStringList{} << 30;
+}
+
+void TestMaintenance::closeRules()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, flashed);
+    QFETCH(int, rows);
+
+    open(file);
+    // Untick everything through the list itself (Shift-double-click on each category).
+    m_desktop->keys.shift = true;
+    for (int i = 0; i < m->model()->rowCount(); ++i)
+        if (m->model()->row(i).highlight)
+            QTest::mouseDClick(m->Wordwell->viewport(), Qt::LeftButton, {}, cellCentre(i, 1));
+    QCOMPARE(m->NumWords->text(), QString());
+    QVERIFY(suggestions().isEmpty());
+
+    m->close();
+    QTRY_VERIFY(!Maintenance::existing());
+    QCOMPARE(m_desktop->messages, shown);
+    const QStringList lines =
+        QString::fromUtf8(readFile(Maintenance::filePath())).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), rows);
+    if (!flashed.isEmpty()) {
+        QCOMPARE(lines.filter(QRegularExpression("\t1$")), QStringList{"a1\t1"});
+        QCOMPARE(suggestions(), flashed);
+    } else {
+        QCOMPARE(suggestions().size(), 25);
+    }
+    QCOMPARE(Window1::instance()->FlashTimer->mode(), Timer::Multiple);
+}
+
+void TestMaintenance::showMessagesSuspendsFlashingUntilClose()
+{
+    writeFile(Maintenance::filePath(), kSmallFile);
+    Window1* panel = Window1::instance();
+    panel->FlashTimer->setMode(Timer::Multiple);
+    panel->_MessagesShow_Action();
+    m = Maintenance::existing();
+    QVERIFY(m && m->isVisible());
+    QCOMPARE(m->geometry().topLeft(), QPoint(370, 47));
+    QCOMPARE(panel->FlashTimer->mode(), Timer::Off);
+
+    const QStringList published = suggestions();
+    QTest::keyClicks(m->NewWord, "added");
+    QTest::keyClick(m->NewWord, Qt::Key_Return);
+    QCOMPARE(suggestions(), published); // not before the window closes
+    m->close();
+    QTRY_VERIFY(!Maintenance::existing());
+    QCOMPARE(panel->FlashTimer->mode(), Timer::Multiple);
+    QCOMPARE(suggestions(), (QStringList{"a1", "b1", "added"}));
+    QCOMPARE(panel->NumWords->text(), QString("3"));
+    // The next reference reloads what was saved.
+    QCOMPARE(Maintenance::instance()->model()->texts().last(), QString("added"));
+}
+
+void TestMaintenance::categoryCellsAreGreen()
+{
+    open(QByteArray()); // first run: the default list
+    QCOMPARE(counts(), (QStringList{"25", "25", "5"}));
+    QVERIFY(m->menuBar);
+    m->Wordwell->clearSelection();
+    m->Wordwell->setCurrentIndex({});
+    const QImage shot = m->Wordwell->viewport()->grab().toImage();
+    const QRect category = m->Wordwell->visualRect(m->model()->index(0, 1));
+    const QRect message = m->Wordwell->visualRect(m->model()->index(1, 1));
+    QCOMPARE(QColor(shot.pixel(category.right() - 3, category.center().y())), QColor(79, 255, 20));
+    QVERIFY(QColor(shot.pixel(message.right() - 3, message.center().y())) != QColor(79, 255, 20));
+    QVERIFY(QColor(shot.pixel(m->Wordwell->visualRect(m->model()->index(0, 0)).center())) !=
+            QColor(79, 255, 20));
+}
+
+QTEST_MAIN(TestMaintenance)
+#include "test_maintenance.moc"
