@@ -118,6 +118,9 @@ Maintenance::Maintenance()
 
     NewWord->setFocus(); // typing goes straight into New Row
     menuBar = MenuBar1::instance().attach(this);
+    // The window is narrower than the control panel: tighter items keep "Glimmerline Help" in view
+    // instead of behind an overflow button.
+    menuBar->setStyleSheet(QStringLiteral("QMenuBar { spacing: 0px; } QMenuBar::item { padding: 3px 2px; }"));
     const int top = menuBarHeight();
     setMinimumSize(kWidth, kHeight + top);
     setMaximumSize(kWidth, kMaxHeight + top);
