@@ -125,7 +125,7 @@ void TestFlashCycle::randomOrder()
     // The list shrinks below the list position: list order starts again at the top.
     prefModule::MyMode = QStringLiteral("ListOrder");
     Module1::SuggestionNumber = 2;
-    panel()->Suggestions->takeItem(2);
+    delete panel()->Suggestions->takeItem(2);
     QCOMPARE(ticks(2), (QStringList{"A", "B"}));
 
     panel()->Suggestions->clear();
