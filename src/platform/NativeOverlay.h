@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <Qt>
+
+class QWindow;
+
+// What an overlay window needs from the window system beyond Qt; one implementation per platform.
+namespace NativeOverlay {
+
+Qt::WindowFlags windowFlags();
+// True when windows are composited, so per-pixel transparency and window opacity work.
+bool compositorActive(QWindow* window);
+// Without a compositor only the pixels of `image` (device pixels) with enough alpha inside `bounds`
+// show; an empty `bounds` shows nothing.
+void setShape(QWindow* window, const QImage& image, const QRect& bounds);
+// The whole window shows again.
+void clearShape(QWindow* window);
+// Returns once the window system has carried out every request sent so far.
+void sync();
+
+} // namespace NativeOverlay

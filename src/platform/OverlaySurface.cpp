@@ -1,0 +1,75 @@
+#include "platform/OverlaySurface.h"
+
+#include "platform/NativeOverlay.h"
+#include "platform/OverlayWindowMBS.h"
+
+#include <QPainter>
+#include <QResizeEvent>
+
+OverlaySurface::OverlaySurface(OverlayWindowMBS* owner) : m_owner(owner), m_store(this)
+{
+    setSurfaceType(QSurface::RasterSurface);
+    QSurfaceFormat format;
+    format.setAlphaBufferSize(8); // asks X11 for a 32-bit visual
+    setFormat(format);
+    setFlags(NativeOverlay::windowFlags());
+}
+
+void OverlaySurface::present(const QImage& image, const QRect& area)
+{
+    const QRect target = area & QRect(QPoint(0, 0), size());
+    if (target.isEmpty() || image.isNull())
+        return;
+    if (m_store.size() != size())
+        m_store.resize(size());
+    const qreal dpr = image.devicePixelRatio();
+    const QRect source(QPoint(qFloor(target.x() * dpr), qFloor(target.y() * dpr)),
+                       QSize(qCeil(target.width() * dpr), qCeil(target.height() * dpr)));
+    m_store.beginPaint(target);
+    {
+        QPainter p(m_store.paintDevice());
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        if (opaque) {
+            // Without a compositor the alpha is ignored: show each pixel's own colour, not its
+            // premultiplied one, so anti-aliased edges keep the text's colour.
+            QImage part = image.copy(source).convertToFormat(QImage::Format_ARGB32);
+            part.reinterpretAsFormat(QImage::Format_RGB32);
+            p.drawImage(QRectF(target), part);
+        } else {
+            p.drawImage(QRectF(target), image, QRectF(source));
+        }
+    }
+    m_store.endPaint();
+    if (isExposed())
+        m_store.flush(target);
+}
+
+void OverlaySurface::exposeEvent(QExposeEvent*)
+{
+    if (!isExposed())
+        return;
+    const CGContextMBS* context = m_owner->Context();
+    present(context->image(), QRect(QPoint(0, 0), size()));
+}
+
+void OverlaySurface::resizeEvent(QResizeEvent*)
+{
+    boundsMaybeChanged();
+}
+
+void OverlaySurface::moveEvent(QMoveEvent*)
+{
+    boundsMaybeChanged();
+}
+
+void OverlaySurface::boundsMaybeChanged()
+{
+    // Only a real change of the frame counts, not the events that confirm the frame we set.
+    if (geometry() == frame)
+        return;
+    const bool resized = geometry().size() != frame.size();
+    frame = geometry();
+    if (resized)
+        m_owner->surfaceResized();
+    m_owner->WindowBoundsChanged();
+}

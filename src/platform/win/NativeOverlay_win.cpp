@@ -1,0 +1,19 @@
+#include "platform/NativeOverlay.h"
+
+// The window server always composites here: per-pixel transparency and opacity just work.
+Qt::WindowFlags NativeOverlay::windowFlags()
+{
+    return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput |
+           Qt::WindowDoesNotAcceptFocus;
+}
+
+bool NativeOverlay::compositorActive(QWindow*)
+{
+    return true;
+}
+
+void NativeOverlay::setShape(QWindow*, const QImage&, const QRect&) {}
+
+void NativeOverlay::clearShape(QWindow*) {}
+
+void NativeOverlay::sync() {}
