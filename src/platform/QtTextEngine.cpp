@@ -13,6 +13,8 @@ QTextOption lineOption()
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     // Each line starts at its origin whatever its direction; the caller centres it.
     option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    // A message in a right-to-left script reads as a right-to-left paragraph.
+    option.setTextDirection(Qt::LayoutDirectionAuto);
     return option;
 }
 
