@@ -17,7 +17,11 @@ bool compositorActive(QWindow* window);
 void setShape(QWindow* window, const QImage& image, const QRect& bounds);
 // The whole window shows again.
 void clearShape(QWindow* window);
-// Returns once the window system has carried out every request sent so far.
+// Between these two, no other client's request is carried out: a new shape and the pixels that fill
+// it reach the screen together.
+void beginUpdate();
+void endUpdate();
+// Sends what is pending and returns once the window system has carried it all out.
 void sync();
 
 } // namespace NativeOverlay

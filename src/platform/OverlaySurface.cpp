@@ -17,9 +17,14 @@ OverlaySurface::OverlaySurface(OverlayWindowMBS* owner) : m_owner(owner), m_stor
 
 void OverlaySurface::present(const QImage& image, const QRect& area)
 {
+    flush(paint(image, area));
+}
+
+QRect OverlaySurface::paint(const QImage& image, const QRect& area)
+{
     const QRect target = area & QRect(QPoint(0, 0), size());
     if (target.isEmpty() || image.isNull())
-        return;
+        return QRect();
     if (m_store.size() != size())
         m_store.resize(size());
     const qreal dpr = image.devicePixelRatio();
@@ -40,15 +45,24 @@ void OverlaySurface::present(const QImage& image, const QRect& area)
         }
     }
     m_store.endPaint();
-    if (isExposed())
-        m_store.flush(target);
+    return target;
+}
+
+void OverlaySurface::flush(const QRect& area)
+{
+    // An empty shape makes the window count as obscured, yet it is mapped and takes the pixels.
+    if (m_exposedOnce && !area.isEmpty())
+        m_store.flush(area);
 }
 
 void OverlaySurface::exposeEvent(QExposeEvent*)
 {
     if (!isExposed())
         return;
-    const CGContextMBS* context = m_owner->Context();
+    m_exposedOnce = true;
+    // Everything is on the screen afterwards: nothing is left for the next flush to repeat.
+    CGContextMBS* context = m_owner->Context();
+    context->takeDirty();
     present(context->image(), QRect(QPoint(0, 0), size()));
 }
 

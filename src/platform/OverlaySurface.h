@@ -12,6 +12,9 @@ public:
 
     // Copies `area` (points, y down) of the image to the screen.
     void present(const QImage& image, const QRect& area);
+    // The two halves of present: into the backing store, then to the screen.
+    QRect paint(const QImage& image, const QRect& area);
+    void flush(const QRect& area);
     QRect frame; // the frame last reported to the owner
     // Colours at full strength, for a window whose shape, not its alpha, makes it transparent.
     bool opaque = false;
@@ -25,4 +28,5 @@ private:
     void boundsMaybeChanged();
     OverlayWindowMBS* m_owner;
     QBackingStore m_store;
+    bool m_exposedOnce = false;
 };

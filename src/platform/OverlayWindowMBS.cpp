@@ -37,6 +37,7 @@ int OverlayWindowMBS::Create(int left, int top, int width, int height)
     m_surface->opaque = !m_composited;
     if (!m_composited)
         NativeOverlay::setShape(m_surface, m_context.image(), QRect());
+    NativeOverlay::sync();
     return 0;
 }
 
@@ -44,8 +45,11 @@ void OverlayWindowMBS::Show()
 {
     if (!m_surface)
         return;
-    if (!m_shown)
+    if (!m_shown) {
         useCompositor(NativeOverlay::compositorActive(m_surface));
+        // Windows mapped or raised since the last flash must not cover this one.
+        m_surface->raise();
+    }
     m_shown = true;
     if (!m_mapped) {
         // The first mapping takes the window system tens of milliseconds; wait for it here, once,
@@ -80,14 +84,20 @@ void OverlayWindowMBS::present()
 {
     if (!m_surface || !m_shown)
         return;
-    const QRect dirty = m_context.takeDirty();
-    m_surface->present(m_context.image(), dirty);
-    if (!m_composited) {
+    const QRect painted = m_surface->paint(m_context.image(), m_context.takeDirty());
+    if (m_composited) {
+        m_surface->flush(painted);
+    } else {
+        // The X server drops drawing outside a window's shape, so the shape goes first; nothing
+        // may show between it and the pixels that fill it.
         const qreal dpr = m_context.image().devicePixelRatio();
         const QRect content = m_context.content();
         const QRect device(QPoint(qFloor(content.x() * dpr), qFloor(content.y() * dpr)),
                            QSize(qCeil(content.width() * dpr), qCeil(content.height() * dpr)));
+        NativeOverlay::beginUpdate();
         NativeOverlay::setShape(m_surface, m_context.image(), device);
+        m_surface->flush(painted);
+        NativeOverlay::endUpdate();
     }
     NativeOverlay::sync();
 }

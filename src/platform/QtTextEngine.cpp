@@ -146,7 +146,7 @@ void QtTextEngine::draw(CGContextMBS& context, const QString& text, const TextSt
         line.draw(&painter, topLeft);
     }
     // Glyphs may overhang their advances (italics, accents, fallback faces).
-    const double margin = line.ascent() * 0.5 + 2;
+    const double margin = line.ascent() * 0.25 + 2;
     const QRectF ink(x - margin, baseline - line.ascent() - margin, line.naturalTextWidth() + 2 * margin,
                      line.ascent() + line.descent() + 2 * margin);
     context.touched(ink);

@@ -16,4 +16,8 @@ void NativeOverlay::setShape(QWindow*, const QImage&, const QRect&) {}
 
 void NativeOverlay::clearShape(QWindow*) {}
 
+void NativeOverlay::beginUpdate() {}
+
+void NativeOverlay::endUpdate() {}
+
 void NativeOverlay::sync() {}

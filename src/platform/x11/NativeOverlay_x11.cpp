@@ -119,7 +119,7 @@ void NativeOverlay::setShape(QWindow* window, const QImage& image, const QRect& 
         xcb_shape_rectangles(c, i == 0 ? XCB_SHAPE_SO_SET : XCB_SHAPE_SO_UNION, XCB_SHAPE_SK_BOUNDING,
                              XCB_CLIP_ORDERING_UNSORTED, id, 0, 0, n, rects.data() + i);
     }
-    xcb_flush(c);
+    // Not flushed here: the pixels that fill the shape follow in the same write.
 }
 
 void NativeOverlay::clearShape(QWindow* window)
@@ -128,7 +128,20 @@ void NativeOverlay::clearShape(QWindow* window)
     if (!c || !window)
         return;
     xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, xcb_window_t(window->winId()), 0, 0, XCB_NONE);
-    xcb_flush(c);
+}
+
+void NativeOverlay::beginUpdate()
+{
+    if (xcb_connection_t* c = connection())
+        xcb_grab_server(c);
+}
+
+void NativeOverlay::endUpdate()
+{
+    if (xcb_connection_t* c = connection()) {
+        xcb_ungrab_server(c);
+        xcb_flush(c);
+    }
 }
 
 void NativeOverlay::sync()
@@ -152,6 +165,8 @@ bool NativeOverlay::compositorActive(QWindow*)
 }
 void NativeOverlay::setShape(QWindow*, const QImage&, const QRect&) {}
 void NativeOverlay::clearShape(QWindow*) {}
+void NativeOverlay::beginUpdate() {}
+void NativeOverlay::endUpdate() {}
 void NativeOverlay::sync() {}
 
 #endif
