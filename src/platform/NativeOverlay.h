@@ -10,6 +10,8 @@ class QWindow;
 namespace NativeOverlay {
 
 Qt::WindowFlags windowFlags();
+// Puts the window above every other window.
+void raise(QWindow* window);
 // True when windows are composited, so per-pixel transparency and window opacity work.
 bool compositorActive(QWindow* window);
 // Without a compositor only the pixels of `image` (device pixels) with enough alpha inside `bounds`

@@ -48,7 +48,7 @@ void OverlayWindowMBS::Show()
     if (!m_shown) {
         useCompositor(NativeOverlay::compositorActive(m_surface));
         // Windows mapped or raised since the last flash must not cover this one.
-        m_surface->raise();
+        NativeOverlay::raise(m_surface);
     }
     m_shown = true;
     if (!m_mapped) {

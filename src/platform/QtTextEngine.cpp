@@ -2,7 +2,11 @@
 
 #include "platform/CGContextMBS.h"
 
+#include <QCache>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
 #include <QTextOption>
 
 namespace {
@@ -37,6 +41,48 @@ std::unique_ptr<QTextLayout> singleLine(const QString& text, const TextStyle& st
         line.setPosition(QPointF(0, 0));
     layout->endLayout();
     return layout;
+}
+
+// Qt fills large glyphs as paths at every draw, which costs a flash tens of milliseconds; messages
+// come back at the same size, so each glyph is rasterised once and then only copied.
+struct GlyphImage {
+    QImage image;  // premultiplied, in the text colour, device pixels
+    QPoint offset; // from the glyph's origin, device pixels
+};
+
+QCache<QString, GlyphImage>& glyphCache()
+{
+    static QCache<QString, GlyphImage> cache(64 * 1024 * 1024); // bytes
+    return cache;
+}
+
+const GlyphImage* glyphImage(const QRawFont& font, quint32 glyph, const QColor& color, qreal dpr)
+{
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                            .arg(font.familyName(), font.styleName())
+                            .arg(font.pixelSize())
+                            .arg(glyph)
+                            .arg(color.rgba())
+                            .arg(dpr)
+                            .arg(int(font.weight()));
+    if (const GlyphImage* cached = glyphCache().object(key))
+        return cached;
+    auto* entry = new GlyphImage;
+    const QPainterPath path = font.pathForGlyph(glyph);
+    const QRect bounds = QTransform::fromScale(dpr, dpr).mapRect(path.boundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (!path.isEmpty() && !bounds.isEmpty()) {
+        entry->image = QImage(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+        entry->image.fill(Qt::transparent);
+        QPainter p(&entry->image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(-bounds.topLeft());
+        p.scale(dpr, dpr);
+        p.fillPath(path, color);
+        entry->offset = bounds.topLeft();
+    }
+    const qsizetype cost = qMax<qsizetype>(64, entry->image.sizeInBytes());
+    glyphCache().insert(key, entry, cost);
+    return glyphCache().object(key);
 }
 
 } // namespace
@@ -141,9 +187,24 @@ void QtTextEngine::draw(CGContextMBS& context, const QString& text, const TextSt
     const double baseline = context.height() - y;
     const QPointF topLeft(x - line.x(), baseline - line.ascent() - line.y());
     {
-        QPainter painter(&context.image());
-        painter.setPen(style.color);
-        line.draw(&painter, topLeft);
+        QImage& image = context.image();
+        const qreal dpr = image.devicePixelRatio();
+        QPainter painter(&image);
+        for (const QGlyphRun& run : line.glyphRuns()) {
+            const QRawFont font = run.rawFont();
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype i = 0; i < glyphs.size(); ++i) {
+                const GlyphImage* glyph = glyphImage(font, glyphs[i], style.color, dpr);
+                if (!glyph || glyph->image.isNull())
+                    continue;
+                const QPointF origin = (topLeft + positions[i]) * dpr;
+                const QPoint at = origin.toPoint() + glyph->offset;
+                QImage tile = glyph->image;
+                tile.setDevicePixelRatio(dpr);
+                painter.drawImage(QPointF(at) / dpr, tile);
+            }
+        }
     }
     // Glyphs may overhang their advances (italics, accents, fallback faces).
     const double margin = line.ascent() * 0.25 + 2;

@@ -42,6 +42,12 @@ Qt::WindowFlags NativeOverlay::windowFlags()
            Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint;
 }
 
+void NativeOverlay::raise(QWindow* window)
+{
+    if (connection() && window)
+        window->raise();
+}
+
 bool NativeOverlay::compositorActive(QWindow* window)
 {
     xcb_connection_t* c = connection();
@@ -163,6 +169,7 @@ bool NativeOverlay::compositorActive(QWindow*)
 {
     return true;
 }
+void NativeOverlay::raise(QWindow*) {}
 void NativeOverlay::setShape(QWindow*, const QImage&, const QRect&) {}
 void NativeOverlay::clearShape(QWindow*) {}
 void NativeOverlay::beginUpdate() {}
