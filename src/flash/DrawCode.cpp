@@ -20,7 +20,7 @@ void layOutAndDraw(CGContextMBS& context, int width, int height)
     // Both windows are laid out in the main window's size.
     int W = width;
     int H = height;
-    if (Module1::w) {
+    if (Module1::w && Module1::w->isCreated()) {
         W = Module1::w->Width();
         H = Module1::w->Height();
     }

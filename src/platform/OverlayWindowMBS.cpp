@@ -60,7 +60,8 @@ void OverlayWindowMBS::Show()
         while (!m_surface->isExposed() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
     }
-    if (!m_context.content().isEmpty() || !m_context.dirty().isEmpty())
+    // Content drawn while hidden shows now; what was cleared goes out with the next flush.
+    if (!m_context.content().isEmpty())
         present();
 }
 

@@ -14,6 +14,7 @@
 #include <QRasterWindow>
 #include <QScreen>
 #include <QtTest>
+#include <algorithm>
 
 namespace {
 
@@ -156,7 +157,9 @@ void E2EFlash::flashLandsInTheCentreAndIsGone()
     probe.startAndWait();
     QVERIFY(!probe.failed());
     constexpr int flashes = 5;
+    QList<qint64> starts;
     for (int i = 0; i < flashes; ++i) {
+        starts << probe.now();
         flash(QStringLiteral("You feel strong"), period);
         QTest::qWait(250);
         QVERIFY(!Module1::w->isShown());
@@ -165,7 +168,12 @@ void E2EFlash::flashLandsInTheCentreAndIsGone()
     const std::vector<ScreenProbe::Sample> samples = probe.samples();
     QVERIFY(samples.size() > 100);
     // Every flash was seen, none stayed, and nothing black ever showed.
-    QCOMPARE(int(ScreenProbe::visibleSpans(samples).size()), flashes);
+    for (int i = 0; i < flashes; ++i) {
+        const bool seen = std::any_of(samples.begin(), samples.end(), [&](const ScreenProbe::Sample& s) {
+            return s.ns >= starts[i] && s.ns < starts[i] + 240'000'000 && s.text >= 20;
+        });
+        QVERIFY2(seen, qPrintable(QStringLiteral("flash %1 was seen").arg(i + 1)));
+    }
     QCOMPARE(samples.back().text, 0);
     int black = 0;
     for (const ScreenProbe::Sample& s : samples)
@@ -179,6 +187,7 @@ void E2EFlash::flashIsAboveTheWindowBelowAndLetsClicksThrough()
     m_below->requestActivate();
     QTest::qWait(100);
     QWindow* focused = QGuiApplication::focusWindow();
+    QCOMPARE(focused, m_below);
 
     flash(QStringLiteral("You feel strong"), 3000);
     QTest::qWait(300);
