@@ -2,6 +2,7 @@
 
 #include "platform/NativeOverlay.h"
 #include "platform/OverlaySurface.h"
+#include "platform/QtTextEngine.h"
 
 #include <QDeadlineTimer>
 #include <QGuiApplication>
@@ -56,6 +57,7 @@ void OverlayWindowMBS::Show()
         // so that no later flash loses part of its time to it.
         m_mapped = true;
         m_surface->show();
+        QtTextEngine::warmUp();
         QDeadlineTimer deadline(1000);
         while (!m_surface->isExposed() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
@@ -85,7 +87,9 @@ void OverlayWindowMBS::present()
 {
     if (!m_surface || !m_shown)
         return;
-    const QRect painted = m_surface->paint(m_context.image(), m_context.takeDirty());
+    // Without a compositor only what the shape lets through needs its pixels: the text itself.
+    const QRect dirty = m_context.takeDirty();
+    const QRect painted = m_surface->paint(m_context.image(), m_composited ? dirty : m_context.content());
     if (m_composited) {
         m_surface->flush(painted);
     } else {

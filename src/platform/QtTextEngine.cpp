@@ -186,6 +186,7 @@ void QtTextEngine::draw(CGContextMBS& context, const QString& text, const TextSt
     // The context is y-up; Qt draws y-down from the line's top.
     const double baseline = context.height() - y;
     const QPointF topLeft(x - line.x(), baseline - line.ascent() - line.y());
+    QRectF ink;
     {
         QImage& image = context.image();
         const qreal dpr = image.devicePixelRatio();
@@ -203,14 +204,28 @@ void QtTextEngine::draw(CGContextMBS& context, const QString& text, const TextSt
                 QImage tile = glyph->image;
                 tile.setDevicePixelRatio(dpr);
                 painter.drawImage(QPointF(at) / dpr, tile);
+                ink |= QRectF(QPointF(at) / dpr, QSizeF(tile.size()) / dpr);
             }
         }
     }
-    // Glyphs may overhang their advances (italics, accents, fallback faces).
-    const double margin = line.ascent() * 0.25 + 2;
-    const QRectF ink(x - margin, baseline - line.ascent() - margin, line.naturalTextWidth() + 2 * margin,
-                     line.ascent() + line.descent() + 2 * margin);
     context.touched(ink);
+}
+
+void QtTextEngine::warmUp()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    const QString sample = QString::fromUtf8("Glimmerline Ωμέγα Привет שלום 日本語 한국어");
+    CGContextMBS scratch;
+    scratch.resize(QSize(64, 64), 1.0);
+    QtTextEngine engine;
+    TextStyle style;
+    style.size = 32;
+    const int next = engine.breakLine(sample, style, 0, 1e6);
+    engine.measure(sample, style, 0, next);
+    engine.draw(scratch, sample, style, 0, next, 0, 16);
 }
 
 QList<QGlyphRun> QtTextEngine::glyphRuns(const QString& text, const TextStyle& style, int offset, int length)

@@ -18,6 +18,9 @@ public:
               double x, double y) override;
 
     static QFont fontFor(const TextStyle& style);
+    // Loads the default face and its fallbacks once, so that the first message is laid out as fast
+    // as every later one.
+    static void warmUp();
     // The glyph runs of a range laid out as one line (tests look at fonts and missing glyphs).
     static QList<QGlyphRun> glyphRuns(const QString& text, const TextStyle& style, int offset, int length);
 

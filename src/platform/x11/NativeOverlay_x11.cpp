@@ -100,15 +100,16 @@ void NativeOverlay::setShape(QWindow* window, const QImage& image, const QRect& 
         current.clear();
     };
     for (int y = area.top(); y <= area.bottom() && !area.isEmpty(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        // Premultiplied ARGB: alpha of 128 or more is the top bit of the pixel.
+        const auto* line = reinterpret_cast<const quint32*>(image.constScanLine(y));
         int x = area.left();
         while (x <= area.right()) {
-            while (x <= area.right() && qAlpha(line[x]) < 128)
+            while (x <= area.right() && line[x] < 0x80000000u)
                 ++x;
             if (x > area.right())
                 break;
             const int start = x;
-            while (x <= area.right() && qAlpha(line[x]) >= 128)
+            while (x <= area.right() && line[x] >= 0x80000000u)
                 ++x;
             current.push_back(xcb_rectangle_t{int16_t(start), 0, uint16_t(x - start), 1});
         }
