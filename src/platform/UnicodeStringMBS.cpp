@@ -1,6 +1,5 @@
 #include "platform/UnicodeStringMBS.h"
 
-QString UnicodeStringMBS(const QString& text)
-{
+QString UnicodeStringMBS(const QString& text) {
     return text;
 }
