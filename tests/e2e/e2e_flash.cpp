@@ -1,4 +1,4 @@
-// e2e: plain compositor
+// e2e: plain compositor wm-compositor
 #include "app/App.h"
 #include "app/Module1.h"
 #include "e2e/ScreenProbe.h"

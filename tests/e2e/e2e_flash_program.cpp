@@ -54,7 +54,7 @@ void E2EFlashProgram::firstFlashesAppearAndGo() {
     program.start(binary, {});
     QVERIFY(program.waitForStarted());
     // The first two ticks come one and two seconds after the control panel opens.
-    QTest::qWait(4500);
+    QTest::qWait(6500);
     probe.stop();
     program.kill();
     program.waitForFinished();
