@@ -27,7 +27,8 @@ struct Stats {
     double median, p90, max;
 };
 
-Stats measure(int runs, const std::function<void()>& work) {
+Stats measure(int runs, const std::function<void()>& work)
+{
     std::vector<double> ms;
     work(); // first run: fonts and caches
     for (int i = 0; i < runs; ++i) {
@@ -40,7 +41,8 @@ Stats measure(int runs, const std::function<void()>& work) {
     return {ms[ms.size() / 2], ms[ms.size() * 9 / 10], ms.back()};
 }
 
-QString longMessage() {
+QString longMessage()
+{
     QString text;
     while (text.size() < 600)
         text += QStringLiteral("You feel strong and calm, every day a little more. ");
@@ -49,7 +51,8 @@ QString longMessage() {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
@@ -87,8 +90,8 @@ int main(int argc, char** argv) {
             context->ClearRect(CGMakeRectMBS(0, 0, c.width, c.height));
             DrawCode::Draw(*context, c.width, c.height);
         });
-        std::printf("%-28s %4dx%-6d %9.3f %9.3f %9.3f  %s\n", c.name, c.width, c.height, s.median, s.p90,
-                    s.max, c.goal);
+        std::printf("%-28s %4dx%-6d %9.3f %9.3f %9.3f  %s\n", c.name, c.width, c.height, s.median, s.p90, s.max,
+                    c.goal);
     }
     for (const Case& c : {cases[1], cases[4]}) {
         delete Module1::w.data();
@@ -103,8 +106,8 @@ int main(int argc, char** argv) {
             Module1::w->Hide();
         });
         std::printf("%-28s %4dx%-6d %9.3f %9.3f %9.3f  %s\n",
-                    c.text.size() > 100 ? "show/draw/flush/hide, long" : "show/draw/flush/hide, short",
-                    c.width, c.height, s.median, s.p90, s.max, "");
+                    c.text.size() > 100 ? "show/draw/flush/hide, long" : "show/draw/flush/hide, short", c.width,
+                    c.height, s.median, s.p90, s.max, "");
     }
     delete Module1::w.data();
     return 0;

@@ -10,11 +10,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QPainter>
 #include <QRasterWindow>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -30,19 +30,22 @@ public:
 
 class Backdrop : public QRasterWindow {
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent*) override
+    {
         QPainter(this).fillRect(QRect(QPoint(0, 0), size()), QColor(0xD0, 0xD8, 0xE0));
     }
 };
 
 // Runs the event loop for a while, so that timers fire as in the program.
-void wait(int ms) {
+void wait(int ms)
+{
     QEventLoop loop;
     QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
-double median(std::vector<double> v) {
+double median(std::vector<double> v)
+{
     if (v.empty())
         return 0;
     std::sort(v.begin(), v.end());
@@ -51,7 +54,8 @@ double median(std::vector<double> v) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
@@ -82,8 +86,8 @@ int main(int argc, char** argv) {
 
     const char* mode = Module1::w->composited() ? "compositor" : "no compositor (shape mask)";
     std::printf("Visible time of a flash, read back from the screen; %s\n", mode);
-    std::printf("%-8s %7s %11s %11s %9s %7s %7s\n", "target", "flashes", "median ms", "|err| ms", "min..max",
-                "missed", "black");
+    std::printf("%-8s %7s %11s %11s %9s %7s %7s\n", "target", "flashes", "median ms", "|err| ms", "min..max", "missed",
+                "black");
     const QRect probeArea(available.center().x() - 150, available.center().y() - 20, 300, 40);
     constexpr int flashes = 30;
     for (int period : {16, 26, 36}) {

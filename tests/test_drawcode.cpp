@@ -30,7 +30,8 @@ struct EngineLog {
     QList<TextMetrics> measures;
     QList<Drawn> draws;
     // Font size of each layout pass (a pass starts breaking at 0).
-    QList<double> passes() const {
+    QList<double> passes() const
+    {
         QList<double> sizes;
         for (const Break& b : breaks)
             if (b.start == 0)
@@ -46,12 +47,14 @@ class StandInEngine : public TextEngine {
 public:
     explicit StandInEngine(EngineLog* log) : m_log(log) {}
 
-    int breakLine(const QString& text, const TextStyle& style, int start, double width) override {
+    int breakLine(const QString& text, const TextStyle& style, int start, double width) override
+    {
         const int next = style.size <= 0 ? start : nextLine(text, style.size / 2, start, width);
         m_log->breaks << EngineLog::Break{style.size, start, width, next};
         return next;
     }
-    TextMetrics measure(const QString& text, const TextStyle& style, int offset, int length) override {
+    TextMetrics measure(const QString& text, const TextStyle& style, int offset, int length) override
+    {
         const QString range = text.mid(offset, length);
         bool tall = false;
         for (QChar c : range)
@@ -64,18 +67,21 @@ public:
         return m;
     }
     void draw(CGContextMBS& context, const QString&, const TextStyle& style, int offset, int length, double x,
-              double y) override {
+              double y) override
+    {
         m_log->draws << EngineLog::Drawn{&context, style.size, offset, length, x, y};
     }
 
 private:
-    static int visibleLength(const QString& s) {
+    static int visibleLength(const QString& s)
+    {
         int n = int(s.size());
         while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
             --n;
         return n;
     }
-    static int nextLine(const QString& text, double advance, int start, double width) {
+    static int nextLine(const QString& text, double advance, int start, double width)
+    {
         const int N = int(text.size());
         int best = -1;
         for (int i = start; i < N; ++i) {
@@ -100,18 +106,21 @@ private:
 class RecordingEngine : public QtTextEngine {
 public:
     explicit RecordingEngine(EngineLog* log) : m_log(log) {}
-    int breakLine(const QString& text, const TextStyle& style, int start, double width) override {
+    int breakLine(const QString& text, const TextStyle& style, int start, double width) override
+    {
         const int next = QtTextEngine::breakLine(text, style, start, width);
         m_log->breaks << EngineLog::Break{style.size, start, width, next};
         return next;
     }
-    TextMetrics measure(const QString& text, const TextStyle& style, int offset, int length) override {
+    TextMetrics measure(const QString& text, const TextStyle& style, int offset, int length) override
+    {
         const TextMetrics m = QtTextEngine::measure(text, style, offset, length);
         m_log->measures << m;
         return m;
     }
-    void draw(CGContextMBS& context, const QString& text, const TextStyle& style, int offset, int length,
-              double x, double y) override {
+    void draw(CGContextMBS& context, const QString& text, const TextStyle& style, int offset, int length, double x,
+              double y) override
+    {
         m_log->draws << EngineLog::Drawn{&context, style.size, offset, length, x, y};
         QtTextEngine::draw(context, text, style, offset, length, x, y);
     }
@@ -144,12 +153,8 @@ private slots:
     void drawingIsClearedAndShapedByTheContext();
 
 private:
-    void useStandIn() {
-        TextEngine::setFactory([this] { return std::make_unique<StandInEngine>(&m_log); });
-    }
-    void useReal() {
-        TextEngine::setFactory([this] { return std::make_unique<RecordingEngine>(&m_log); });
-    }
+    void useStandIn() { TextEngine::setFactory([this] { return std::make_unique<StandInEngine>(&m_log); }); }
+    void useReal() { TextEngine::setFactory([this] { return std::make_unique<RecordingEngine>(&m_log); }); }
     MyOverlayWindowMBS* makeMain(int width, int height);
     // Ink bounds of the main window's image, in points, y down.
     QRect ink() const;
@@ -157,19 +162,22 @@ private:
     EngineLog m_log;
 };
 
-void TestDrawCode::init() {
+void TestDrawCode::init()
+{
     ScriptedDesktop::install();
     m_log = EngineLog();
     Window1::instance()->FlashTime->setMode(Timer::Off);
     Window1::instance()->FlashTime1->setMode(Timer::Off);
 }
 
-void TestDrawCode::cleanup() {
+void TestDrawCode::cleanup()
+{
     TextEngine::setFactory({});
     resetProgramState();
 }
 
-MyOverlayWindowMBS* TestDrawCode::makeMain(int width, int height) {
+MyOverlayWindowMBS* TestDrawCode::makeMain(int width, int height)
+{
     auto* w = new MyOverlayWindowMBS();
     if (w->Create(0, 0, width, height) != 0)
         qFatal("overlay window not created");
@@ -177,7 +185,8 @@ MyOverlayWindowMBS* TestDrawCode::makeMain(int width, int height) {
     return w;
 }
 
-QRect TestDrawCode::ink() const {
+QRect TestDrawCode::ink() const
+{
     const QImage& image = Module1::w->Context()->image();
     QRect bounds;
     for (int y = 0; y < image.height(); ++y) {
@@ -191,7 +200,8 @@ QRect TestDrawCode::ink() const {
                  QPoint(int(bounds.right() / dpr), int(bounds.bottom() / dpr)));
 }
 
-void TestDrawCode::layout_data() {
+void TestDrawCode::layout_data()
+{
     QTest::addColumn<int>("W");
     QTest::addColumn<int>("H");
     QTest::addColumn<int>("scale");
@@ -212,35 +222,29 @@ void TestDrawCode::layout_data() {
         to19 << s;
 
     // One line: after = 15 × 15 = 225, k = 980 − 225, x = 14 + 755/2; baseline 300 + 7.5 − 15.
-    QTest::newRow("fits at once, 27 leaves 30")
-        << 1000 << 600 << 1 << "27"
-        << "You feel strong" << Reals{30} << Ints{15} << Ints{391} << Reals{292.5};
-    QTest::newRow("40 leaves 30") << 1000 << 600 << 1 << "40"
-                                  << "Hi" << Reals{30} << Ints{2} << Ints{489} << Reals{292.5};
-    QTest::newRow("20 gives 23, scaled")
-        << 1000 << 600 << 2 << "20"
-        << "Hi" << Reals{46} << Ints{2} << Ints{14 + (980 - 46) / 2} << Reals{300 + 11.5 - 23};
-    QTest::newRow("0 gives 3") << 1000 << 600 << 1 << "0"
-                               << "Hi" << Reals{3} << Ints{2} << Ints{14 + int(980 - 3) / 2}
-                               << Reals{300 + 0.75 - 1.5};
-    QTest::newRow("2.5 gives 5") << 1000 << 600 << 1 << "2.5"
-                                 << "Hi" << Reals{5} << Ints{2} << Ints{14 + (980 - 5) / 2}
-                                 << Reals{300 + 1.25 - 2.5};
-    QTest::newRow("text gives 3") << 1000 << 600 << 1 << "big"
-                                  << "Hi" << Reals{3} << Ints{2} << Ints{14 + (980 - 3) / 2}
-                                  << Reals{300 + 0.75 - 1.5};
+    QTest::newRow("fits at once, 27 leaves 30") << 1000 << 600 << 1 << "27" << "You feel strong" << Reals{30}
+                                                << Ints{15} << Ints{391} << Reals{292.5};
+    QTest::newRow("40 leaves 30") << 1000 << 600 << 1 << "40" << "Hi" << Reals{30} << Ints{2} << Ints{489}
+                                  << Reals{292.5};
+    QTest::newRow("20 gives 23, scaled") << 1000 << 600 << 2 << "20" << "Hi" << Reals{46} << Ints{2}
+                                         << Ints{14 + (980 - 46) / 2} << Reals{300 + 11.5 - 23};
+    QTest::newRow("0 gives 3") << 1000 << 600 << 1 << "0" << "Hi" << Reals{3} << Ints{2}
+                               << Ints{14 + int(980 - 3) / 2} << Reals{300 + 0.75 - 1.5};
+    QTest::newRow("2.5 gives 5") << 1000 << 600 << 1 << "2.5" << "Hi" << Reals{5} << Ints{2}
+                                 << Ints{14 + (980 - 5) / 2} << Reals{300 + 1.25 - 2.5};
+    QTest::newRow("text gives 3") << 1000 << 600 << 1 << "big" << "Hi" << Reals{3} << Ints{2}
+                                  << Ints{14 + (980 - 3) / 2} << Reals{300 + 0.75 - 1.5};
     // 30 and 29: two words a line, 10 lines; 28: three a line, 7 × 28 = 196 ≤ 0.95 × 208.
     QTest::newRow("shrinks to the first fitting step")
         << 220 << 208 << 1 << "27" << words20 << Reals{30, 29, 28} << Ints{15, 30, 45, 60, 75, 90, 99}
         << Ints{14 + int(200 - 14 * 14) / 2, 16, 16, 16, 16, 16, 14 + int(200 - 9 * 14) / 2}
         << Reals{181, 153, 125, 97, 69, 41, 13};
     // 19 × 1 is exactly 95 % of 20.
-    QTest::newRow("exactly 95 % fits") << 1000 << 20 << 1 << "27"
-                                       << "Hi" << to19 << Ints{2} << Ints{494} << Reals{5.25};
+    QTest::newRow("exactly 95 % fits") << 1000 << 20 << 1 << "27" << "Hi" << to19 << Ints{2} << Ints{494}
+                                       << Reals{5.25};
     // At 10: eight words a line, 8 lines of 10 > 47.5; cut to 50 / 10 = 5 lines, centred.
-    QTest::newRow("floor and cut") << 220 << 50 << 1 << "27" << words60 << all21
-                                   << Ints{40, 80, 120, 160, 200} << Ints{16, 16, 16, 16, 16}
-                                   << Reals{42.5, 32.5, 22.5, 12.5, 2.5};
+    QTest::newRow("floor and cut") << 220 << 50 << 1 << "27" << words60 << all21 << Ints{40, 80, 120, 160, 200}
+                                   << Ints{16, 16, 16, 16, 16} << Reals{42.5, 32.5, 22.5, 12.5, 2.5};
     // 80 > 0.95 × 82 but not > 82: all 8 lines stay.
     QTest::newRow("floor, whole block kept")
         << 220 << 82 << 1 << "27" << words60 << all21 << Ints{40, 80, 120, 160, 200, 240, 280, 299}
@@ -255,12 +259,12 @@ void TestDrawCode::layout_data() {
         << 60 << 1000 << 1 << "27" << QString::fromUtf8("ab ΩΩ cd") << Reals{30} << Ints{3, 6, 8}
         << Ints{19, 19, 19} << Reals{522.5, 481.5, 440.5};
     QTest::newRow("a long word is broken inside")
-        << 120 << 1000 << 1 << "27"
-        << "abcdefghijklmnop" << Reals{30} << Ints{6, 12, 16}
+        << 120 << 1000 << 1 << "27" << "abcdefghijklmnop" << Reals{30} << Ints{6, 12, 16}
         << Ints{14 + (100 - 90) / 2, 19, 14 + (100 - 60) / 2} << Reals{522.5, 492.5, 462.5};
 }
 
-void TestDrawCode::layout() {
+void TestDrawCode::layout()
+{
     QFETCH(int, W);
     QFETCH(int, H);
     QFETCH(int, scale);
@@ -301,17 +305,17 @@ void TestDrawCode::layout() {
     QCOMPARE(Window1::instance()->FlashTime1->mode(), Timer::Off);
 }
 
-void TestDrawCode::nothingToLayOutDrawsNothingAndStartsTheTimer_data() {
+void TestDrawCode::nothingToLayOutDrawsNothingAndStartsTheTimer_data()
+{
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("relative");
-    QTest::newRow("empty message") << ""
-                                   << "20";
+    QTest::newRow("empty message") << "" << "20";
     // A negative relative size leaves no usable font: no line at all.
-    QTest::newRow("no progress") << "Hello"
-                                 << "-5";
+    QTest::newRow("no progress") << "Hello" << "-5";
 }
 
-void TestDrawCode::nothingToLayOutDrawsNothingAndStartsTheTimer() {
+void TestDrawCode::nothingToLayOutDrawsNothingAndStartsTheTimer()
+{
     QFETCH(QString, text);
     QFETCH(QString, relative);
     useStandIn();
@@ -332,7 +336,8 @@ void TestDrawCode::nothingToLayOutDrawsNothingAndStartsTheTimer() {
     QCOMPARE(m_log.draws.size(), 1);
 }
 
-void TestDrawCode::draw1LaysOutInTheMainWindowsSize() {
+void TestDrawCode::draw1LaysOutInTheMainWindowsSize()
+{
     useStandIn();
     makeMain(1000, 600);
     auto* w1 = new MyOverlayWindowMBS();
@@ -353,7 +358,8 @@ void TestDrawCode::draw1LaysOutInTheMainWindowsSize() {
     QCOMPARE(Window1::instance()->FlashTime->mode(), Timer::Off);
 }
 
-void TestDrawCode::boundsChangeRedrawsAndStartsTheMainTimer() {
+void TestDrawCode::boundsChangeRedrawsAndStartsTheMainTimer()
+{
     useStandIn();
     makeMain(1000, 600);
     auto* w1 = new MyOverlayWindowMBS();
@@ -370,7 +376,8 @@ void TestDrawCode::boundsChangeRedrawsAndStartsTheMainTimer() {
     QCOMPARE(Window1::instance()->FlashTime1->mode(), Timer::Off);
 }
 
-void TestDrawCode::createWindow_data() {
+void TestDrawCode::createWindow_data()
+{
     QTest::addColumn<QList<QRect>>("frames");
     QTest::addColumn<bool>("second");
     const QRect main(0, 0, 1440, 900);
@@ -380,7 +387,8 @@ void TestDrawCode::createWindow_data() {
                                     << false;
 }
 
-void TestDrawCode::createWindow() {
+void TestDrawCode::createWindow()
+{
     QFETCH(QList<QRect>, frames);
     QFETCH(bool, second);
     ScriptedDesktop& desktop = ScriptedDesktop::install();
@@ -403,7 +411,8 @@ void TestDrawCode::createWindow() {
     QVERIFY(desktop.messages.isEmpty());
 }
 
-void TestDrawCode::failedWindowIsNeverShownOrDrawn() {
+void TestDrawCode::failedWindowIsNeverShownOrDrawn()
+{
     ScriptedDesktop& desktop = ScriptedDesktop::install();
     desktop.frames = {QRect(0, 0, 1440, 900), QRect(1440, 0, 1440, 900)};
     Module1::UserScreenWidth = 0; // nothing can be created with no size
@@ -423,7 +432,8 @@ void TestDrawCode::failedWindowIsNeverShownOrDrawn() {
     QVERIFY(m_log.breaks.isEmpty());
 }
 
-void TestDrawCode::realEngineBreaksALongWordInside() {
+void TestDrawCode::realEngineBreaksALongWordInside()
+{
     useReal();
     MyOverlayWindowMBS* w = makeMain(400, 875);
     Module1::Scale = 8;
@@ -444,7 +454,8 @@ void TestDrawCode::realEngineBreaksALongWordInside() {
     QVERIFY(QRect(0, 0, 400, 875).contains(bounds));
 }
 
-void TestDrawCode::realEngineFallsBackForMixedScripts() {
+void TestDrawCode::realEngineFallsBackForMixedScripts()
+{
     useReal();
     MyOverlayWindowMBS* w = makeMain(1440, 875);
     Module1::Scale = 8;
@@ -467,14 +478,16 @@ void TestDrawCode::realEngineFallsBackForMixedScripts() {
     QVERIFY2(families.size() >= 2, "fallback fonts drew the other scripts");
 }
 
-void TestDrawCode::realEngineCentresEachDirection_data() {
+void TestDrawCode::realEngineCentresEachDirection_data()
+{
     QTest::addColumn<QString>("text");
     QTest::newRow("left to right") << "You feel strong";
     QTest::newRow("right to left") << QString::fromUtf8("אתה מרגיש חזק");
     QTest::newRow("reversed") << "gnorts leef uoY";
 }
 
-void TestDrawCode::realEngineCentresEachDirection() {
+void TestDrawCode::realEngineCentresEachDirection()
+{
     QFETCH(QString, text);
     useReal();
     MyOverlayWindowMBS* w = makeMain(1440, 875);
@@ -490,7 +503,8 @@ void TestDrawCode::realEngineCentresEachDirection() {
     QVERIFY2(qAbs(bounds.center().y() - 437) <= 12, qPrintable(QString::number(bounds.center().y())));
 }
 
-void TestDrawCode::drawingIsClearedAndShapedByTheContext() {
+void TestDrawCode::drawingIsClearedAndShapedByTheContext()
+{
     useReal();
     MyOverlayWindowMBS* w = makeMain(1440, 875);
     Module1::Scale = 8;

@@ -15,7 +15,8 @@
 namespace {
 
 // Lays the message out and draws it; both entries share everything but the hide timer.
-void layOutAndDraw(CGContextMBS& context, int width, int height) {
+void layOutAndDraw(CGContextMBS& context, int width, int height)
+{
     // Both windows are laid out in the main window's size.
     int W = width;
     int H = height;
@@ -106,12 +107,14 @@ void layOutAndDraw(CGContextMBS& context, int width, int height) {
 
 namespace DrawCode {
 
-void Draw(CGContextMBS& context, int width, int height) {
+void Draw(CGContextMBS& context, int width, int height)
+{
     layOutAndDraw(context, width, height);
     Window1::instance()->FlashTime->setMode(Timer::Single);
 }
 
-void Draw1(CGContextMBS& context, int width, int height) {
+void Draw1(CGContextMBS& context, int width, int height)
+{
     layOutAndDraw(context, width, height);
     Window1::instance()->FlashTime1->setMode(Timer::Single);
 }

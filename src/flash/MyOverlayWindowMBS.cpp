@@ -2,11 +2,13 @@
 
 #include "flash/DrawCode.h"
 
-void MyOverlayWindowMBS::WindowBoundsChanged() {
+void MyOverlayWindowMBS::WindowBoundsChanged()
+{
     drawwindow();
 }
 
-void MyOverlayWindowMBS::drawwindow() {
+void MyOverlayWindowMBS::drawwindow()
+{
     // A window whose creation failed is never drawn.
     if (!isCreated())
         return;
@@ -16,7 +18,8 @@ void MyOverlayWindowMBS::drawwindow() {
     context->Flush();
 }
 
-void MyOverlayWindowMBS::drawwindow1() {
+void MyOverlayWindowMBS::drawwindow1()
+{
     if (!isCreated())
         return;
     CGContextMBS* context = Context();

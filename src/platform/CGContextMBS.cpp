@@ -4,26 +4,31 @@
 #include <QSet>
 
 namespace {
-QSet<const CGContextMBS*>& contexts() {
+QSet<const CGContextMBS*>& contexts()
+{
     static QSet<const CGContextMBS*> set;
     return set;
 }
 } // namespace
 
-CGContextMBS::CGContextMBS() {
+CGContextMBS::CGContextMBS()
+{
     contexts().insert(this);
 }
 
-CGContextMBS::~CGContextMBS() {
+CGContextMBS::~CGContextMBS()
+{
     contexts().remove(this);
 }
 
-CGContextMBS* CGContextMBS::fromHandle(qintptr handle) {
+CGContextMBS* CGContextMBS::fromHandle(qintptr handle)
+{
     auto* context = reinterpret_cast<CGContextMBS*>(handle);
     return contexts().contains(context) ? context : nullptr;
 }
 
-void CGContextMBS::resize(const QSize& points, qreal devicePixelRatio) {
+void CGContextMBS::resize(const QSize& points, qreal devicePixelRatio)
+{
     m_size = points;
     if (points.isEmpty()) {
         m_image = QImage();
@@ -36,7 +41,8 @@ void CGContextMBS::resize(const QSize& points, qreal devicePixelRatio) {
     m_content = QRect();
 }
 
-void CGContextMBS::ClearRect(const QRectF& rect) {
+void CGContextMBS::ClearRect(const QRectF& rect)
+{
     // Only pixels inside the drawn area can change; the rest is transparent already.
     const QRectF down(rect.x(), m_size.height() - rect.y() - rect.height(), rect.width(), rect.height());
     const QRect area = down.toAlignedRect() & m_content;
@@ -52,23 +58,27 @@ void CGContextMBS::ClearRect(const QRectF& rect) {
         m_content = QRect();
 }
 
-void CGContextMBS::discard() {
+void CGContextMBS::discard()
+{
     ClearRect(QRectF(0, 0, m_size.width(), m_size.height()));
 }
 
-void CGContextMBS::touched(const QRectF& area) {
+void CGContextMBS::touched(const QRectF& area)
+{
     const QRect bounds = area.toAlignedRect() & QRect(QPoint(0, 0), m_size);
     m_dirty |= bounds;
     m_content |= bounds;
 }
 
-QRect CGContextMBS::takeDirty() {
+QRect CGContextMBS::takeDirty()
+{
     const QRect d = m_dirty;
     m_dirty = QRect();
     return d;
 }
 
-void CGContextMBS::Flush() {
+void CGContextMBS::Flush()
+{
     if (onFlush)
         onFlush();
 }

@@ -50,6 +50,7 @@ private:
     QRect m_content; // bounds of all non-transparent pixels, points, y down
 };
 
-inline QRectF CGMakeRectMBS(qreal x, qreal y, qreal width, qreal height) {
+inline QRectF CGMakeRectMBS(qreal x, qreal y, qreal width, qreal height)
+{
     return QRectF(x, y, width, height);
 }

@@ -6,7 +6,8 @@
 #include <QPainter>
 #include <QResizeEvent>
 
-OverlaySurface::OverlaySurface(OverlayWindowMBS* owner) : m_owner(owner), m_store(this) {
+OverlaySurface::OverlaySurface(OverlayWindowMBS* owner) : m_owner(owner), m_store(this)
+{
     setSurfaceType(QSurface::RasterSurface);
     QSurfaceFormat format;
     format.setAlphaBufferSize(8); // asks X11 for a 32-bit visual
@@ -14,11 +15,13 @@ OverlaySurface::OverlaySurface(OverlayWindowMBS* owner) : m_owner(owner), m_stor
     setFlags(NativeOverlay::windowFlags());
 }
 
-void OverlaySurface::present(const QImage& image, const QRect& area) {
+void OverlaySurface::present(const QImage& image, const QRect& area)
+{
     flush(paint(image, area));
 }
 
-QRect OverlaySurface::paint(const QImage& image, const QRect& area) {
+QRect OverlaySurface::paint(const QImage& image, const QRect& area)
+{
     const QRect target = area & QRect(QPoint(0, 0), size());
     if (target.isEmpty() || image.isNull())
         return QRect();
@@ -49,13 +52,15 @@ QRect OverlaySurface::paint(const QImage& image, const QRect& area) {
     return target;
 }
 
-void OverlaySurface::flush(const QRect& area) {
+void OverlaySurface::flush(const QRect& area)
+{
     // An empty shape makes the window count as obscured, yet it is mapped and takes the pixels.
     if (m_exposedOnce && !area.isEmpty())
         m_store.flush(area);
 }
 
-void OverlaySurface::exposeEvent(QExposeEvent*) {
+void OverlaySurface::exposeEvent(QExposeEvent*)
+{
     if (!isExposed())
         return;
     m_exposedOnce = true;
@@ -65,15 +70,18 @@ void OverlaySurface::exposeEvent(QExposeEvent*) {
     present(context->image(), QRect(QPoint(0, 0), size()));
 }
 
-void OverlaySurface::resizeEvent(QResizeEvent*) {
+void OverlaySurface::resizeEvent(QResizeEvent*)
+{
     boundsMaybeChanged();
 }
 
-void OverlaySurface::moveEvent(QMoveEvent*) {
+void OverlaySurface::moveEvent(QMoveEvent*)
+{
     boundsMaybeChanged();
 }
 
-void OverlaySurface::boundsMaybeChanged() {
+void OverlaySurface::boundsMaybeChanged()
+{
     // Only a real change of the frame counts, not the events that confirm the frame we set.
     if (geometry() == frame)
         return;

@@ -7,15 +7,18 @@
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 
-OverlayWindowMBS::OverlayWindowMBS() {
+OverlayWindowMBS::OverlayWindowMBS()
+{
     m_context.onFlush = [this] { present(); };
 }
 
-OverlayWindowMBS::~OverlayWindowMBS() {
+OverlayWindowMBS::~OverlayWindowMBS()
+{
     delete m_surface.data();
 }
 
-int OverlayWindowMBS::Create(int left, int top, int width, int height) {
+int OverlayWindowMBS::Create(int left, int top, int width, int height)
+{
     if (width <= 0 || height <= 0 || !qGuiApp)
         return -1;
     delete m_surface.data();
@@ -39,7 +42,8 @@ int OverlayWindowMBS::Create(int left, int top, int width, int height) {
     return 0;
 }
 
-void OverlayWindowMBS::Show() {
+void OverlayWindowMBS::Show()
+{
     if (!m_surface)
         return;
     if (!m_shown) {
@@ -63,7 +67,8 @@ void OverlayWindowMBS::Show() {
         present();
 }
 
-void OverlayWindowMBS::Hide() {
+void OverlayWindowMBS::Hide()
+{
     if (!m_surface)
         return;
     m_shown = false;
@@ -78,7 +83,8 @@ void OverlayWindowMBS::Hide() {
     NativeOverlay::sync();
 }
 
-void OverlayWindowMBS::present() {
+void OverlayWindowMBS::present()
+{
     if (!m_surface || !m_shown)
         return;
     // Without a compositor only what the shape lets through needs its pixels: the text itself.
@@ -101,7 +107,8 @@ void OverlayWindowMBS::present() {
     NativeOverlay::sync();
 }
 
-void OverlayWindowMBS::useCompositor(bool composited) {
+void OverlayWindowMBS::useCompositor(bool composited)
+{
     if (composited == m_composited)
         return;
     m_composited = composited;
@@ -115,28 +122,34 @@ void OverlayWindowMBS::useCompositor(bool composited) {
     m_context.invalidate(QRect(0, 0, m_context.width(), m_context.height()));
 }
 
-void OverlayWindowMBS::surfaceResized() {
+void OverlayWindowMBS::surfaceResized()
+{
     m_context.resize(m_surface->size(), m_surface->devicePixelRatio());
 }
 
-void OverlayWindowMBS::setTransparency(double opacity) {
+void OverlayWindowMBS::setTransparency(double opacity)
+{
     m_opacity = opacity;
     if (m_surface)
         m_surface->setOpacity(opacity);
 }
 
-int OverlayWindowMBS::Width() const {
+int OverlayWindowMBS::Width() const
+{
     return m_surface ? m_surface->width() : 0;
 }
 
-int OverlayWindowMBS::Height() const {
+int OverlayWindowMBS::Height() const
+{
     return m_surface ? m_surface->height() : 0;
 }
 
-bool OverlayWindowMBS::isCreated() const {
+bool OverlayWindowMBS::isCreated() const
+{
     return !m_surface.isNull();
 }
 
-QWindow* OverlayWindowMBS::window() const {
+QWindow* OverlayWindowMBS::window() const
+{
     return m_surface;
 }

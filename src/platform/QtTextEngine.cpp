@@ -11,7 +11,8 @@
 
 namespace {
 
-QTextOption lineOption() {
+QTextOption lineOption()
+{
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     // Each line starts at its origin whatever its direction; the caller centres it.
@@ -21,12 +22,14 @@ QTextOption lineOption() {
     return option;
 }
 
-bool usable(const TextStyle& style) {
+bool usable(const TextStyle& style)
+{
     return style.size >= 1.0;
 }
 
 // One range laid out as a single line without wrapping.
-std::unique_ptr<QTextLayout> singleLine(const QString& text, const TextStyle& style, int offset, int length) {
+std::unique_ptr<QTextLayout> singleLine(const QString& text, const TextStyle& style, int offset, int length)
+{
     auto layout = std::make_unique<QTextLayout>(text.mid(offset, length), QtTextEngine::fontFor(style));
     QTextOption option = lineOption();
     option.setWrapMode(QTextOption::NoWrap);
@@ -47,12 +50,14 @@ struct GlyphImage {
     QPoint offset; // from the glyph's origin, device pixels
 };
 
-QCache<QString, GlyphImage>& glyphCache() {
+QCache<QString, GlyphImage>& glyphCache()
+{
     static QCache<QString, GlyphImage> cache(64 * 1024 * 1024); // bytes
     return cache;
 }
 
-const GlyphImage* glyphImage(const QRawFont& font, quint32 glyph, const QColor& color, qreal dpr) {
+const GlyphImage* glyphImage(const QRawFont& font, quint32 glyph, const QColor& color, qreal dpr)
+{
     const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
                             .arg(font.familyName(), font.styleName())
                             .arg(font.pixelSize())
@@ -64,8 +69,7 @@ const GlyphImage* glyphImage(const QRawFont& font, quint32 glyph, const QColor& 
         return cached;
     auto* entry = new GlyphImage;
     const QPainterPath path = font.pathForGlyph(glyph);
-    const QRect bounds =
-        QTransform::fromScale(dpr, dpr).mapRect(path.boundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
+    const QRect bounds = QTransform::fromScale(dpr, dpr).mapRect(path.boundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
     if (!path.isEmpty() && !bounds.isEmpty()) {
         entry->image = QImage(bounds.size(), QImage::Format_ARGB32_Premultiplied);
         entry->image.fill(Qt::transparent);
@@ -83,7 +87,8 @@ const GlyphImage* glyphImage(const QRawFont& font, quint32 glyph, const QColor& 
 
 } // namespace
 
-QFont QtTextEngine::fontFor(const TextStyle& style) {
+QFont QtTextEngine::fontFor(const TextStyle& style)
+{
     QFont font; // the default face of the desktop
     font.setPixelSize(qMax(1, qRound(style.size)));
     font.setBold(style.bold);
@@ -91,12 +96,14 @@ QFont QtTextEngine::fontFor(const TextStyle& style) {
     return font;
 }
 
-bool QtTextEngine::matches(const QString& text, const TextStyle& style) const {
+bool QtTextEngine::matches(const QString& text, const TextStyle& style) const
+{
     return m_lines.layout && m_lines.style.size == style.size && m_lines.style.bold == style.bold &&
            m_lines.style.fallback == style.fallback && m_lines.text == text;
 }
 
-void QtTextEngine::restart(const QString& text, const TextStyle& style, int start) {
+void QtTextEngine::restart(const QString& text, const TextStyle& style, int start)
+{
     if (m_lines.layout && m_lines.open)
         m_lines.layout->endLayout();
     m_lines.text = text;
@@ -111,7 +118,8 @@ void QtTextEngine::restart(const QString& text, const TextStyle& style, int star
     m_lines.lineAt.clear();
 }
 
-int QtTextEngine::breakLine(const QString& text, const TextStyle& style, int start, double width) {
+int QtTextEngine::breakLine(const QString& text, const TextStyle& style, int start, double width)
+{
     if (start < 0 || start >= text.size() || !usable(style))
         return start;
     if (!matches(text, style) || !m_lines.open || m_lines.next != start)
@@ -128,7 +136,8 @@ int QtTextEngine::breakLine(const QString& text, const TextStyle& style, int sta
     return m_lines.next;
 }
 
-QTextLine QtTextEngine::lineFor(const QString& text, const TextStyle& style, int offset, int length) const {
+QTextLine QtTextEngine::lineFor(const QString& text, const TextStyle& style, int offset, int length) const
+{
     if (!matches(text, style))
         return QTextLine();
     const auto it = m_lines.lineAt.constFind(offset);
@@ -140,7 +149,8 @@ QTextLine QtTextEngine::lineFor(const QString& text, const TextStyle& style, int
     return line;
 }
 
-TextMetrics QtTextEngine::measure(const QString& text, const TextStyle& style, int offset, int length) {
+TextMetrics QtTextEngine::measure(const QString& text, const TextStyle& style, int offset, int length)
+{
     TextMetrics m;
     if (!usable(style) || offset < 0 || length <= 0 || offset + length > text.size())
         return m;
@@ -158,9 +168,9 @@ TextMetrics QtTextEngine::measure(const QString& text, const TextStyle& style, i
 }
 
 void QtTextEngine::draw(CGContextMBS& context, const QString& text, const TextStyle& style, int offset,
-                        int length, double x, double y) {
-    if (!usable(style) || offset < 0 || length <= 0 || offset + length > text.size() ||
-        context.image().isNull())
+                        int length, double x, double y)
+{
+    if (!usable(style) || offset < 0 || length <= 0 || offset + length > text.size() || context.image().isNull())
         return;
     QTextLine line = lineFor(text, style, offset, length);
     std::unique_ptr<QTextLayout> own;
@@ -201,7 +211,8 @@ void QtTextEngine::draw(CGContextMBS& context, const QString& text, const TextSt
     context.touched(ink);
 }
 
-void QtTextEngine::warmUp() {
+void QtTextEngine::warmUp()
+{
     static bool done = false;
     if (done)
         return;
@@ -217,8 +228,8 @@ void QtTextEngine::warmUp() {
     engine.draw(scratch, sample, style, 0, next, 0, 16);
 }
 
-QList<QGlyphRun> QtTextEngine::glyphRuns(const QString& text, const TextStyle& style, int offset,
-                                         int length) {
+QList<QGlyphRun> QtTextEngine::glyphRuns(const QString& text, const TextStyle& style, int offset, int length)
+{
     std::unique_ptr<QTextLayout> layout = singleLine(text, style, offset, length);
     return layout->lineAt(0).glyphRuns();
 }

@@ -14,19 +14,21 @@
 class ScreenProbe : public QThread {
 public:
     struct Sample {
-        qint64 ns; // since the probe started
-        int text;  // pixels of the text colour
-        int black; // black pixels (a window that failed to be transparent)
+        qint64 ns;  // since the probe started
+        int text;   // pixels of the text colour
+        int black;  // black pixels (a window that failed to be transparent)
     };
 
     ScreenProbe(const QRect& area, QRgb textColor) : m_area(area), m_text(textColor & 0xFFFFFF) {}
     ~ScreenProbe() override { stop(); }
 
-    void stop() {
+    void stop()
+    {
         m_stop = true;
         wait();
     }
-    std::vector<Sample> samples() {
+    std::vector<Sample> samples()
+    {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_samples;
     }
@@ -34,8 +36,8 @@ public:
     bool failed() const { return m_failed; }
 
     // Spans (start, end in ns) during which text pixels were on the screen.
-    static std::vector<std::pair<qint64, qint64>> visibleSpans(const std::vector<Sample>& samples,
-                                                               int minimum = 20) {
+    static std::vector<std::pair<qint64, qint64>> visibleSpans(const std::vector<Sample>& samples, int minimum = 20)
+    {
         std::vector<std::pair<qint64, qint64>> spans;
         bool on = false;
         for (const Sample& s : samples) {
@@ -52,7 +54,8 @@ public:
     }
 
 protected:
-    void run() override {
+    void run() override
+    {
         int screen = 0;
         xcb_connection_t* c = xcb_connect(nullptr, &screen);
         if (xcb_connection_has_error(c)) {
@@ -93,7 +96,8 @@ protected:
     }
 
 public:
-    void startAndWait() {
+    void startAndWait()
+    {
         start();
         while (!m_ready && !m_failed)
             QThread::msleep(1);

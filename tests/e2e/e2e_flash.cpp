@@ -27,13 +27,12 @@ public:
     int presses = 0;
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter(this).fillRect(QRect(QPoint(0, 0), size()), QColor(kBelow));
-    }
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(QPoint(0, 0), size()), QColor(kBelow)); }
     void mousePressEvent(QMouseEvent*) override { ++presses; }
 };
 
-QImage grabScreen() {
+QImage grabScreen()
+{
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
@@ -44,7 +43,8 @@ struct ScreenCheck {
     int foreignOutsideText = 0;
 };
 
-ScreenCheck check(const QImage& screen) {
+ScreenCheck check(const QImage& screen)
+{
     ScreenCheck c;
     for (int y = 0; y < screen.height(); ++y)
         for (int x = 0; x < screen.width(); ++x) {
@@ -82,7 +82,8 @@ private:
     QRect m_screen;
 };
 
-void E2EFlash::initTestCase() {
+void E2EFlash::initTestCase()
+{
     ScriptedDesktop& desktop = ScriptedDesktop::install();
     QScreen* screen = QGuiApplication::primaryScreen();
     m_screen = screen->geometry();
@@ -118,13 +119,15 @@ void E2EFlash::initTestCase() {
              "the empty overlay shows nothing");
 }
 
-void E2EFlash::cleanupTestCase() {
+void E2EFlash::cleanupTestCase()
+{
     delete m_below;
     resetProgramState();
     delete m_app;
 }
 
-void E2EFlash::flash(const QString& text, int period) {
+void E2EFlash::flash(const QString& text, int period)
+{
     Window1* panel = Window1::instance();
     panel->FlashTime->setPeriod(period);
     Module1::TheText = text;
@@ -133,18 +136,21 @@ void E2EFlash::flash(const QString& text, int period) {
     Module1::w->drawwindow();
 }
 
-void E2EFlash::compositorIsDetected() {
+void E2EFlash::compositorIsDetected()
+{
     const bool withCompositor = qgetenv("GLIMMERLINE_E2E_VARIANT").contains("compositor");
     QCOMPARE(Module1::w->composited(), withCompositor);
 }
 
-void E2EFlash::flashLandsInTheCentreAndIsGone_data() {
+void E2EFlash::flashLandsInTheCentreAndIsGone_data()
+{
     QTest::addColumn<int>("period");
     QTest::newRow("Normal") << 36;
     QTest::newRow("Shortest") << 16;
 }
 
-void E2EFlash::flashLandsInTheCentreAndIsGone() {
+void E2EFlash::flashLandsInTheCentreAndIsGone()
+{
     QFETCH(int, period);
     const QRect centre(m_screen.center().x() - 300, m_screen.center().y() - 100, 600, 200);
     ScreenProbe probe(centre, kText);
@@ -175,7 +181,8 @@ void E2EFlash::flashLandsInTheCentreAndIsGone() {
     QCOMPARE(black, 0);
 }
 
-void E2EFlash::flashIsAboveTheWindowBelowAndLetsClicksThrough() {
+void E2EFlash::flashIsAboveTheWindowBelowAndLetsClicksThrough()
+{
     m_below->raise(); // a window raised after the overlay was made must not hide a flash
     m_below->requestActivate();
     QTest::qWait(100);
@@ -191,18 +198,16 @@ void E2EFlash::flashIsAboveTheWindowBelowAndLetsClicksThrough() {
     // Centred on the middle of the window (4 points to the right), around its vertical middle.
     const QPoint middle(Module1::UserScreenWidth / 2 + 4, Module1::UserScreenHeight / 2);
     QVERIFY2((shown.text.center() - middle).manhattanLength() < 60,
-             qPrintable(QStringLiteral("text centred at %1,%2")
-                            .arg(shown.text.center().x())
-                            .arg(shown.text.center().y())));
+             qPrintable(QStringLiteral("text centred at %1,%2").arg(shown.text.center().x()).arg(shown.text.center().y())));
     QCOMPARE(shown.black, 0);
     QCOMPARE(shown.foreignOutsideText, 0);
 
     // A click in the middle of the text reaches the window below; the focus stays where it was.
     const int before = m_below->presses;
     QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"),
-                  {QStringLiteral("mousemove"), QString::number(middle.x()), QString::number(middle.y()),
-                   QStringLiteral("click"), QStringLiteral("1")});
+    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(middle.x()),
+                                             QString::number(middle.y()), QStringLiteral("click"),
+                                             QStringLiteral("1")});
     QVERIFY(xdotool.waitForFinished(5000));
     QTRY_COMPARE(m_below->presses, before + 1);
     QCOMPARE(QGuiApplication::focusWindow(), focused);

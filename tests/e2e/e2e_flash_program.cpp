@@ -15,9 +15,7 @@ namespace {
 
 class WhiteWindow : public QRasterWindow {
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter(this).fillRect(QRect(QPoint(0, 0), size()), Qt::white);
-    }
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(QPoint(0, 0), size()), Qt::white); }
 };
 
 } // namespace
@@ -28,7 +26,8 @@ private slots:
     void firstFlashesAppearAndGo();
 };
 
-void E2EFlashProgram::firstFlashesAppearAndGo() {
+void E2EFlashProgram::firstFlashesAppearAndGo()
+{
     const QString binary = qEnvironmentVariable("GLIMMERLINE_BINARY");
     QVERIFY2(QFileInfo::exists(binary), "GLIMMERLINE_BINARY names the built program");
     QTemporaryDir home;

@@ -3,17 +3,20 @@
 #include <QWindow>
 
 // The window server always composites here: per-pixel transparency and opacity just work.
-Qt::WindowFlags NativeOverlay::windowFlags() {
+Qt::WindowFlags NativeOverlay::windowFlags()
+{
     return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput |
            Qt::WindowDoesNotAcceptFocus;
 }
 
-void NativeOverlay::raise(QWindow* window) {
+void NativeOverlay::raise(QWindow* window)
+{
     if (window)
         window->raise();
 }
 
-bool NativeOverlay::compositorActive(QWindow*) {
+bool NativeOverlay::compositorActive(QWindow*)
+{
     return true;
 }
 

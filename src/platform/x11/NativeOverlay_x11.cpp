@@ -10,7 +10,8 @@
 
 namespace {
 
-xcb_connection_t* connection() {
+xcb_connection_t* connection()
+{
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return nullptr;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -18,15 +19,15 @@ xcb_connection_t* connection() {
 }
 
 // The number of the X screen the window lives on, for the compositor's selection name.
-int screenNumber(xcb_connection_t* c, xcb_window_t window) {
+int screenNumber(xcb_connection_t* c, xcb_window_t window)
+{
     xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
     if (!geometry)
         return 0;
     const xcb_window_t root = geometry->root;
     free(geometry);
     int n = 0;
-    for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem;
-         xcb_screen_next(&it), ++n)
+    for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it), ++n)
         if (it.data->root == root)
             return n;
     return 0;
@@ -34,18 +35,21 @@ int screenNumber(xcb_connection_t* c, xcb_window_t window) {
 
 } // namespace
 
-Qt::WindowFlags NativeOverlay::windowFlags() {
+Qt::WindowFlags NativeOverlay::windowFlags()
+{
     // Override-redirect: mapped and unmapped at once, above managed windows, no taskbar entry.
     return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput |
            Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint;
 }
 
-void NativeOverlay::raise(QWindow* window) {
+void NativeOverlay::raise(QWindow* window)
+{
     if (connection() && window)
         window->raise();
 }
 
-bool NativeOverlay::compositorActive(QWindow* window) {
+bool NativeOverlay::compositorActive(QWindow* window)
+{
     xcb_connection_t* c = connection();
     if (!c || !window)
         return true;
@@ -69,7 +73,8 @@ bool NativeOverlay::compositorActive(QWindow* window) {
     return active;
 }
 
-void NativeOverlay::setShape(QWindow* window, const QImage& image, const QRect& bounds) {
+void NativeOverlay::setShape(QWindow* window, const QImage& image, const QRect& bounds)
+{
     xcb_connection_t* c = connection();
     if (!c || !window)
         return;
@@ -79,8 +84,9 @@ void NativeOverlay::setShape(QWindow* window, const QImage& image, const QRect& 
     const QRect area = bounds & image.rect();
     auto flushRow = [&](int y) {
         if (current.size() == previous.size() &&
-            std::equal(current.begin(), current.end(), previous.begin(),
-                       [](const auto& a, const auto& b) { return a.x == b.x && a.width == b.width; })) {
+            std::equal(current.begin(), current.end(), previous.begin(), [](const auto& a, const auto& b) {
+                return a.x == b.x && a.width == b.width;
+            })) {
             const size_t first = rects.size() - previous.size();
             for (size_t i = first; i < rects.size(); ++i)
                 ++rects[i].height;
@@ -112,8 +118,8 @@ void NativeOverlay::setShape(QWindow* window, const QImage& image, const QRect& 
     const xcb_window_t id = xcb_window_t(window->winId());
     constexpr size_t chunk = 16000;
     if (rects.empty()) {
-        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0,
-                             0, nullptr);
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0, 0,
+                             nullptr);
     }
     for (size_t i = 0; i < rects.size(); i += chunk) {
         const uint32_t n = uint32_t(std::min(chunk, rects.size() - i));
@@ -123,26 +129,30 @@ void NativeOverlay::setShape(QWindow* window, const QImage& image, const QRect& 
     // Not flushed here: the pixels that fill the shape follow in the same write.
 }
 
-void NativeOverlay::clearShape(QWindow* window) {
+void NativeOverlay::clearShape(QWindow* window)
+{
     xcb_connection_t* c = connection();
     if (!c || !window)
         return;
     xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, xcb_window_t(window->winId()), 0, 0, XCB_NONE);
 }
 
-void NativeOverlay::beginUpdate() {
+void NativeOverlay::beginUpdate()
+{
     if (xcb_connection_t* c = connection())
         xcb_grab_server(c);
 }
 
-void NativeOverlay::endUpdate() {
+void NativeOverlay::endUpdate()
+{
     if (xcb_connection_t* c = connection()) {
         xcb_ungrab_server(c);
         xcb_flush(c);
     }
 }
 
-void NativeOverlay::sync() {
+void NativeOverlay::sync()
+{
     xcb_connection_t* c = connection();
     if (!c)
         return;
@@ -151,11 +161,13 @@ void NativeOverlay::sync() {
 
 #else
 
-Qt::WindowFlags NativeOverlay::windowFlags() {
+Qt::WindowFlags NativeOverlay::windowFlags()
+{
     return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput |
            Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint;
 }
-bool NativeOverlay::compositorActive(QWindow*) {
+bool NativeOverlay::compositorActive(QWindow*)
+{
     return true;
 }
 void NativeOverlay::raise(QWindow*) {}
