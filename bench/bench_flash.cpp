@@ -90,8 +90,8 @@ int main(int argc, char** argv)
             context->ClearRect(CGMakeRectMBS(0, 0, c.width, c.height));
             DrawCode::Draw(*context, c.width, c.height);
         });
-        std::printf("%-28s %4dx%-6d %9.3f %9.3f %9.3f  %s\n", c.name, c.width, c.height, s.median, s.p90, s.max,
-                    c.goal);
+        std::printf("%-28s %4dx%-6d %9.3f %9.3f %9.3f  %s\n", c.name, c.width, c.height, s.median, s.p90,
+                    s.max, c.goal);
     }
     for (const Case& c : {cases[1], cases[4]}) {
         delete Module1::w.data();
@@ -106,8 +106,8 @@ int main(int argc, char** argv)
             Module1::w->Hide();
         });
         std::printf("%-28s %4dx%-6d %9.3f %9.3f %9.3f  %s\n",
-                    c.text.size() > 100 ? "show/draw/flush/hide, long" : "show/draw/flush/hide, short", c.width,
-                    c.height, s.median, s.p90, s.max, "");
+                    c.text.size() > 100 ? "show/draw/flush/hide, long" : "show/draw/flush/hide, short",
+                    c.width, c.height, s.median, s.p90, s.max, "");
     }
     delete Module1::w.data();
     return 0;

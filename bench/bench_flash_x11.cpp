@@ -10,11 +10,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPainter>
 #include <QRasterWindow>
 #include <QScreen>
 #include <QTemporaryDir>
-#include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -86,8 +86,8 @@ int main(int argc, char** argv)
 
     const char* mode = Module1::w->composited() ? "compositor" : "no compositor (shape mask)";
     std::printf("Visible time of a flash, read back from the screen; %s\n", mode);
-    std::printf("%-8s %7s %11s %11s %9s %7s %7s\n", "target", "flashes", "median ms", "|err| ms", "min..max", "missed",
-                "black");
+    std::printf("%-8s %7s %11s %11s %9s %7s %7s\n", "target", "flashes", "median ms", "|err| ms", "min..max",
+                "missed", "black");
     const QRect probeArea(available.center().x() - 150, available.center().y() - 20, 300, 40);
     constexpr int flashes = 30;
     for (int period : {16, 26, 36}) {

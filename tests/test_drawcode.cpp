@@ -118,8 +118,8 @@ public:
         m_log->measures << m;
         return m;
     }
-    void draw(CGContextMBS& context, const QString& text, const TextStyle& style, int offset, int length, double x,
-              double y) override
+    void draw(CGContextMBS& context, const QString& text, const TextStyle& style, int offset, int length,
+              double x, double y) override
     {
         m_log->draws << EngineLog::Drawn{&context, style.size, offset, length, x, y};
         QtTextEngine::draw(context, text, style, offset, length, x, y);
@@ -153,8 +153,14 @@ private slots:
     void drawingIsClearedAndShapedByTheContext();
 
 private:
-    void useStandIn() { TextEngine::setFactory([this] { return std::make_unique<StandInEngine>(&m_log); }); }
-    void useReal() { TextEngine::setFactory([this] { return std::make_unique<RecordingEngine>(&m_log); }); }
+    void useStandIn()
+    {
+        TextEngine::setFactory([this] { return std::make_unique<StandInEngine>(&m_log); });
+    }
+    void useReal()
+    {
+        TextEngine::setFactory([this] { return std::make_unique<RecordingEngine>(&m_log); });
+    }
     MyOverlayWindowMBS* makeMain(int width, int height);
     // Ink bounds of the main window's image, in points, y down.
     QRect ink() const;
@@ -222,29 +228,35 @@ void TestDrawCode::layout_data()
         to19 << s;
 
     // One line: after = 15 × 15 = 225, k = 980 − 225, x = 14 + 755/2; baseline 300 + 7.5 − 15.
-    QTest::newRow("fits at once, 27 leaves 30") << 1000 << 600 << 1 << "27" << "You feel strong" << Reals{30}
-                                                << Ints{15} << Ints{391} << Reals{292.5};
-    QTest::newRow("40 leaves 30") << 1000 << 600 << 1 << "40" << "Hi" << Reals{30} << Ints{2} << Ints{489}
-                                  << Reals{292.5};
-    QTest::newRow("20 gives 23, scaled") << 1000 << 600 << 2 << "20" << "Hi" << Reals{46} << Ints{2}
-                                         << Ints{14 + (980 - 46) / 2} << Reals{300 + 11.5 - 23};
-    QTest::newRow("0 gives 3") << 1000 << 600 << 1 << "0" << "Hi" << Reals{3} << Ints{2}
-                               << Ints{14 + int(980 - 3) / 2} << Reals{300 + 0.75 - 1.5};
-    QTest::newRow("2.5 gives 5") << 1000 << 600 << 1 << "2.5" << "Hi" << Reals{5} << Ints{2}
-                                 << Ints{14 + (980 - 5) / 2} << Reals{300 + 1.25 - 2.5};
-    QTest::newRow("text gives 3") << 1000 << 600 << 1 << "big" << "Hi" << Reals{3} << Ints{2}
-                                  << Ints{14 + (980 - 3) / 2} << Reals{300 + 0.75 - 1.5};
+    QTest::newRow("fits at once, 27 leaves 30")
+        << 1000 << 600 << 1 << "27"
+        << "You feel strong" << Reals{30} << Ints{15} << Ints{391} << Reals{292.5};
+    QTest::newRow("40 leaves 30") << 1000 << 600 << 1 << "40"
+                                  << "Hi" << Reals{30} << Ints{2} << Ints{489} << Reals{292.5};
+    QTest::newRow("20 gives 23, scaled")
+        << 1000 << 600 << 2 << "20"
+        << "Hi" << Reals{46} << Ints{2} << Ints{14 + (980 - 46) / 2} << Reals{300 + 11.5 - 23};
+    QTest::newRow("0 gives 3") << 1000 << 600 << 1 << "0"
+                               << "Hi" << Reals{3} << Ints{2} << Ints{14 + int(980 - 3) / 2}
+                               << Reals{300 + 0.75 - 1.5};
+    QTest::newRow("2.5 gives 5") << 1000 << 600 << 1 << "2.5"
+                                 << "Hi" << Reals{5} << Ints{2} << Ints{14 + (980 - 5) / 2}
+                                 << Reals{300 + 1.25 - 2.5};
+    QTest::newRow("text gives 3") << 1000 << 600 << 1 << "big"
+                                  << "Hi" << Reals{3} << Ints{2} << Ints{14 + (980 - 3) / 2}
+                                  << Reals{300 + 0.75 - 1.5};
     // 30 and 29: two words a line, 10 lines; 28: three a line, 7 × 28 = 196 ≤ 0.95 × 208.
     QTest::newRow("shrinks to the first fitting step")
         << 220 << 208 << 1 << "27" << words20 << Reals{30, 29, 28} << Ints{15, 30, 45, 60, 75, 90, 99}
         << Ints{14 + int(200 - 14 * 14) / 2, 16, 16, 16, 16, 16, 14 + int(200 - 9 * 14) / 2}
         << Reals{181, 153, 125, 97, 69, 41, 13};
     // 19 × 1 is exactly 95 % of 20.
-    QTest::newRow("exactly 95 % fits") << 1000 << 20 << 1 << "27" << "Hi" << to19 << Ints{2} << Ints{494}
-                                       << Reals{5.25};
+    QTest::newRow("exactly 95 % fits") << 1000 << 20 << 1 << "27"
+                                       << "Hi" << to19 << Ints{2} << Ints{494} << Reals{5.25};
     // At 10: eight words a line, 8 lines of 10 > 47.5; cut to 50 / 10 = 5 lines, centred.
-    QTest::newRow("floor and cut") << 220 << 50 << 1 << "27" << words60 << all21 << Ints{40, 80, 120, 160, 200}
-                                   << Ints{16, 16, 16, 16, 16} << Reals{42.5, 32.5, 22.5, 12.5, 2.5};
+    QTest::newRow("floor and cut") << 220 << 50 << 1 << "27" << words60 << all21
+                                   << Ints{40, 80, 120, 160, 200} << Ints{16, 16, 16, 16, 16}
+                                   << Reals{42.5, 32.5, 22.5, 12.5, 2.5};
     // 80 > 0.95 × 82 but not > 82: all 8 lines stay.
     QTest::newRow("floor, whole block kept")
         << 220 << 82 << 1 << "27" << words60 << all21 << Ints{40, 80, 120, 160, 200, 240, 280, 299}
@@ -259,7 +271,8 @@ void TestDrawCode::layout_data()
         << 60 << 1000 << 1 << "27" << QString::fromUtf8("ab ΩΩ cd") << Reals{30} << Ints{3, 6, 8}
         << Ints{19, 19, 19} << Reals{522.5, 481.5, 440.5};
     QTest::newRow("a long word is broken inside")
-        << 120 << 1000 << 1 << "27" << "abcdefghijklmnop" << Reals{30} << Ints{6, 12, 16}
+        << 120 << 1000 << 1 << "27"
+        << "abcdefghijklmnop" << Reals{30} << Ints{6, 12, 16}
         << Ints{14 + (100 - 90) / 2, 19, 14 + (100 - 60) / 2} << Reals{522.5, 492.5, 462.5};
 }
 
@@ -309,9 +322,11 @@ void TestDrawCode::nothingToLayOutDrawsNothingAndStartsTheTimer_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("relative");
-    QTest::newRow("empty message") << "" << "20";
+    QTest::newRow("empty message") << ""
+                                   << "20";
     // A negative relative size leaves no usable font: no line at all.
-    QTest::newRow("no progress") << "Hello" << "-5";
+    QTest::newRow("no progress") << "Hello"
+                                 << "-5";
 }
 
 void TestDrawCode::nothingToLayOutDrawsNothingAndStartsTheTimer()

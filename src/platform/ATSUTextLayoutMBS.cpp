@@ -19,7 +19,8 @@ void ATSUTextLayoutMBS::SetTextPointerLocation(const QString& text, int iTextOff
 {
     const QString whole = text.left(qMax(0, iTextTotalLength));
     const int from = qBound(0, iTextOffset < 0 ? 0 : iTextOffset, int(whole.size()));
-    const int length = iTextLength < 0 ? int(whole.size()) - from : qMin(iTextLength, int(whole.size()) - from);
+    const int length =
+        iTextLength < 0 ? int(whole.size()) - from : qMin(iTextLength, int(whole.size()) - from);
     m_text = whole.mid(from, length);
 }
 

@@ -28,8 +28,8 @@ public:
 
     // The start of the next line; equal to iLineStart when no progress is possible.
     int BreakLine(int iLineStart, double iLineWidth, bool iUseAsSoftLineBreak);
-    void MeasureText(int iTextOffset, int iTextLength, double& oTextBefore, double& oTextAfter, double& oAscent,
-                     double& oDescent);
+    void MeasureText(int iTextOffset, int iTextLength, double& oTextBefore, double& oTextAfter,
+                     double& oAscent, double& oDescent);
     void DrawText(int iLineOffset, int iLineLength, double iLocationX, double iLocationY);
 
 private:

@@ -69,7 +69,8 @@ const GlyphImage* glyphImage(const QRawFont& font, quint32 glyph, const QColor& 
         return cached;
     auto* entry = new GlyphImage;
     const QPainterPath path = font.pathForGlyph(glyph);
-    const QRect bounds = QTransform::fromScale(dpr, dpr).mapRect(path.boundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
+    const QRect bounds =
+        QTransform::fromScale(dpr, dpr).mapRect(path.boundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
     if (!path.isEmpty() && !bounds.isEmpty()) {
         entry->image = QImage(bounds.size(), QImage::Format_ARGB32_Premultiplied);
         entry->image.fill(Qt::transparent);
@@ -170,7 +171,8 @@ TextMetrics QtTextEngine::measure(const QString& text, const TextStyle& style, i
 void QtTextEngine::draw(CGContextMBS& context, const QString& text, const TextStyle& style, int offset,
                         int length, double x, double y)
 {
-    if (!usable(style) || offset < 0 || length <= 0 || offset + length > text.size() || context.image().isNull())
+    if (!usable(style) || offset < 0 || length <= 0 || offset + length > text.size() ||
+        context.image().isNull())
         return;
     QTextLine line = lineFor(text, style, offset, length);
     std::unique_ptr<QTextLayout> own;

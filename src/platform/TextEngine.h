@@ -35,8 +35,8 @@ public:
     virtual int breakLine(const QString& text, const TextStyle& style, int start, double width) = 0;
     virtual TextMetrics measure(const QString& text, const TextStyle& style, int offset, int length) = 0;
     // Draws the range as one line, its baseline origin at (x, y) in the context's y-up points.
-    virtual void draw(CGContextMBS& context, const QString& text, const TextStyle& style, int offset, int length,
-                      double x, double y) = 0;
+    virtual void draw(CGContextMBS& context, const QString& text, const TextStyle& style, int offset,
+                      int length, double x, double y) = 0;
 
     using Factory = std::function<std::unique_ptr<TextEngine>()>;
     // A new engine for one layout.

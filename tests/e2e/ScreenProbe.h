@@ -14,9 +14,9 @@
 class ScreenProbe : public QThread {
 public:
     struct Sample {
-        qint64 ns;  // since the probe started
-        int text;   // pixels of the text colour
-        int black;  // black pixels (a window that failed to be transparent)
+        qint64 ns; // since the probe started
+        int text;  // pixels of the text colour
+        int black; // black pixels (a window that failed to be transparent)
     };
 
     ScreenProbe(const QRect& area, QRgb textColor) : m_area(area), m_text(textColor & 0xFFFFFF) {}
@@ -36,7 +36,8 @@ public:
     bool failed() const { return m_failed; }
 
     // Spans (start, end in ns) during which text pixels were on the screen.
-    static std::vector<std::pair<qint64, qint64>> visibleSpans(const std::vector<Sample>& samples, int minimum = 20)
+    static std::vector<std::pair<qint64, qint64>> visibleSpans(const std::vector<Sample>& samples,
+                                                               int minimum = 20)
     {
         std::vector<std::pair<qint64, qint64>> spans;
         bool on = false;

@@ -27,7 +27,10 @@ public:
     int presses = 0;
 
 protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(QPoint(0, 0), size()), QColor(kBelow)); }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(QRect(QPoint(0, 0), size()), QColor(kBelow));
+    }
     void mousePressEvent(QMouseEvent*) override { ++presses; }
 };
 
@@ -198,16 +201,18 @@ void E2EFlash::flashIsAboveTheWindowBelowAndLetsClicksThrough()
     // Centred on the middle of the window (4 points to the right), around its vertical middle.
     const QPoint middle(Module1::UserScreenWidth / 2 + 4, Module1::UserScreenHeight / 2);
     QVERIFY2((shown.text.center() - middle).manhattanLength() < 60,
-             qPrintable(QStringLiteral("text centred at %1,%2").arg(shown.text.center().x()).arg(shown.text.center().y())));
+             qPrintable(QStringLiteral("text centred at %1,%2")
+                            .arg(shown.text.center().x())
+                            .arg(shown.text.center().y())));
     QCOMPARE(shown.black, 0);
     QCOMPARE(shown.foreignOutsideText, 0);
 
     // A click in the middle of the text reaches the window below; the focus stays where it was.
     const int before = m_below->presses;
     QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(middle.x()),
-                                             QString::number(middle.y()), QStringLiteral("click"),
-                                             QStringLiteral("1")});
+    xdotool.start(QStringLiteral("xdotool"),
+                  {QStringLiteral("mousemove"), QString::number(middle.x()), QString::number(middle.y()),
+                   QStringLiteral("click"), QStringLiteral("1")});
     QVERIFY(xdotool.waitForFinished(5000));
     QTRY_COMPARE(m_below->presses, before + 1);
     QCOMPARE(QGuiApplication::focusWindow(), focused);

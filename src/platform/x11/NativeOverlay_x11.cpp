@@ -27,7 +27,8 @@ int screenNumber(xcb_connection_t* c, xcb_window_t window)
     const xcb_window_t root = geometry->root;
     free(geometry);
     int n = 0;
-    for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it), ++n)
+    for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem;
+         xcb_screen_next(&it), ++n)
         if (it.data->root == root)
             return n;
     return 0;
@@ -84,9 +85,8 @@ void NativeOverlay::setShape(QWindow* window, const QImage& image, const QRect& 
     const QRect area = bounds & image.rect();
     auto flushRow = [&](int y) {
         if (current.size() == previous.size() &&
-            std::equal(current.begin(), current.end(), previous.begin(), [](const auto& a, const auto& b) {
-                return a.x == b.x && a.width == b.width;
-            })) {
+            std::equal(current.begin(), current.end(), previous.begin(),
+                       [](const auto& a, const auto& b) { return a.x == b.x && a.width == b.width; })) {
             const size_t first = rects.size() - previous.size();
             for (size_t i = first; i < rects.size(); ++i)
                 ++rects[i].height;
@@ -118,8 +118,8 @@ void NativeOverlay::setShape(QWindow* window, const QImage& image, const QRect& 
     const xcb_window_t id = xcb_window_t(window->winId());
     constexpr size_t chunk = 16000;
     if (rects.empty()) {
-        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0, 0,
-                             nullptr);
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0,
+                             0, nullptr);
     }
     for (size_t i = 0; i < rects.size(); i += chunk) {
         const uint32_t n = uint32_t(std::min(chunk, rects.size() - i));
