@@ -75,7 +75,7 @@ void App::CreateWindow()
     };
     delete Module1::w.data();
     Module1::w = create(0);
-    if (Desktop::instance().displayCount() == 2) {
+    if (DisplayCountMBS() == 2) {
         delete Module1::w1.data();
         Module1::w1 = create(1);
     }

@@ -9,6 +9,9 @@ void MyOverlayWindowMBS::WindowBoundsChanged()
 
 void MyOverlayWindowMBS::drawwindow()
 {
+    // A window whose creation failed is never drawn.
+    if (!isCreated())
+        return;
     CGContextMBS* context = Context();
     context->ClearRect(CGMakeRectMBS(0, 0, Width(), Height()));
     DrawCode::Draw(*context, Width(), Height());
@@ -17,6 +20,8 @@ void MyOverlayWindowMBS::drawwindow()
 
 void MyOverlayWindowMBS::drawwindow1()
 {
+    if (!isCreated())
+        return;
     CGContextMBS* context = Context();
     context->ClearRect(CGMakeRectMBS(0, 0, Width(), Height()));
     DrawCode::Draw1(*context, Width(), Height());

@@ -1,138 +1,155 @@
 #include "platform/OverlayWindowMBS.h"
 
-#include <QPainter>
-#include <QWidget>
+#include "platform/NativeOverlay.h"
+#include "platform/OverlaySurface.h"
+#include "platform/QtTextEngine.h"
 
-class OverlayWidget : public QWidget {
-public:
-    explicit OverlayWidget(OverlayWindowMBS* owner)
-        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                               Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus |
-                               Qt::X11BypassWindowManagerHint),
-          m_owner(owner)
-    {
-        setAttribute(Qt::WA_TranslucentBackground);
-        setAttribute(Qt::WA_ShowWithoutActivating);
-        setFocusPolicy(Qt::NoFocus);
-    }
+#include <QDeadlineTimer>
+#include <QGuiApplication>
 
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(rect(), m_owner->m_image);
-    }
-    // Only a real change of the frame counts, not the events of the first show.
-    void resizeEvent(QResizeEvent*) override { boundsMaybeChanged(); }
-    void moveEvent(QMoveEvent*) override { boundsMaybeChanged(); }
-
-public:
-    QRect frame;
-
-private:
-    void boundsMaybeChanged()
-    {
-        if (geometry() == frame)
-            return;
-        frame = geometry();
-        m_owner->WindowBoundsChanged();
-    }
-    OverlayWindowMBS* m_owner;
-};
-
-void CGContextMBS::ClearRect(const QRectF& rect)
+OverlayWindowMBS::OverlayWindowMBS()
 {
-    QImage& img = image();
-    QPainter p(&img);
-    p.setCompositionMode(QPainter::CompositionMode_Clear);
-    const qreal h = height();
-    p.fillRect(QRectF(rect.x(), h - rect.y() - rect.height(), rect.width(), rect.height()), Qt::transparent);
+    m_context.onFlush = [this] { present(); };
 }
-
-void CGContextMBS::Flush()
-{
-    if (m_window->m_widget)
-        m_window->m_widget->repaint();
-}
-
-QImage& CGContextMBS::image()
-{
-    return m_window->m_image;
-}
-
-int CGContextMBS::height() const
-{
-    return m_window->Height();
-}
-
-qreal CGContextMBS::devicePixelRatio() const
-{
-    return m_window->m_image.devicePixelRatio();
-}
-
-OverlayWindowMBS::OverlayWindowMBS() : m_context(this) {}
 
 OverlayWindowMBS::~OverlayWindowMBS()
 {
-    delete m_widget.data();
+    delete m_surface.data();
 }
 
 int OverlayWindowMBS::Create(int left, int top, int width, int height)
 {
-    if (width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0 || !qGuiApp)
         return -1;
-    delete m_widget.data();
-    m_widget = new OverlayWidget(this);
-    m_widget->setGeometry(left, top, width, height);
-    m_widget->frame = m_widget->geometry();
-    const qreal dpr = m_widget->devicePixelRatioF();
-    m_image = QImage(QSize(width, height) * dpr, QImage::Format_ARGB32_Premultiplied);
-    m_image.setDevicePixelRatio(dpr);
-    m_image.fill(Qt::transparent);
+    delete m_surface.data();
+    m_shown = m_mapped = false;
+    m_surface = new OverlaySurface(this);
+    m_surface->setGeometry(left, top, width, height);
+    m_surface->setOpacity(m_opacity);
+    m_surface->create();
+    if (!m_surface->handle()) {
+        delete m_surface.data();
+        return -2;
+    }
+    m_surface->frame = m_surface->geometry();
+    m_context.resize(m_surface->size(), m_surface->devicePixelRatio());
+    m_composited = NativeOverlay::compositorActive(m_surface);
+    // Without a compositor an empty window must show nothing from its first mapping on.
+    m_surface->opaque = !m_composited;
+    if (!m_composited)
+        NativeOverlay::setShape(m_surface, m_context.image(), QRect());
+    NativeOverlay::sync();
     return 0;
 }
 
 void OverlayWindowMBS::Show()
 {
-    if (m_widget)
-        m_widget->show();
+    if (!m_surface)
+        return;
+    if (!m_shown) {
+        useCompositor(NativeOverlay::compositorActive(m_surface));
+        // Windows mapped or raised since the last flash must not cover this one.
+        NativeOverlay::raise(m_surface);
+    }
+    m_shown = true;
+    if (!m_mapped) {
+        // The first mapping takes the window system tens of milliseconds; wait for it here, once,
+        // so that no later flash loses part of its time to it.
+        m_mapped = true;
+        m_surface->show();
+        QtTextEngine::warmUp();
+        QDeadlineTimer deadline(1000);
+        while (!m_surface->isExposed() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    }
+    // Content drawn while hidden shows now; what was cleared goes out with the next flush.
+    if (!m_context.content().isEmpty())
+        present();
 }
 
 void OverlayWindowMBS::Hide()
 {
-    if (m_widget)
-        m_widget->hide();
+    if (!m_surface)
+        return;
+    m_shown = false;
+    m_context.discard();
+    if (!m_mapped)
+        return;
+    if (m_composited) {
+        m_surface->present(m_context.image(), m_context.takeDirty());
+    } else {
+        NativeOverlay::setShape(m_surface, m_context.image(), QRect());
+    }
+    NativeOverlay::sync();
+}
+
+void OverlayWindowMBS::present()
+{
+    if (!m_surface || !m_shown)
+        return;
+    // Without a compositor only what the shape lets through needs its pixels: the text itself.
+    const QRect dirty = m_context.takeDirty();
+    const QRect painted = m_surface->paint(m_context.image(), m_composited ? dirty : m_context.content());
+    if (m_composited) {
+        m_surface->flush(painted);
+    } else {
+        // The X server drops drawing outside a window's shape, so the shape goes first; nothing
+        // may show between it and the pixels that fill it.
+        const qreal dpr = m_context.image().devicePixelRatio();
+        const QRect content = m_context.content();
+        const QRect device(QPoint(qFloor(content.x() * dpr), qFloor(content.y() * dpr)),
+                           QSize(qCeil(content.width() * dpr), qCeil(content.height() * dpr)));
+        NativeOverlay::beginUpdate();
+        NativeOverlay::setShape(m_surface, m_context.image(), device);
+        m_surface->flush(painted);
+        NativeOverlay::endUpdate();
+    }
+    NativeOverlay::sync();
+}
+
+void OverlayWindowMBS::useCompositor(bool composited)
+{
+    if (composited == m_composited)
+        return;
+    m_composited = composited;
+    m_surface->opaque = !composited;
+    if (composited) {
+        NativeOverlay::clearShape(m_surface);
+    } else {
+        NativeOverlay::setShape(m_surface, m_context.image(), QRect());
+    }
+    // Pixels painted for the other mode must not show in this one.
+    m_context.invalidate(QRect(0, 0, m_context.width(), m_context.height()));
+}
+
+void OverlayWindowMBS::surfaceResized()
+{
+    m_context.resize(m_surface->size(), m_surface->devicePixelRatio());
 }
 
 void OverlayWindowMBS::setTransparency(double opacity)
 {
     m_opacity = opacity;
-    if (m_widget)
-        m_widget->setWindowOpacity(opacity);
+    if (m_surface)
+        m_surface->setOpacity(opacity);
 }
 
 int OverlayWindowMBS::Width() const
 {
-    return m_widget ? m_widget->width() : 0;
+    return m_surface ? m_surface->width() : 0;
 }
 
 int OverlayWindowMBS::Height() const
 {
-    return m_widget ? m_widget->height() : 0;
-}
-
-bool OverlayWindowMBS::isShown() const
-{
-    return m_widget && m_widget->isVisible();
-}
-
-QWidget* OverlayWindowMBS::widget() const
-{
-    return m_widget;
+    return m_surface ? m_surface->height() : 0;
 }
 
 bool OverlayWindowMBS::isCreated() const
 {
-    return !m_widget.isNull();
+    return !m_surface.isNull();
+}
+
+QWindow* OverlayWindowMBS::window() const
+{
+    return m_surface;
 }

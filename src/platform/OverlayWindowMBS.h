@@ -1,39 +1,16 @@
 #pragma once
 
-#include <QImage>
+#include "platform/CGContextMBS.h"
+
 #include <QObject>
 #include <QPointer>
-#include <QRectF>
 
-class OverlayWidget;
-class OverlayWindowMBS;
+class OverlaySurface;
+class QWindow;
 
-// Drawing into an overlay window: points, origin at the bottom-left corner, y up.
-class CGContextMBS {
-public:
-    explicit CGContextMBS(OverlayWindowMBS* window) : m_window(window) {}
-
-    void ClearRect(const QRectF& rect);
-    // Makes everything drawn since the last flush visible on screen.
-    void Flush();
-    // Identifies this context to the text layout.
-    qintptr Handle() const { return reinterpret_cast<qintptr>(this); }
-
-    // The backing image the text is drawn into (device pixels, y down).
-    QImage& image();
-    int height() const;
-    qreal devicePixelRatio() const;
-
-private:
-    OverlayWindowMBS* m_window;
-};
-
-inline QRectF CGMakeRectMBS(qreal x, qreal y, qreal width, qreal height)
-{
-    return QRectF(x, y, width, height);
-}
-
-// A borderless, transparent, always-on-top window that never takes a click or the focus.
+// A borderless, transparent window above all others that never takes a click or the focus.
+// Once shown it stays mapped and exposed: hiding takes its content off the screen, so that the next
+// flush shows the next frame at once instead of waiting for the window system to map it again.
 class OverlayWindowMBS : public QObject {
     Q_OBJECT
 public:
@@ -44,25 +21,32 @@ public:
     int Create(int left, int top, int width, int height);
     void Show();
     void Hide();
+    // Opacity of the whole window, 0 to 1.
     void setTransparency(double opacity);
     double Transparency() const { return m_opacity; }
     int Width() const;
     int Height() const;
     CGContextMBS* Context() { return &m_context; }
-    bool isCreated() const;
-    bool isShown() const;
+    const CGContextMBS* Context() const { return &m_context; }
 
     // Raised whenever the window's frame changes.
     virtual void WindowBoundsChanged() {}
 
-    // The widget on screen (tests and platform code).
-    QWidget* widget() const;
+    bool isCreated() const;
+    bool isShown() const { return isCreated() && m_shown; }
+    // Whether the window relies on a compositor for its transparency (false: a shape mask).
+    bool composited() const { return m_composited; }
+    QWindow* window() const;
 
 private:
-    friend class CGContextMBS;
-    friend class OverlayWidget;
-    QPointer<OverlayWidget> m_widget;
+    friend class OverlaySurface;
+    void surfaceResized();
+    void present();
+    void useCompositor(bool composited);
+    QPointer<OverlaySurface> m_surface;
     CGContextMBS m_context;
-    QImage m_image;
     double m_opacity = 1.0;
+    bool m_shown = false;
+    bool m_mapped = false;
+    bool m_composited = true;
 };

@@ -1,0 +1,114 @@
+// The layout and drawing of one flash (DrawCode.Draw) and a whole show/draw/flush/hide, offscreen.
+#include "app/Module1.h"
+#include "flash/DrawCode.h"
+#include "flash/MyOverlayWindowMBS.h"
+#include "flash/Window1.h"
+#include "platform/Desktop.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// The real desktop, minus the modal boxes a benchmark cannot answer.
+class QuietDesktop : public QtDesktop {
+public:
+    void messageBox(const QString&, QWidget*) override {}
+    bool confirm(const QString&, QWidget*) override { return true; }
+};
+
+struct Stats {
+    double median, p90, max;
+};
+
+Stats measure(int runs, const std::function<void()>& work)
+{
+    std::vector<double> ms;
+    work(); // first run: fonts and caches
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms[ms.size() * 9 / 10], ms.back()};
+}
+
+QString longMessage()
+{
+    QString text;
+    while (text.size() < 600)
+        text += QStringLiteral("You feel strong and calm, every day a little more. ");
+    return text.left(600);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+    QApplication app(argc, argv);
+    Desktop::install(std::make_unique<QuietDesktop>());
+    Window1* panel = Window1::instance();
+    panel->FlashTimer->setMode(Timer::Off);
+    panel->MaxFontSize->setText(QStringLiteral("20"));
+
+    struct Case {
+        const char* name;
+        int width, height;
+        QString text;
+        const char* goal;
+    };
+    const QString shortText = QStringLiteral("You feel strong");
+    const std::vector<Case> cases = {
+        {"Draw, short", 1440, 875, shortText, ""},
+        {"Draw, short", 1920, 1080, shortText, "< 1 ms"},
+        {"Draw, short", 2560, 1415, shortText, ""},
+        {"Draw, 600 chars (floor)", 1440, 875, longMessage(), ""},
+        {"Draw, 600 chars (floor)", 1920, 1080, longMessage(), "< 10 ms"},
+        {"Draw, 600 chars (floor)", 2560, 1415, longMessage(), ""},
+    };
+
+    std::printf("%-28s %-11s %9s %9s %9s  %s\n", "case", "window", "median ms", "p90 ms", "max ms", "goal");
+    for (const Case& c : cases) {
+        delete Module1::w.data();
+        Module1::w = new MyOverlayWindowMBS();
+        Module1::w->Create(0, 0, c.width, c.height);
+        Module1::Scale = c.width / 170;
+        Module1::TheText = c.text;
+        CGContextMBS* context = Module1::w->Context();
+        const Stats s = measure(c.text.size() > 100 ? 50 : 200, [&] {
+            context->ClearRect(CGMakeRectMBS(0, 0, c.width, c.height));
+            DrawCode::Draw(*context, c.width, c.height);
+        });
+        std::printf("%-28s %4dx%-6d %9.3f %9.3f %9.3f  %s\n", c.name, c.width, c.height, s.median, s.p90,
+                    s.max, c.goal);
+    }
+    for (const Case& c : {cases[1], cases[4]}) {
+        delete Module1::w.data();
+        Module1::w = new MyOverlayWindowMBS();
+        Module1::w->Create(0, 0, c.width, c.height);
+        Module1::Scale = c.width / 170;
+        Module1::TheText = c.text;
+        Module1::w->Show();
+        const Stats s = measure(50, [&] {
+            Module1::w->Show();
+            Module1::w->drawwindow();
+            Module1::w->Hide();
+        });
+        std::printf("%-28s %4dx%-6d %9.3f %9.3f %9.3f  %s\n",
+                    c.text.size() > 100 ? "show/draw/flush/hide, long" : "show/draw/flush/hide, short",
+                    c.width, c.height, s.median, s.p90, s.max, "");
+    }
+    delete Module1::w.data();
+    return 0;
+}

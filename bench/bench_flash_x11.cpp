@@ -1,0 +1,130 @@
+// How long a flash is really visible, read back from the X server, for each Time On Screen; and the
+// time of one show/draw/flush on a real window. Run under Xvfb, with and without a compositor.
+#include "app/App.h"
+#include "app/Module1.h"
+#include "e2e/ScreenProbe.h"
+#include "flash/MyOverlayWindowMBS.h"
+#include "flash/Window1.h"
+#include "platform/Desktop.h"
+#include "prefs/prefModule.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPainter>
+#include <QRasterWindow>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+class QuietDesktop : public QtDesktop {
+public:
+    void messageBox(const QString&, QWidget*) override {}
+    bool confirm(const QString&, QWidget*) override { return true; }
+};
+
+class Backdrop : public QRasterWindow {
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(QRect(QPoint(0, 0), size()), QColor(0xD0, 0xD8, 0xE0));
+    }
+};
+
+// Runs the event loop for a while, so that timers fire as in the program.
+void wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+    QApplication app(argc, argv);
+    Desktop::install(std::make_unique<QuietDesktop>());
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    Module1::UserScreenWidth = available.width();
+    Module1::UserScreenHeight = available.height();
+    Module1::Scale = available.width() / 170;
+    prefModule::MainDisplayFlag = true;
+
+    App application;
+    application.CreateWindow(); // shown once, empty: the warm-up of start-up
+    Module1::w->Hide();
+    Window1* panel = Window1::instance();
+    panel->FlashTimer->setMode(Timer::Off);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        w->hide();
+    panel->MaxFontSize->setText(QStringLiteral("20"));
+    Module1::myColor = QColor(255, 0, 0);
+    Module1::w->setTransparency(1.0);
+    Module1::TheText = QStringLiteral("You feel strong");
+
+    Backdrop backdrop;
+    backdrop.setGeometry(QGuiApplication::primaryScreen()->geometry());
+    backdrop.show();
+    wait(500);
+
+    const char* mode = Module1::w->composited() ? "compositor" : "no compositor (shape mask)";
+    std::printf("Visible time of a flash, read back from the screen; %s\n", mode);
+    std::printf("%-8s %7s %11s %11s %9s %7s %7s\n", "target", "flashes", "median ms", "|err| ms", "min..max",
+                "missed", "black");
+    const QRect probeArea(available.center().x() - 150, available.center().y() - 20, 300, 40);
+    constexpr int flashes = 30;
+    for (int period : {16, 26, 36}) {
+        panel->FlashTime->setPeriod(period);
+        ScreenProbe probe(probeArea, qRgb(255, 0, 0));
+        probe.startAndWait();
+        for (int i = 0; i < flashes; ++i) {
+            Module1::w->Show();
+            Module1::w->drawwindow();
+            wait(120 + (i % 7) * 11); // off the beat of anything periodic
+        }
+        probe.stop();
+        const auto samples = probe.samples();
+        std::vector<double> visible;
+        int black = 0;
+        for (const auto& s : samples)
+            black = std::max(black, s.black);
+        for (const auto& [start, end] : ScreenProbe::visibleSpans(samples))
+            visible.push_back((end - start) / 1e6);
+        const double m = median(visible);
+        const double lo = visible.empty() ? 0 : *std::min_element(visible.begin(), visible.end());
+        const double hi = visible.empty() ? 0 : *std::max_element(visible.begin(), visible.end());
+        std::printf("%5d ms %7zu %11.2f %11.2f %4.1f..%-4.1f %7d %7d\n", period, visible.size(), m,
+                    std::abs(m - period), lo, hi, flashes - int(visible.size()), black);
+    }
+
+    std::vector<double> tick;
+    panel->FlashTime->setPeriod(16);
+    for (int i = 0; i < 30; ++i) {
+        QElapsedTimer t;
+        t.start();
+        Module1::w->Show();
+        Module1::w->drawwindow();
+        tick.push_back(t.nsecsElapsed() / 1e6);
+        wait(60);
+    }
+    std::printf("show/draw/flush of \"You feel strong\" on %dx%d: median %.2f ms\n", available.width(),
+                available.height(), median(tick));
+    return 0;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/TextEngine.h"
+
+#include <QFont>
+#include <QHash>
+#include <QTextLayout>
+#include <memory>
+
+// The real text engine: Qt's shaping with font fallback, lines broken at word boundaries and inside
+// a word only when it alone is too wide. One size is one pixel of the window's device-independent
+// coordinates, which are the points of the window.
+class QtTextEngine : public TextEngine {
+public:
+    int breakLine(const QString& text, const TextStyle& style, int start, double width) override;
+    TextMetrics measure(const QString& text, const TextStyle& style, int offset, int length) override;
+    void draw(CGContextMBS& context, const QString& text, const TextStyle& style, int offset, int length,
+              double x, double y) override;
+
+    static QFont fontFor(const TextStyle& style);
+    // Loads the default face and its fallbacks once, so that the first message is laid out as fast
+    // as every later one.
+    static void warmUp();
+    // The glyph runs of a range laid out as one line (tests look at fonts and missing glyphs).
+    static QList<QGlyphRun> glyphRuns(const QString& text, const TextStyle& style, int offset, int length);
+
+private:
+    // The lines broken so far are kept so that measuring and drawing reuse their shaping.
+    struct Lines {
+        QString text;
+        TextStyle style;
+        int base = 0; // where the laid-out text starts in the message
+        std::unique_ptr<QTextLayout> layout;
+        bool open = false;
+        int next = 0;
+        QHash<int, int> lineAt; // message position -> line number
+    };
+    bool matches(const QString& text, const TextStyle& style) const;
+    void restart(const QString& text, const TextStyle& style, int start);
+    // The cached line for exactly this range, if any.
+    QTextLine lineFor(const QString& text, const TextStyle& style, int offset, int length) const;
+    Lines m_lines;
+};

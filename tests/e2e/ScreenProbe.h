@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QRect>
+#include <QRgb>
+#include <QThread>
+#include <atomic>
+#include <mutex>
+#include <vector>
+#include <xcb/xcb.h>
+
+// Reads a part of the screen back from the X server, as fast as it can, on its own connection and
+// thread, so that the program's event loop runs undisturbed while a flash comes and goes.
+class ScreenProbe : public QThread {
+public:
+    struct Sample {
+        qint64 ns; // since the probe started
+        int text;  // pixels of the text colour
+        int black; // black pixels (a window that failed to be transparent)
+    };
+
+    ScreenProbe(const QRect& area, QRgb textColor) : m_area(area), m_text(textColor & 0xFFFFFF) {}
+    ~ScreenProbe() override { stop(); }
+
+    void stop()
+    {
+        m_stop = true;
+        wait();
+    }
+    std::vector<Sample> samples()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_samples;
+    }
+    qint64 now() const { return m_clock.nsecsElapsed(); }
+    bool failed() const { return m_failed; }
+
+    // Spans (start, end in ns) during which text pixels were on the screen.
+    static std::vector<std::pair<qint64, qint64>> visibleSpans(const std::vector<Sample>& samples,
+                                                               int minimum = 20)
+    {
+        std::vector<std::pair<qint64, qint64>> spans;
+        bool on = false;
+        for (const Sample& s : samples) {
+            const bool seen = s.text >= minimum;
+            if (seen && !on)
+                spans.push_back({s.ns, s.ns});
+            if (seen)
+                spans.back().second = s.ns;
+            else if (on)
+                spans.back().second = s.ns; // gone by this sample
+            on = seen;
+        }
+        return spans;
+    }
+
+protected:
+    void run() override
+    {
+        int screen = 0;
+        xcb_connection_t* c = xcb_connect(nullptr, &screen);
+        if (xcb_connection_has_error(c)) {
+            m_failed = true;
+            xcb_disconnect(c);
+            return;
+        }
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+        for (int i = 0; i < screen; ++i)
+            xcb_screen_next(&it);
+        const xcb_window_t root = it.data->root;
+        m_clock.start();
+        m_ready = true;
+        while (!m_stop) {
+            xcb_get_image_reply_t* reply = xcb_get_image_reply(
+                c,
+                xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(m_area.x()), int16_t(m_area.y()),
+                              uint16_t(m_area.width()), uint16_t(m_area.height()), ~0u),
+                nullptr);
+            const qint64 t = m_clock.nsecsElapsed();
+            if (!reply) {
+                m_failed = true;
+                break;
+            }
+            const auto* pixels = reinterpret_cast<const uint32_t*>(xcb_get_image_data(reply));
+            const int count = xcb_get_image_data_length(reply) / 4;
+            Sample s{t, 0, 0};
+            for (int i = 0; i < count; ++i) {
+                const uint32_t p = pixels[i] & 0xFFFFFF;
+                s.text += p == m_text;
+                s.black += p == 0;
+            }
+            free(reply);
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_samples.push_back(s);
+        }
+        xcb_disconnect(c);
+    }
+
+public:
+    void startAndWait()
+    {
+        start();
+        while (!m_ready && !m_failed)
+            QThread::msleep(1);
+    }
+
+private:
+    QRect m_area;
+    uint32_t m_text;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_ready{false};
+    std::atomic<bool> m_failed{false};
+    QElapsedTimer m_clock;
+    std::mutex m_mutex;
+    std::vector<Sample> m_samples;
+};

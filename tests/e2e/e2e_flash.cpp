@@ -1,0 +1,230 @@
+// e2e: plain compositor wm-compositor
+#include "app/App.h"
+#include "app/Module1.h"
+#include "e2e/ScreenProbe.h"
+#include "flash/MyOverlayWindowMBS.h"
+#include "flash/Window1.h"
+#include "prefs/prefModule.h"
+#include "support/ScriptedDesktop.h"
+#include "support/TestEnv.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QProcess>
+#include <QRasterWindow>
+#include <QScreen>
+#include <QtTest>
+#include <algorithm>
+
+namespace {
+
+const QRgb kBelow = qRgb(0xD0, 0xD8, 0xE0);
+const QRgb kText = qRgb(255, 0, 0);
+
+// The user's own window under the overlay: a flat colour that counts the clicks it gets.
+class BelowWindow : public QRasterWindow {
+public:
+    int presses = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(QRect(QPoint(0, 0), size()), QColor(kBelow));
+    }
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+
+QImage grabScreen()
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Bounds of the text-coloured pixels, and how many pixels are neither text nor edge nor the window below.
+struct ScreenCheck {
+    QRect text;
+    int black = 0;
+    int foreignOutsideText = 0;
+};
+
+ScreenCheck check(const QImage& screen)
+{
+    ScreenCheck c;
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x) {
+            const QRgb p = screen.pixel(x, y) & 0xFFFFFF;
+            if (p == (kText & 0xFFFFFF))
+                c.text |= QRect(x, y, 1, 1);
+            if (p == 0)
+                ++c.black;
+        }
+    const QRect around = c.text.adjusted(-40, -40, 40, 40);
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x)
+            if (!around.contains(x, y) && (screen.pixel(x, y) & 0xFFFFFF) != (kBelow & 0xFFFFFF))
+                ++c.foreignOutsideText;
+    return c;
+}
+
+} // namespace
+
+class E2EFlash : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void compositorIsDetected();
+    void flashLandsInTheCentreAndIsGone_data();
+    void flashLandsInTheCentreAndIsGone();
+    void flashIsAboveTheWindowBelowAndLetsClicksThrough();
+
+private:
+    void flash(const QString& text, int period);
+    TestHome m_home;
+    BelowWindow* m_below = nullptr;
+    App* m_app = nullptr;
+    QRect m_screen;
+};
+
+void E2EFlash::initTestCase()
+{
+    ScriptedDesktop& desktop = ScriptedDesktop::install();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    m_screen = screen->geometry();
+    desktop.frames = {m_screen};
+    desktop.available = {screen->availableGeometry()};
+
+    Module1::UserScreenWidth = screen->availableGeometry().width();
+    Module1::UserScreenHeight = screen->availableGeometry().height();
+    Module1::Scale = Module1::UserScreenWidth / 170;
+    prefModule::MainDisplayFlag = true;
+    prefModule::ThisFontSize = 20;
+
+    // Start-up's order: the overlays first (shown once, empty), then the user's windows on top.
+    m_app = new App();
+    m_app->CreateWindow();
+    QVERIFY(Module1::w && Module1::w->isShown());
+    Module1::w->Hide();
+    Window1* panel = Window1::instance();
+    panel->FlashTimer->setMode(Timer::Off); // the test flashes by itself
+    panel->hide();
+    // After the panel's opening, which sets the colour and the darkness from the settings.
+    Module1::myColor = QColor(kText);
+    Module1::w->setTransparency(1.0);
+
+    m_below = new BelowWindow();
+    m_below->setGeometry(m_screen);
+    m_below->show();
+    m_below->requestActivate();
+    QVERIFY(QTest::qWaitForWindowExposed(m_below));
+    QTest::qWait(300);
+    const ScreenCheck empty = check(grabScreen());
+    QVERIFY2(empty.text.isEmpty() && empty.black == 0 && empty.foreignOutsideText == 0,
+             "the empty overlay shows nothing");
+}
+
+void E2EFlash::cleanupTestCase()
+{
+    delete m_below;
+    resetProgramState();
+    delete m_app;
+}
+
+void E2EFlash::flash(const QString& text, int period)
+{
+    Window1* panel = Window1::instance();
+    panel->FlashTime->setPeriod(period);
+    Module1::TheText = text;
+    // What the flash tick does for the main display.
+    Module1::w->Show();
+    Module1::w->drawwindow();
+}
+
+void E2EFlash::compositorIsDetected()
+{
+    const bool withCompositor = qgetenv("GLIMMERLINE_E2E_VARIANT").contains("compositor");
+    QCOMPARE(Module1::w->composited(), withCompositor);
+}
+
+void E2EFlash::flashLandsInTheCentreAndIsGone_data()
+{
+    QTest::addColumn<int>("period");
+    QTest::newRow("Normal") << 36;
+    QTest::newRow("Shortest") << 16;
+}
+
+void E2EFlash::flashLandsInTheCentreAndIsGone()
+{
+    QFETCH(int, period);
+    const QRect centre(m_screen.center().x() - 300, m_screen.center().y() - 100, 600, 200);
+    ScreenProbe probe(centre, kText);
+    probe.startAndWait();
+    QVERIFY(!probe.failed());
+    constexpr int flashes = 5;
+    QList<qint64> starts;
+    for (int i = 0; i < flashes; ++i) {
+        starts << probe.now();
+        flash(QStringLiteral("You feel strong"), period);
+        QTest::qWait(250);
+        QVERIFY(!Module1::w->isShown());
+    }
+    probe.stop();
+    const std::vector<ScreenProbe::Sample> samples = probe.samples();
+    QVERIFY(samples.size() > 100);
+    // Every flash was seen, none stayed, and nothing black ever showed.
+    for (int i = 0; i < flashes; ++i) {
+        const bool seen = std::any_of(samples.begin(), samples.end(), [&](const ScreenProbe::Sample& s) {
+            return s.ns >= starts[i] && s.ns < starts[i] + 240'000'000 && s.text >= 20;
+        });
+        QVERIFY2(seen, qPrintable(QStringLiteral("flash %1 was seen").arg(i + 1)));
+    }
+    QCOMPARE(samples.back().text, 0);
+    int black = 0;
+    for (const ScreenProbe::Sample& s : samples)
+        black = qMax(black, s.black);
+    QCOMPARE(black, 0);
+}
+
+void E2EFlash::flashIsAboveTheWindowBelowAndLetsClicksThrough()
+{
+    m_below->raise(); // a window raised after the overlay was made must not hide a flash
+    m_below->requestActivate();
+    QTest::qWait(100);
+    QWindow* focused = QGuiApplication::focusWindow();
+    QCOMPARE(focused, m_below);
+
+    flash(QStringLiteral("You feel strong"), 3000);
+    QTest::qWait(300);
+    if (!qEnvironmentVariableIsEmpty("GLIMMERLINE_E2E_SHOT"))
+        grabScreen().save(qEnvironmentVariable("GLIMMERLINE_E2E_SHOT"));
+    const ScreenCheck shown = check(grabScreen());
+    QVERIFY2(!shown.text.isEmpty(), "the text is on the screen");
+    // Centred on the middle of the window (4 points to the right), around its vertical middle.
+    const QPoint middle(Module1::UserScreenWidth / 2 + 4, Module1::UserScreenHeight / 2);
+    QVERIFY2((shown.text.center() - middle).manhattanLength() < 60,
+             qPrintable(QStringLiteral("text centred at %1,%2")
+                            .arg(shown.text.center().x())
+                            .arg(shown.text.center().y())));
+    QCOMPARE(shown.black, 0);
+    QCOMPARE(shown.foreignOutsideText, 0);
+
+    // A click in the middle of the text reaches the window below; the focus stays where it was.
+    const int before = m_below->presses;
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"),
+                  {QStringLiteral("mousemove"), QString::number(middle.x()), QString::number(middle.y()),
+                   QStringLiteral("click"), QStringLiteral("1")});
+    QVERIFY(xdotool.waitForFinished(5000));
+    QTRY_COMPARE(m_below->presses, before + 1);
+    QCOMPARE(QGuiApplication::focusWindow(), focused);
+    QCOMPARE(QGuiApplication::focusWindow() == Module1::w->window(), false);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!Module1::w->isShown(), 5000);
+    QTest::qWait(200);
+    const ScreenCheck gone = check(grabScreen());
+    QVERIFY(gone.text.isEmpty());
+    QCOMPARE(gone.black, 0);
+    QCOMPARE(gone.foreignOutsideText, 0);
+}
+
+QTEST_MAIN(E2EFlash)
+#include "e2e_flash.moc"

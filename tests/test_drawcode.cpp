@@ -1,0 +1,549 @@
+#include "app/App.h"
+#include "app/Module1.h"
+#include "flash/DrawCode.h"
+#include "flash/MyOverlayWindowMBS.h"
+#include "flash/Window1.h"
+#include "platform/QtTextEngine.h"
+#include "platform/TextEngine.h"
+#include "support/ScriptedDesktop.h"
+#include "support/TestEnv.h"
+
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QtTest>
+
+// What the layout asked of its engine during one call of Draw.
+struct EngineLog {
+    struct Break {
+        double size;
+        int start;
+        double width;
+        int next;
+    };
+    struct Drawn {
+        const CGContextMBS* context;
+        double size;
+        int offset, length;
+        double x, y;
+    };
+    QList<Break> breaks;
+    QList<TextMetrics> measures;
+    QList<Drawn> draws;
+    // Font size of each layout pass (a pass starts breaking at 0).
+    QList<double> passes() const
+    {
+        QList<double> sizes;
+        for (const Break& b : breaks)
+            if (b.start == 0)
+                sizes << b.size;
+        return sizes;
+    }
+};
+
+// Exact metrics: every UTF-16 unit advances half the size; a line is as tall as the size
+// (ascent 3/4, descent 1/4), or 7/4 of it when it holds a character beyond Latin-1 (a fallback
+// face); lines break after spaces, inside a word only when the word alone is too wide.
+class StandInEngine : public TextEngine {
+public:
+    explicit StandInEngine(EngineLog* log) : m_log(log) {}
+
+    int breakLine(const QString& text, const TextStyle& style, int start, double width) override
+    {
+        const int next = style.size <= 0 ? start : nextLine(text, style.size / 2, start, width);
+        m_log->breaks << EngineLog::Break{style.size, start, width, next};
+        return next;
+    }
+    TextMetrics measure(const QString& text, const TextStyle& style, int offset, int length) override
+    {
+        const QString range = text.mid(offset, length);
+        bool tall = false;
+        for (QChar c : range)
+            tall = tall || c.unicode() > 0xFF;
+        TextMetrics m;
+        m.after = visibleLength(range) * style.size / 2;
+        m.ascent = style.size * (tall ? 1.5 : 0.75);
+        m.descent = style.size / 4;
+        m_log->measures << m;
+        return m;
+    }
+    void draw(CGContextMBS& context, const QString&, const TextStyle& style, int offset, int length, double x,
+              double y) override
+    {
+        m_log->draws << EngineLog::Drawn{&context, style.size, offset, length, x, y};
+    }
+
+private:
+    static int visibleLength(const QString& s)
+    {
+        int n = int(s.size());
+        while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
+            --n;
+        return n;
+    }
+    static int nextLine(const QString& text, double advance, int start, double width)
+    {
+        const int N = int(text.size());
+        int best = -1;
+        for (int i = start; i < N; ++i) {
+            if (text.at(i) != QLatin1Char(' ') && (i + 1 == N || text.at(i + 1) == QLatin1Char(' '))) {
+                if ((i + 1 - start) * advance > width)
+                    break;
+                int end = i + 1;
+                while (end < N && text.at(end) == QLatin1Char(' '))
+                    ++end;
+                best = end;
+            }
+        }
+        if (best > 0)
+            return best;
+        int fit = int(width / advance);
+        return qMin(N, start + qMax(1, fit));
+    }
+    EngineLog* m_log;
+};
+
+// The real engine, with every answer written down.
+class RecordingEngine : public QtTextEngine {
+public:
+    explicit RecordingEngine(EngineLog* log) : m_log(log) {}
+    int breakLine(const QString& text, const TextStyle& style, int start, double width) override
+    {
+        const int next = QtTextEngine::breakLine(text, style, start, width);
+        m_log->breaks << EngineLog::Break{style.size, start, width, next};
+        return next;
+    }
+    TextMetrics measure(const QString& text, const TextStyle& style, int offset, int length) override
+    {
+        const TextMetrics m = QtTextEngine::measure(text, style, offset, length);
+        m_log->measures << m;
+        return m;
+    }
+    void draw(CGContextMBS& context, const QString& text, const TextStyle& style, int offset, int length,
+              double x, double y) override
+    {
+        m_log->draws << EngineLog::Drawn{&context, style.size, offset, length, x, y};
+        QtTextEngine::draw(context, text, style, offset, length, x, y);
+    }
+
+private:
+    EngineLog* m_log;
+};
+
+using Ints = QList<int>;
+using Reals = QList<double>;
+
+class TestDrawCode : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void layout_data();
+    void layout();
+    void nothingToLayOutDrawsNothingAndStartsTheTimer_data();
+    void nothingToLayOutDrawsNothingAndStartsTheTimer();
+    void draw1LaysOutInTheMainWindowsSize();
+    void boundsChangeRedrawsAndStartsTheMainTimer();
+    void createWindow_data();
+    void createWindow();
+    void failedWindowIsNeverShownOrDrawn();
+    void realEngineBreaksALongWordInside();
+    void realEngineFallsBackForMixedScripts();
+    void realEngineCentresEachDirection_data();
+    void realEngineCentresEachDirection();
+    void drawingIsClearedAndShapedByTheContext();
+
+private:
+    void useStandIn()
+    {
+        TextEngine::setFactory([this] { return std::make_unique<StandInEngine>(&m_log); });
+    }
+    void useReal()
+    {
+        TextEngine::setFactory([this] { return std::make_unique<RecordingEngine>(&m_log); });
+    }
+    MyOverlayWindowMBS* makeMain(int width, int height);
+    // Ink bounds of the main window's image, in points, y down.
+    QRect ink() const;
+    TestHome m_home;
+    EngineLog m_log;
+};
+
+void TestDrawCode::init()
+{
+    ScriptedDesktop::install();
+    m_log = EngineLog();
+    Window1::instance()->FlashTime->setMode(Timer::Off);
+    Window1::instance()->FlashTime1->setMode(Timer::Off);
+}
+
+void TestDrawCode::cleanup()
+{
+    TextEngine::setFactory({});
+    resetProgramState();
+}
+
+MyOverlayWindowMBS* TestDrawCode::makeMain(int width, int height)
+{
+    auto* w = new MyOverlayWindowMBS();
+    if (w->Create(0, 0, width, height) != 0)
+        qFatal("overlay window not created");
+    Module1::w = w;
+    return w;
+}
+
+QRect TestDrawCode::ink() const
+{
+    const QImage& image = Module1::w->Context()->image();
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) > 0)
+                bounds |= QRect(x, y, 1, 1);
+    }
+    const qreal dpr = image.devicePixelRatio();
+    return QRect(QPoint(int(bounds.left() / dpr), int(bounds.top() / dpr)),
+                 QPoint(int(bounds.right() / dpr), int(bounds.bottom() / dpr)));
+}
+
+void TestDrawCode::layout_data()
+{
+    QTest::addColumn<int>("W");
+    QTest::addColumn<int>("H");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QString>("relative");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Reals>("passes");
+    QTest::addColumn<Ints>("ends");
+    QTest::addColumn<Ints>("xs");
+    QTest::addColumn<Reals>("baselines");
+
+    const QString words20 = QStringList(20, QStringLiteral("abcd")).join(QLatin1Char(' '));
+    const QString words60 = QStringList(60, QStringLiteral("abcd")).join(QLatin1Char(' '));
+    Reals all21;
+    for (int s = 30; s >= 10; --s)
+        all21 << s;
+    Reals to19;
+    for (int s = 30; s >= 19; --s)
+        to19 << s;
+
+    // One line: after = 15 × 15 = 225, k = 980 − 225, x = 14 + 755/2; baseline 300 + 7.5 − 15.
+    QTest::newRow("fits at once, 27 leaves 30")
+        << 1000 << 600 << 1 << "27"
+        << "You feel strong" << Reals{30} << Ints{15} << Ints{391} << Reals{292.5};
+    QTest::newRow("40 leaves 30") << 1000 << 600 << 1 << "40"
+                                  << "Hi" << Reals{30} << Ints{2} << Ints{489} << Reals{292.5};
+    QTest::newRow("20 gives 23, scaled")
+        << 1000 << 600 << 2 << "20"
+        << "Hi" << Reals{46} << Ints{2} << Ints{14 + (980 - 46) / 2} << Reals{300 + 11.5 - 23};
+    QTest::newRow("0 gives 3") << 1000 << 600 << 1 << "0"
+                               << "Hi" << Reals{3} << Ints{2} << Ints{14 + int(980 - 3) / 2}
+                               << Reals{300 + 0.75 - 1.5};
+    QTest::newRow("2.5 gives 5") << 1000 << 600 << 1 << "2.5"
+                                 << "Hi" << Reals{5} << Ints{2} << Ints{14 + (980 - 5) / 2}
+                                 << Reals{300 + 1.25 - 2.5};
+    QTest::newRow("text gives 3") << 1000 << 600 << 1 << "big"
+                                  << "Hi" << Reals{3} << Ints{2} << Ints{14 + (980 - 3) / 2}
+                                  << Reals{300 + 0.75 - 1.5};
+    // 30 and 29: two words a line, 10 lines; 28: three a line, 7 × 28 = 196 ≤ 0.95 × 208.
+    QTest::newRow("shrinks to the first fitting step")
+        << 220 << 208 << 1 << "27" << words20 << Reals{30, 29, 28} << Ints{15, 30, 45, 60, 75, 90, 99}
+        << Ints{14 + int(200 - 14 * 14) / 2, 16, 16, 16, 16, 16, 14 + int(200 - 9 * 14) / 2}
+        << Reals{181, 153, 125, 97, 69, 41, 13};
+    // 19 × 1 is exactly 95 % of 20.
+    QTest::newRow("exactly 95 % fits") << 1000 << 20 << 1 << "27"
+                                       << "Hi" << to19 << Ints{2} << Ints{494} << Reals{5.25};
+    // At 10: eight words a line, 8 lines of 10 > 47.5; cut to 50 / 10 = 5 lines, centred.
+    QTest::newRow("floor and cut") << 220 << 50 << 1 << "27" << words60 << all21
+                                   << Ints{40, 80, 120, 160, 200} << Ints{16, 16, 16, 16, 16}
+                                   << Reals{42.5, 32.5, 22.5, 12.5, 2.5};
+    // 80 > 0.95 × 82 but not > 82: all 8 lines stay.
+    QTest::newRow("floor, whole block kept")
+        << 220 << 82 << 1 << "27" << words60 << all21 << Ints{40, 80, 120, 160, 200, 240, 280, 299}
+        << Ints{16, 16, 16, 16, 16, 16, 16, 14 + int(200 - 19 * 5) / 2}
+        << Reals{73.5, 63.5, 53.5, 43.5, 33.5, 23.5, 13.5, 3.5};
+    // Starting at 8 (relative 5): ten words a line, 6 × 8 = 48 > 47.5, yet never shrunk.
+    QTest::newRow("step of 10 or less never shrinks")
+        << 220 << 50 << 1 << "5" << words60 << Reals{8} << Ints{50, 100, 150, 200, 250, 299}
+        << Ints{16, 16, 16, 16, 16, 14 + int(200 - 49 * 4) / 2} << Reals{43, 35, 27, 19, 11, 3};
+    // Block centred on the first line's height; each line steps down by its own; D of the last line.
+    QTest::newRow("lines of different heights")
+        << 60 << 1000 << 1 << "27" << QString::fromUtf8("ab ΩΩ cd") << Reals{30} << Ints{3, 6, 8}
+        << Ints{19, 19, 19} << Reals{522.5, 481.5, 440.5};
+    QTest::newRow("a long word is broken inside")
+        << 120 << 1000 << 1 << "27"
+        << "abcdefghijklmnop" << Reals{30} << Ints{6, 12, 16}
+        << Ints{14 + (100 - 90) / 2, 19, 14 + (100 - 60) / 2} << Reals{522.5, 492.5, 462.5};
+}
+
+void TestDrawCode::layout()
+{
+    QFETCH(int, W);
+    QFETCH(int, H);
+    QFETCH(int, scale);
+    QFETCH(QString, relative);
+    QFETCH(QString, text);
+    QFETCH(Reals, passes);
+    QFETCH(Ints, ends);
+    QFETCH(Ints, xs);
+    QFETCH(Reals, baselines);
+
+    useStandIn();
+    MyOverlayWindowMBS* w = makeMain(W, H);
+    Module1::Scale = scale;
+    Module1::TheText = text;
+    Window1::instance()->MaxFontSize->setText(relative);
+
+    // The arguments are replaced by the main window's size.
+    DrawCode::Draw(*w->Context(), 1, 1);
+
+    QCOMPARE(m_log.passes(), passes);
+    Ints drawnEnds, drawnX;
+    Reals drawnY;
+    int start = 0;
+    for (const EngineLog::Drawn& d : m_log.draws) {
+        QCOMPARE(d.offset, start);
+        QCOMPARE(d.size, passes.last());
+        QCOMPARE(d.context, w->Context());
+        start = d.offset + d.length;
+        drawnEnds << start;
+        drawnX << int(d.x);
+        QCOMPARE(d.x, double(int(d.x)));
+        drawnY << d.y;
+    }
+    QCOMPARE(drawnEnds, ends);
+    QCOMPARE(drawnX, xs);
+    QCOMPARE(drawnY, baselines);
+    QCOMPARE(Window1::instance()->FlashTime->mode(), Timer::Single);
+    QCOMPARE(Window1::instance()->FlashTime1->mode(), Timer::Off);
+}
+
+void TestDrawCode::nothingToLayOutDrawsNothingAndStartsTheTimer_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("relative");
+    QTest::newRow("empty message") << ""
+                                   << "20";
+    // A negative relative size leaves no usable font: no line at all.
+    QTest::newRow("no progress") << "Hello"
+                                 << "-5";
+}
+
+void TestDrawCode::nothingToLayOutDrawsNothingAndStartsTheTimer()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, relative);
+    useStandIn();
+    MyOverlayWindowMBS* w = makeMain(800, 600);
+    Module1::Scale = 4;
+    Module1::TheText = text;
+    Window1::instance()->MaxFontSize->setText(relative);
+    w->Show();
+    w->drawwindow();
+    QVERIFY(m_log.draws.isEmpty());
+    QCOMPARE(Window1::instance()->FlashTime->mode(), Timer::Single);
+    QVERIFY(w->Context()->content().isEmpty());
+
+    // The window stays drawable: the next message appears.
+    Module1::TheText = QStringLiteral("Next");
+    Window1::instance()->MaxFontSize->setText(QStringLiteral("20"));
+    w->drawwindow();
+    QCOMPARE(m_log.draws.size(), 1);
+}
+
+void TestDrawCode::draw1LaysOutInTheMainWindowsSize()
+{
+    useStandIn();
+    makeMain(1000, 600);
+    auto* w1 = new MyOverlayWindowMBS();
+    QCOMPARE(w1->Create(1000, 0, 500, 300), 0);
+    Module1::w1 = w1;
+    Module1::Scale = 1;
+    Module1::TheText = QStringLiteral("You feel strong");
+    Window1::instance()->MaxFontSize->setText(QStringLiteral("27"));
+
+    w1->drawwindow1();
+
+    QCOMPARE(m_log.draws.size(), 1);
+    QCOMPARE(m_log.draws[0].context, w1->Context());
+    QCOMPARE(m_log.breaks[0].width, 980.0);
+    QCOMPARE(m_log.draws[0].x, 391.0);
+    QCOMPARE(m_log.draws[0].y, 292.5);
+    QCOMPARE(Window1::instance()->FlashTime1->mode(), Timer::Single);
+    QCOMPARE(Window1::instance()->FlashTime->mode(), Timer::Off);
+}
+
+void TestDrawCode::boundsChangeRedrawsAndStartsTheMainTimer()
+{
+    useStandIn();
+    makeMain(1000, 600);
+    auto* w1 = new MyOverlayWindowMBS();
+    QCOMPARE(w1->Create(1000, 0, 500, 300), 0);
+    Module1::w1 = w1;
+    Module1::Scale = 1;
+    Module1::TheText = QStringLiteral("Moved");
+    w1->Show();
+    w1->window()->setGeometry(1000, 0, 640, 300);
+    QTRY_COMPARE(m_log.draws.size(), 1);
+    QCOMPARE(m_log.draws[0].context, w1->Context());
+    QCOMPARE(w1->Context()->width(), 640);
+    QCOMPARE(Window1::instance()->FlashTime->mode(), Timer::Single);
+    QCOMPARE(Window1::instance()->FlashTime1->mode(), Timer::Off);
+}
+
+void TestDrawCode::createWindow_data()
+{
+    QTest::addColumn<QList<QRect>>("frames");
+    QTest::addColumn<bool>("second");
+    const QRect main(0, 0, 1440, 900);
+    QTest::newRow("one display") << QList<QRect>{main} << false;
+    QTest::newRow("two displays") << QList<QRect>{main, QRect(1440, -100, 1024, 768)} << true;
+    QTest::newRow("three displays") << QList<QRect>{main, QRect(1440, 0, 800, 600), QRect(-800, 0, 800, 600)}
+                                    << false;
+}
+
+void TestDrawCode::createWindow()
+{
+    QFETCH(QList<QRect>, frames);
+    QFETCH(bool, second);
+    ScriptedDesktop& desktop = ScriptedDesktop::install();
+    desktop.frames = frames;
+    Module1::UserScreenWidth = 1440;
+    Module1::UserScreenHeight = 875;
+
+    App app;
+    app.CreateWindow();
+
+    QVERIFY(Module1::w);
+    QCOMPARE(Module1::w->window()->geometry(), QRect(0, 0, 1440, 875));
+    QVERIFY(Module1::w->isShown());
+    QCOMPARE(bool(Module1::w1), second);
+    if (second) {
+        // The external window has the main display's available size, at the external display's corner.
+        QCOMPARE(Module1::w1->window()->geometry(), QRect(1440, -100, 1440, 875));
+        QVERIFY(Module1::w1->isShown());
+    }
+    QVERIFY(desktop.messages.isEmpty());
+}
+
+void TestDrawCode::failedWindowIsNeverShownOrDrawn()
+{
+    ScriptedDesktop& desktop = ScriptedDesktop::install();
+    desktop.frames = {QRect(0, 0, 1440, 900), QRect(1440, 0, 1440, 900)};
+    Module1::UserScreenWidth = 0; // nothing can be created with no size
+    Module1::UserScreenHeight = 875;
+    useStandIn();
+
+    App app;
+    app.CreateWindow();
+
+    QCOMPARE(desktop.messages, QStringList(2, QStringLiteral("Can't create overlay window!")));
+    QVERIFY(!Module1::w->isShown());
+    QVERIFY(!Module1::w1->isShown());
+    Module1::TheText = QStringLiteral("Hello");
+    Module1::w->Show();
+    Module1::w->drawwindow();
+    QVERIFY(!Module1::w->isShown());
+    QVERIFY(m_log.breaks.isEmpty());
+}
+
+void TestDrawCode::realEngineBreaksALongWordInside()
+{
+    useReal();
+    MyOverlayWindowMBS* w = makeMain(400, 875);
+    Module1::Scale = 8;
+    Module1::TheText = QStringLiteral("Pneumonoultramicroscopicsilicovolcanoconiosis is long");
+    Window1::instance()->MaxFontSize->setText(QStringLiteral("20"));
+    w->Show();
+    w->drawwindow();
+
+    QVERIFY(m_log.draws.size() >= 3);
+    const int firstEnd = m_log.draws[0].offset + m_log.draws[0].length;
+    QVERIFY2(firstEnd > 1 && firstEnd < 45, "the word is broken inside");
+    QVERIFY(Module1::TheText.at(firstEnd - 1).isLetter() && Module1::TheText.at(firstEnd).isLetter());
+    for (const TextMetrics& m : m_log.measures)
+        QVERIFY(m.after <= 380);
+    // Every line's ink stays inside the window.
+    const QRect bounds = ink();
+    QVERIFY(!bounds.isEmpty());
+    QVERIFY(QRect(0, 0, 400, 875).contains(bounds));
+}
+
+void TestDrawCode::realEngineFallsBackForMixedScripts()
+{
+    useReal();
+    MyOverlayWindowMBS* w = makeMain(1440, 875);
+    Module1::Scale = 8;
+    const QString text = QString::fromUtf8("Hello Ωμέγα Привет שלום 日本語 한국어");
+    Module1::TheText = text;
+    Window1::instance()->MaxFontSize->setText(QStringLiteral("10"));
+    w->Show();
+    w->drawwindow();
+    QVERIFY(!m_log.draws.isEmpty());
+    QCOMPARE(m_log.draws.last().offset + m_log.draws.last().length, int(text.size()));
+    QVERIFY(!ink().isEmpty());
+
+    TextStyle style;
+    style.size = m_log.draws.last().size;
+    QSet<QString> families;
+    for (const QGlyphRun& run : QtTextEngine::glyphRuns(text, style, 0, int(text.size()))) {
+        families << run.rawFont().familyName();
+        QVERIFY2(!run.glyphIndexes().contains(0), qPrintable(run.rawFont().familyName() + " lacks a glyph"));
+    }
+    QVERIFY2(families.size() >= 2, "fallback fonts drew the other scripts");
+}
+
+void TestDrawCode::realEngineCentresEachDirection_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("left to right") << "You feel strong";
+    QTest::newRow("right to left") << QString::fromUtf8("אתה מרגיש חזק");
+    QTest::newRow("reversed") << "gnorts leef uoY";
+}
+
+void TestDrawCode::realEngineCentresEachDirection()
+{
+    QFETCH(QString, text);
+    useReal();
+    MyOverlayWindowMBS* w = makeMain(1440, 875);
+    Module1::Scale = 8;
+    Module1::TheText = text;
+    Window1::instance()->MaxFontSize->setText(QStringLiteral("4"));
+    w->Show();
+    w->drawwindow();
+    QCOMPARE(m_log.draws.size(), 1);
+    const QRect bounds = ink();
+    // Centred on the middle, 4 points to the right; the vertical middle of the block.
+    QVERIFY2(qAbs(bounds.center().x() - (720 + 4)) <= 6, qPrintable(QString::number(bounds.center().x())));
+    QVERIFY2(qAbs(bounds.center().y() - 437) <= 12, qPrintable(QString::number(bounds.center().y())));
+}
+
+void TestDrawCode::drawingIsClearedAndShapedByTheContext()
+{
+    useReal();
+    MyOverlayWindowMBS* w = makeMain(1440, 875);
+    Module1::Scale = 8;
+    Module1::myColor = QColor(200, 30, 40);
+    Module1::TheText = QStringLiteral("First message, quite long");
+    Window1::instance()->MaxFontSize->setText(QStringLiteral("6"));
+    w->Show();
+    w->drawwindow();
+    const QRect first = ink();
+    QVERIFY(w->Context()->content().contains(first));
+    // The text is in the message colour.
+    const QImage& image = w->Context()->image();
+    bool coloured = false;
+    for (int y = 0; y < image.height() && !coloured; ++y)
+        for (int x = 0; x < image.width() && !coloured; ++x)
+            coloured = image.pixel(x, y) == qRgb(200, 30, 40);
+    QVERIFY(coloured);
+
+    Module1::TheText = QStringLiteral("x");
+    w->drawwindow();
+    QVERIFY2(first.contains(ink()) && ink().width() < first.width() / 4, "the old message is gone");
+    w->Hide();
+    QVERIFY(ink().isEmpty());
+}
+
+QTEST_MAIN(TestDrawCode)
+#include "test_drawcode.moc"
