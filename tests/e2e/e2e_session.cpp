@@ -1,0 +1,135 @@
+// e2e: wm-compositor
+// A user's session with the built program, driven and watched only from outside: the pause
+// shortcut, and "Show Messages" suspending the flashes until its window closes.
+#include "e2e/ProgramUnderTest.h"
+#include "e2e/ScreenProbe.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QtTest>
+
+class E2eSession : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void pauseShortcutStopsAndResumes();
+    void showMessagesSuspendsFlashing();
+
+private:
+    int flashesSoFar() { return int(ScreenProbe::visibleSpans(m_probe->samples(), 50).size()); }
+    bool waitForFlash(int seen, int timeoutMs);
+    int pausedPixels();
+    static void xdotool(const QStringList& arguments) { x11(QStringLiteral("xdotool"), arguments); }
+    static void pressPauseShortcut();
+
+    std::unique_ptr<ProgramUnderTest> m_program;
+    std::unique_ptr<ScreenProbe> m_probe;
+    QString m_panel;
+};
+
+static const QRgb kMagenta = qRgb(255, 0, 255);
+
+void E2eSession::init()
+{
+    m_program = std::make_unique<ProgramUnderTest>();
+    // A flash every two seconds, in a colour nothing else on the screen has.
+    m_program->write(QStringLiteral("glimmerline27.txt"),
+                     "#Window1Position 70,10\n#PeriodBetweenFlashes 10000\n#Darkness 255\n#MyMode Random\n"
+                     "#RGBcolor 255\t0\t255\n#ThisFontSize 20\n#MyTime2Min 2000\n#MyTime2Max 2000\n"
+                     "#MyAutoMin False\n#ReverseMode False\n#MainDisplayFlag True\n#TimeOnScreen Normal\n");
+    const QRect middle = QGuiApplication::primaryScreen()->availableGeometry();
+    m_probe = std::make_unique<ScreenProbe>(
+        QRect(middle.center().x() - 400, middle.center().y() - 60, 800, 120), kMagenta);
+    m_probe->startAndWait();
+    m_program->start();
+    m_panel = findWindow(QStringLiteral("Glimmerline"));
+    QVERIFY(!m_panel.isEmpty());
+    // The first flash comes a second after the panel opens.
+    QVERIFY(waitForFlash(0, 5000));
+}
+
+void E2eSession::cleanup()
+{
+    m_probe->stop();
+    m_program->kill();
+}
+
+bool E2eSession::waitForFlash(int seen, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        if (flashesSoFar() > seen)
+            return true;
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+// Red pixels where the panel shows "Paused".
+int E2eSession::pausedPixels()
+{
+    const QPoint client = windowPosition(m_panel);
+    const QImage shot = QGuiApplication::primaryScreen()
+                            ->grabWindow(0, client.x() + 240, client.y() + 20, 100, 60)
+                            .toImage();
+    int red = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            red += c.red() > 180 && c.green() < 80 && c.blue() < 80;
+        }
+    return red;
+}
+
+void E2eSession::pressPauseShortcut()
+{
+    // Held for a few of the program's 50 ms polls, released well within its 500 ms latch.
+    xdotool({QStringLiteral("keydown"), QStringLiteral("super+alt+ctrl+shift"), QStringLiteral("sleep"),
+             QStringLiteral("0.2"), QStringLiteral("keyup"), QStringLiteral("super+alt+ctrl+shift")});
+}
+
+void E2eSession::pauseShortcutStopsAndResumes()
+{
+    QCOMPARE(pausedPixels(), 0);
+    pressPauseShortcut();
+    QTRY_VERIFY_WITH_TIMEOUT(pausedPixels() > 20, 2000);
+
+    // A flash already up when the keys went down may still end; none starts afterwards.
+    QTest::qWait(100);
+    const int seen = flashesSoFar();
+    QVERIFY2(!waitForFlash(seen, 5000), "a flash came while paused");
+    QVERIFY(pausedPixels() > 20);
+
+    QTest::qWait(600); // past the latch
+    pressPauseShortcut();
+    QTRY_COMPARE_WITH_TIMEOUT(pausedPixels(), 0, 2000);
+    QVERIFY2(waitForFlash(seen, 4000), "no flash after resuming");
+}
+
+void E2eSession::showMessagesSuspendsFlashing()
+{
+    // Messages ▸ Show Messages, clicked where the menu shows them.
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_panel, QStringLiteral("95"),
+             QStringLiteral("10"), QStringLiteral("click"), QStringLiteral("1")});
+    QTest::qWait(500);
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_panel, QStringLiteral("135"),
+             QStringLiteral("36"), QStringLiteral("click"), QStringLiteral("1")});
+    const QString table = findWindow(QStringLiteral("Message Maintenance"), 5000);
+    QVERIFY(!table.isEmpty());
+    QCOMPARE(windowPosition(table), QPoint(370, 47));
+
+    QTest::qWait(100);
+    const int seen = flashesSoFar();
+    QVERIFY2(!waitForFlash(seen, 5000), "a flash came while the messages were shown");
+
+    // Its close box (the window manager's close command) resumes the flashes.
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), table});
+    xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
+    QTRY_VERIFY_WITH_TIMEOUT(findWindow(QStringLiteral("Message Maintenance"), 100).isEmpty(), 3000);
+    QVERIFY2(waitForFlash(seen, 4000), "no flash after the maintenance window closed");
+}
+
+QTEST_MAIN(E2eSession)
+#include "e2e_session.moc"
