@@ -7,7 +7,7 @@ BUILD := build-sanitize
 CMAKE_FLAGS += -DSANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 endif
 
-.PHONY: all deps configure build run test bench package install fuzz clean
+.PHONY: all deps configure build run test bench package install fuzz screenshots clean
 
 all: build
 
@@ -54,6 +54,11 @@ fuzz:
 	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DFUZZ=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target fuzz_prefs fuzz_messagefile fuzz_textfile fuzz_update
 	@fuzz/run build-fuzz $(FUZZ_SECONDS)
+
+# The README's pictures, taken by the end-to-end suite from the real program.
+screenshots: build
+	@mkdir -p docs
+	@cd $(BUILD) && GLIMMERLINE_SCREENSHOT_DIR=$(CURDIR)/docs ctest -R e2e_session --output-on-failure
 
 clean:
 	@rm -rf build build-sanitize build-package build-fuzz

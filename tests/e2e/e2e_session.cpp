@@ -15,6 +15,7 @@ private slots:
     void cleanup();
     void pauseShortcutStopsAndResumes();
     void showMessagesSuspendsFlashing();
+    void screenshots();
 
 private:
     int flashesSoFar() { return int(ScreenProbe::visibleSpans(m_probe->samples(), 50).size()); }
@@ -71,9 +72,8 @@ bool E2eSession::waitForFlash(int seen, int timeoutMs)
 int E2eSession::pausedPixels()
 {
     const QPoint client = windowPosition(m_panel);
-    const QImage shot = QGuiApplication::primaryScreen()
-                            ->grabWindow(0, client.x() + 240, client.y() + 20, 100, 60)
-                            .toImage();
+    const QImage shot =
+        QGuiApplication::primaryScreen()->grabWindow(0, client.x() + 240, client.y() + 20, 100, 60).toImage();
     int red = 0;
     for (int y = 0; y < shot.height(); ++y)
         for (int x = 0; x < shot.width(); ++x) {
@@ -129,6 +129,32 @@ void E2eSession::showMessagesSuspendsFlashing()
     xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
     QTRY_VERIFY_WITH_TIMEOUT(findWindow(QStringLiteral("Message Maintenance"), 100).isEmpty(), 3000);
     QVERIFY2(waitForFlash(seen, 4000), "no flash after the maintenance window closed");
+}
+
+// The pictures of the README: `make screenshots` keeps them in docs/ (GLIMMERLINE_SCREENSHOT_DIR).
+void E2eSession::screenshots()
+{
+    QTemporaryDir scratch;
+    const QString folder = qEnvironmentVariable("GLIMMERLINE_SCREENSHOT_DIR", scratch.path());
+    auto shoot = [&](const QString& window, const QString& name) {
+        const QString file = folder + QLatin1Char('/') + name;
+        QFile::remove(file);
+        x11(QStringLiteral("import"), {QStringLiteral("-frame"), QStringLiteral("-window"), window, file});
+        const QImage image(file);
+        QVERIFY2(image.width() > 300 && image.height() > 380, qPrintable(file));
+    };
+    m_probe->stop(); // it would keep the machine busy while the pictures are taken
+    shoot(m_panel, QStringLiteral("control-panel.png"));
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_panel, QStringLiteral("95"),
+             QStringLiteral("10"), QStringLiteral("click"), QStringLiteral("1")});
+    QTest::qWait(500);
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_panel, QStringLiteral("135"),
+             QStringLiteral("36"), QStringLiteral("click"), QStringLiteral("1")});
+    const QString table = findWindow(QStringLiteral("Message Maintenance"), 5000);
+    QVERIFY(!table.isEmpty());
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("1000"), QStringLiteral("800")});
+    QTest::qWait(500);
+    shoot(table, QStringLiteral("maintenance.png"));
 }
 
 QTEST_MAIN(E2eSession)
