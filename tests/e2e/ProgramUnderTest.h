@@ -5,9 +5,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPoint>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QRegularExpression>
 #include <QThread>
 #include <csignal>
 
