@@ -64,17 +64,12 @@ void TestFlashCycle::cleanup()
 
 void TestFlashCycle::start(const QByteArray& messageFile, const std::function<void()>& settings)
 {
-    auto write = [](const QString& path, const QByteArray& bytes) {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    };
-    write(Maintenance::filePath(), messageFile);
+    writeFile(Maintenance::filePath(), messageFile);
     if (settings) {
         prefModule::setDefaults();
         settings();
-        write(prefModule::filePath(),
-              prefModule::prefsLines(70, 10, QStringLiteral("20")).join(QLatin1Char('\n')).toUtf8());
+        writeFile(prefModule::filePath(),
+                  prefModule::prefsLines(70, 10, QStringLiteral("20")).join(QLatin1Char('\n')).toUtf8());
     }
     m_app = std::make_unique<App>();
     m_app->quit = [] {};

@@ -1,3 +1,5 @@
+#include "support/TestEnv.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -22,8 +24,6 @@ private:
         QString file(const QString& name) const { return home.path() + QStringLiteral("/.config/") + name; }
     };
     void start(Run& run);
-    static QByteArray read(const QString& path);
-    static void write(const QString& path, const QByteArray& bytes);
 
     QByteArray m_oldMessages, m_newMessages, m_oldPrefs, m_newPrefs;
     static constexpr int kRuns = 40;
@@ -47,24 +47,11 @@ void TestKillSave::initTestCase()
                  "#MyAutoMin False\n#ReverseMode False\n#MainDisplayFlag True\n#TimeOnScreen Normal\n";
 }
 
-QByteArray TestKillSave::read(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void TestKillSave::write(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 void TestKillSave::start(Run& run)
 {
     QDir().mkpath(run.home.path() + QStringLiteral("/.config"));
-    write(run.file(QStringLiteral("glimmerlinem1.txt")), m_oldMessages);
-    write(run.file(QStringLiteral("glimmerline27.txt")), m_oldPrefs);
+    writeFile(run.file(QStringLiteral("glimmerlinem1.txt")), m_oldMessages);
+    writeFile(run.file(QStringLiteral("glimmerline27.txt")), m_oldPrefs);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), run.home.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), run.home.path() + QStringLiteral("/.config"));
@@ -83,7 +70,7 @@ void TestKillSave::messageFileDuringStartup()
         Run run;
         start(run);
         clock.start();
-        while (read(run.file(QStringLiteral("glimmerlinem1.txt"))) != m_newMessages &&
+        while (readFile(run.file(QStringLiteral("glimmerlinem1.txt"))) != m_newMessages &&
                clock.elapsed() < 20000)
             QThread::msleep(1);
         saved = clock.elapsed();
@@ -98,7 +85,7 @@ void TestKillSave::messageFileDuringStartup()
         QThread::usleep(QRandomGenerator::global()->bounded(quint64(saved) * 1500));
         ::kill(pid_t(run.process.processId()), SIGKILL);
         run.process.waitForFinished();
-        const QByteArray now = read(run.file(QStringLiteral("glimmerlinem1.txt")));
+        const QByteArray now = readFile(run.file(QStringLiteral("glimmerlinem1.txt")));
         QVERIFY2(now == m_oldMessages || now == m_newMessages,
                  qPrintable(QStringLiteral("run %1: %2 bytes").arg(i).arg(now.size())));
         (now == m_oldMessages ? oldSeen : newSeen)++;
@@ -115,7 +102,7 @@ void TestKillSave::preferencesFileDuringQuit()
         // Wait until the program runs, then ask it to quit and kill it a moment later.
         QElapsedTimer clock;
         clock.start();
-        while (read(run.file(QStringLiteral("glimmerlinem1.txt"))) != m_newMessages &&
+        while (readFile(run.file(QStringLiteral("glimmerlinem1.txt"))) != m_newMessages &&
                clock.elapsed() < 20000)
             QThread::msleep(2);
         QThread::msleep(50);
@@ -123,9 +110,9 @@ void TestKillSave::preferencesFileDuringQuit()
         QThread::usleep(QRandomGenerator::global()->bounded(200000));
         ::kill(pid_t(run.process.processId()), SIGKILL);
         run.process.waitForFinished();
-        const QByteArray prefs = read(run.file(QStringLiteral("glimmerline27.txt")));
+        const QByteArray prefs = readFile(run.file(QStringLiteral("glimmerline27.txt")));
         QVERIFY2(prefs == m_oldPrefs || prefs == m_newPrefs, prefs.constData());
-        const QByteArray messages = read(run.file(QStringLiteral("glimmerlinem1.txt")));
+        const QByteArray messages = readFile(run.file(QStringLiteral("glimmerlinem1.txt")));
         QVERIFY2(messages == m_newMessages, qPrintable(QStringLiteral("%1 bytes").arg(messages.size())));
         (prefs == m_oldPrefs ? oldSeen : newSeen)++;
     }

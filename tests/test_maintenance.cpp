@@ -49,8 +49,6 @@ private slots:
 
 private:
     Maintenance* open(const QByteArray& file);
-    void writeFile(const QString& path, const QByteArray& bytes);
-    QByteArray readFile(const QString& path);
     QStringList counts() const;
     QPoint cellCentre(int row, int column) const;
     QStringList suggestions() const;
@@ -73,19 +71,6 @@ void TestMaintenance::init()
 void TestMaintenance::cleanup()
 {
     resetProgramState();
-}
-
-void TestMaintenance::writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray TestMaintenance::readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 // Opens the window shown, over a message file with `file` (none when empty).

@@ -92,21 +92,30 @@ void TestMenus::items_data()
     QTest::addColumn<QKeySequence>("shortcut");
     QTest::addColumn<QString>("place");
     const QKeySequence none;
-    QTest::newRow("FilePrintHelp") << "FilePrintHelp" << "Print Help" << QKeySequence(Qt::CTRL | Qt::Key_P)
-                                   << "File";
-    QTest::newRow("EditCut") << "EditCut" << "Cut" << QKeySequence(Qt::CTRL | Qt::Key_X) << "Edit";
-    QTest::newRow("EditCopy") << "EditCopy" << "Copy" << QKeySequence(Qt::CTRL | Qt::Key_C) << "Edit";
-    QTest::newRow("EditPaste") << "EditPaste" << "Paste" << QKeySequence(Qt::CTRL | Qt::Key_V) << "Edit";
-    QTest::newRow("EditSelectAll") << "EditSelectAll" << "Select All" << QKeySequence(Qt::CTRL | Qt::Key_A)
-                                   << "Edit";
-    QTest::newRow("MessagesShow") << "MessagesShow" << "Show Messages" << none << "Messages";
-    QTest::newRow("TimeOnScreenNormal") << "TimeOnScreenNormal" << "Normal" << none << "Time On Screen";
-    QTest::newRow("TimeOnScreenShorter") << "TimeOnScreenShorter" << "Shorter" << none << "Time On Screen";
-    QTest::newRow("TimeOnScreenShortest") << "TimeOnScreenShortest" << "Shortest" << none << "Time On Screen";
-    QTest::newRow("HelpShow") << "HelpShow" << "Show Help" << none << "Glimmerline Help";
-    QTest::newRow("CheckforUpdateCheckNow") << "CheckforUpdateCheckNow" << "Check Now" << none
-                                            << "Glimmerline Help/Check for Update";
-    QTest::newRow("HelpAbout") << "HelpAbout" << "About..." << none << "Glimmerline Help";
+    QTest::newRow("FilePrintHelp") << "FilePrintHelp"
+                                   << "Print Help" << QKeySequence(Qt::CTRL | Qt::Key_P) << "File";
+    QTest::newRow("EditCut") << "EditCut"
+                             << "Cut" << QKeySequence(Qt::CTRL | Qt::Key_X) << "Edit";
+    QTest::newRow("EditCopy") << "EditCopy"
+                              << "Copy" << QKeySequence(Qt::CTRL | Qt::Key_C) << "Edit";
+    QTest::newRow("EditPaste") << "EditPaste"
+                               << "Paste" << QKeySequence(Qt::CTRL | Qt::Key_V) << "Edit";
+    QTest::newRow("EditSelectAll") << "EditSelectAll"
+                                   << "Select All" << QKeySequence(Qt::CTRL | Qt::Key_A) << "Edit";
+    QTest::newRow("MessagesShow") << "MessagesShow"
+                                  << "Show Messages" << none << "Messages";
+    QTest::newRow("TimeOnScreenNormal") << "TimeOnScreenNormal"
+                                        << "Normal" << none << "Time On Screen";
+    QTest::newRow("TimeOnScreenShorter") << "TimeOnScreenShorter"
+                                         << "Shorter" << none << "Time On Screen";
+    QTest::newRow("TimeOnScreenShortest") << "TimeOnScreenShortest"
+                                          << "Shortest" << none << "Time On Screen";
+    QTest::newRow("HelpShow") << "HelpShow"
+                              << "Show Help" << none << "Glimmerline Help";
+    QTest::newRow("CheckforUpdateCheckNow") << "CheckforUpdateCheckNow"
+                                            << "Check Now" << none << "Glimmerline Help/Check for Update";
+    QTest::newRow("HelpAbout") << "HelpAbout"
+                               << "About..." << none << "Glimmerline Help";
 }
 
 void TestMenus::items()
@@ -149,9 +158,12 @@ void TestMenus::timeOnScreen_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("setting");
     QTest::addColumn<int>("period");
-    QTest::newRow("Shorter") << "TimeOnScreenShorter" << "Shorter" << 26;
-    QTest::newRow("Shortest") << "TimeOnScreenShortest" << "Shortest" << 16;
-    QTest::newRow("Normal") << "TimeOnScreenNormal" << "Normal" << 36;
+    QTest::newRow("Shorter") << "TimeOnScreenShorter"
+                             << "Shorter" << 26;
+    QTest::newRow("Shortest") << "TimeOnScreenShortest"
+                              << "Shortest" << 16;
+    QTest::newRow("Normal") << "TimeOnScreenNormal"
+                            << "Normal" << 36;
 }
 
 void TestMenus::timeOnScreen()

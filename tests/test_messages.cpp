@@ -62,15 +62,12 @@ void TestMessages::init()
 
 void TestMessages::writeFile(const QByteArray& bytes)
 {
-    QFile f(Maintenance::filePath());
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
+    ::writeFile(Maintenance::filePath(), bytes);
 }
 
 QByteArray TestMessages::readFile()
 {
-    QFile f(Maintenance::filePath());
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    return ::readFile(Maintenance::filePath());
 }
 
 QStringList TestMessages::suggestions() const

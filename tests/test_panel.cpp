@@ -170,14 +170,30 @@ void TestPanel::firstRun_data()
     QTest::addColumn<QString>("what");
     QTest::addColumn<QString>("expected");
     const QList<std::pair<const char*, const char*>> rows{
-        {"Slider2Min", "14000"},   {"Slider2Max", "20000"},       {"TimeMin", "14"},
-        {"TimeMax", "20"},         {"Problem", "hidden"},         {"Slider3", "255"},
-        {"DarkPercent", "100 %"},  {"Sample", "#000000"},         {"MyText", "#000000"},
-        {"myColor", "#000000"},    {"RandomButton", "ticked"},    {"ListOrderButton", "unticked"},
-        {"RandomReverse", "unticked"}, {"AutoMin", "unticked"},   {"MaxFontSize", "20"},
-        {"PauseFlag", "hidden"},   {"MainDisplay", "ticked disabled"}, {"TimeOnScreen", "Normal"},
-        {"FlashTime", "36 36"},    {"FlashTimer", "2 1000"},      {"MinimizeTimer", "0"},
-        {"position", "10,70"},     {"opacity", "1"},              {"TimerPeriod", "1000"},
+        {"Slider2Min", "14000"},
+        {"Slider2Max", "20000"},
+        {"TimeMin", "14"},
+        {"TimeMax", "20"},
+        {"Problem", "hidden"},
+        {"Slider3", "255"},
+        {"DarkPercent", "100 %"},
+        {"Sample", "#000000"},
+        {"MyText", "#000000"},
+        {"myColor", "#000000"},
+        {"RandomButton", "ticked"},
+        {"ListOrderButton", "unticked"},
+        {"RandomReverse", "unticked"},
+        {"AutoMin", "unticked"},
+        {"MaxFontSize", "20"},
+        {"PauseFlag", "hidden"},
+        {"MainDisplay", "ticked disabled"},
+        {"TimeOnScreen", "Normal"},
+        {"FlashTime", "36 36"},
+        {"FlashTimer", "2 1000"},
+        {"MinimizeTimer", "0"},
+        {"position", "10,70"},
+        {"opacity", "1"},
+        {"TimerPeriod", "1000"},
     };
     for (const auto& [what, expected] : rows)
         QTest::newRow(what) << QString(what) << QString(expected);
@@ -242,13 +258,26 @@ void TestPanel::restoredSettings()
                "#MyAutoMin True\n#ReverseMode true\n#MainDisplayFlag False\n#TimeOnScreen Shortest\n");
     Window1* panel = start();
     const QList<std::pair<const char*, const char*>> expected{
-        {"position", "40,120"},   {"Slider2Min", "25000"},       {"Slider2Max", "3000"},
-        {"TimeMin", "25"},        {"TimeMax", "3"},              {"Problem", "shown"},
-        {"Slider3", "128"},       {"DarkPercent", "50 %"},       {"Sample", "#7f7f7f"},
-        {"opacity", "0.502"},     {"MyText", "#ff000c"},         {"myColor", "#ff000c"},
-        {"ListOrderButton", "ticked"}, {"RandomReverse", "ticked"}, {"AutoMin", "ticked"},
-        {"MinimizeTimer", "1"},   {"MaxFontSize", "7"},          {"MainDisplay", "unticked"},
-        {"TimeOnScreen", "Shortest"}, {"FlashTime", "16 16"},
+        {"position", "40,120"},
+        {"Slider2Min", "25000"},
+        {"Slider2Max", "3000"},
+        {"TimeMin", "25"},
+        {"TimeMax", "3"},
+        {"Problem", "shown"},
+        {"Slider3", "128"},
+        {"DarkPercent", "50 %"},
+        {"Sample", "#7f7f7f"},
+        {"opacity", "0.502"},
+        {"MyText", "#ff000c"},
+        {"myColor", "#ff000c"},
+        {"ListOrderButton", "ticked"},
+        {"RandomReverse", "ticked"},
+        {"AutoMin", "ticked"},
+        {"MinimizeTimer", "1"},
+        {"MaxFontSize", "7"},
+        {"MainDisplay", "unticked"},
+        {"TimeOnScreen", "Shortest"},
+        {"FlashTime", "16 16"},
     };
     for (const auto& [what, value] : expected)
         QCOMPARE(describe(panel, what) + " " + what, QString(value) + " " + what);
@@ -519,11 +548,21 @@ void TestPanel::everySettingSurvivesQuitAndRestart()
     m_desktop->frames = twoDisplays;
     panel = start();
     const QList<std::pair<const char*, const char*>> expected{
-        {"position", "222,111"},  {"Slider2Min", "3001"},   {"Slider2Max", "28980"},
-        {"TimeMin", "3"},         {"TimeMax", "28"},        {"Slider3", "100"},
-        {"DarkPercent", "39 %"},  {"MyText", "#010203"},    {"ListOrderButton", "ticked"},
-        {"RandomReverse", "ticked"}, {"AutoMin", "ticked"}, {"MainDisplay", "unticked"},
-        {"MaxFontSize", "18"},    {"TimeOnScreen", "Shorter"}, {"FlashTime", "26 26"},
+        {"position", "222,111"},
+        {"Slider2Min", "3001"},
+        {"Slider2Max", "28980"},
+        {"TimeMin", "3"},
+        {"TimeMax", "28"},
+        {"Slider3", "100"},
+        {"DarkPercent", "39 %"},
+        {"MyText", "#010203"},
+        {"ListOrderButton", "ticked"},
+        {"RandomReverse", "ticked"},
+        {"AutoMin", "ticked"},
+        {"MainDisplay", "unticked"},
+        {"MaxFontSize", "18"},
+        {"TimeOnScreen", "Shorter"},
+        {"FlashTime", "26 26"},
     };
     for (const auto& [what, value] : expected)
         QCOMPARE(describe(panel, what) + " " + what, QString(value) + " " + what);

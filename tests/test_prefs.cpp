@@ -23,22 +23,30 @@ namespace QTest {
 template <> char* toString(const Settings& s)
 {
     return qstrdup(QStringLiteral("%1,%2 p%3 d%4 %5 [%6] %7 %8 f%9 m%10 %11 %12-%13")
-                       .arg(s.top).arg(s.left).arg(s.period).arg(s.darkness).arg(s.mode, s.rgb, s.autoMin,
-                                                                                   s.reverse)
-                       .arg(s.fontSize).arg(s.mainDisplay).arg(s.tos).arg(s.min).arg(s.max)
-                       .toUtf8().constData());
+                       .arg(s.top)
+                       .arg(s.left)
+                       .arg(s.period)
+                       .arg(s.darkness)
+                       .arg(s.mode, s.rgb, s.autoMin, s.reverse)
+                       .arg(s.fontSize)
+                       .arg(s.mainDisplay)
+                       .arg(s.tos)
+                       .arg(s.min)
+                       .arg(s.max)
+                       .toUtf8()
+                       .constData());
 }
 } // namespace QTest
 
 static Settings current()
 {
     using namespace prefModule;
-    return {Window1Top, Window1Left, PeriodBetweenFlashes, Darkness, MyMode, RGBcolor, MyAutoMin, ReverseMode,
-            ThisFontSize, MainDisplayFlag, TimeOnScreen, MyTime2Min, MyTime2Max};
+    return {Window1Top,  Window1Left,  PeriodBetweenFlashes, Darkness,     MyMode,     RGBcolor,  MyAutoMin,
+            ReverseMode, ThisFontSize, MainDisplayFlag,      TimeOnScreen, MyTime2Min, MyTime2Max};
 }
 
-static const Settings kDefaults{70, 10, 10000, 255, "Random", "0,0,0", "False", "False",
-                                20, true, "Normal", 14000, 20000};
+static const Settings kDefaults{70,      10, 10000, 255,      "Random", "0,0,0", "False",
+                                "False", 20, true,  "Normal", 14000,    20000};
 static const Settings kZero{0, 0, 0, 0, "", "", "", "", 0, false, "", 0, 0};
 
 class TestPrefs : public QObject {
@@ -85,14 +93,19 @@ void TestPrefs::load_data()
     QTest::newRow("empty file: zero values") << true << QByteArray() << kZero;
     QTest::newRow("first line empty") << true << QByteArray("\n#Darkness 9\n") << kZero;
     QTest::newRow("lower-case key") << true << QByteArray("#window1position 120,40\n")
-                                    << with(kZero, [](Settings& s) { s.top = 120; s.left = 40; });
+                                    << with(kZero, [](Settings& s) {
+                                           s.top = 120;
+                                           s.left = 40;
+                                       });
     QTest::newRow("position with blanks and a third field")
-        << true << QByteArray("#Window1Position 120, 40,7\n")
-        << with(kZero, [](Settings& s) { s.top = 120; s.left = 40; });
+        << true << QByteArray("#Window1Position 120, 40,7\n") << with(kZero, [](Settings& s) {
+               s.top = 120;
+               s.left = 40;
+           });
     QTest::newRow("auto min with trailing blank stays text")
         << true << QByteArray("#MyAutoMin True \n") << with(kZero, [](Settings& s) { s.autoMin = "True "; });
-    QTest::newRow("mode before comma") << true << QByteArray("#MyMode Random,more\n")
-                                       << with(kZero, [](Settings& s) { s.mode = "Random"; });
+    QTest::newRow("mode before comma")
+        << true << QByteArray("#MyMode Random,more\n") << with(kZero, [](Settings& s) { s.mode = "Random"; });
     QTest::newRow("a letter line ends parsing")
         << true << QByteArray("#Darkness 5\nDarkness 6\n#MyTime2Min 3000\n")
         << with(kZero, [](Settings& s) { s.darkness = 5; });
@@ -115,7 +128,10 @@ void TestPrefs::load_data()
            });
     QTest::newRow("CR line ends and BOM")
         << true << QByteArray("\xEF\xBB\xBF#MyTime2Min 2000\r#MyTime2Max 30000\r\n")
-        << with(kZero, [](Settings& s) { s.min = 2000; s.max = 30000; });
+        << with(kZero, [](Settings& s) {
+               s.min = 2000;
+               s.max = 30000;
+           });
 }
 
 void TestPrefs::load()
@@ -169,8 +185,8 @@ void TestPrefs::saveWritesTwelveExactLines()
 
 void TestPrefs::roundTrip()
 {
-    const Settings chosen{120, 40, 777, 128, "ListOrder", "255\t0\t12", "True", "True",
-                          7, false, "Shortest", 2000, 30000};
+    const Settings chosen{120,    40, 777,   128,        "ListOrder", "255\t0\t12", "True",
+                          "True", 7,  false, "Shortest", 2000,        30000};
     // prefsLines writes the settings as they are, so set them first.
     using namespace prefModule;
     PeriodBetweenFlashes = chosen.period;

@@ -25,8 +25,6 @@ private slots:
 
 private:
     void startApp();
-    static QByteArray read(const QString& path);
-    static void write(const QString& path, const QByteArray& bytes);
     ScriptedDesktop& desktop() { return static_cast<ScriptedDesktop&>(Desktop::instance()); }
 
     TestHome m_home;
@@ -55,27 +53,14 @@ void TestStartup::startApp()
     m_app->Event_Open();
 }
 
-QByteArray TestStartup::read(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void TestStartup::write(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 void TestStartup::firstRun()
 {
     startApp();
 
-    const QList<QByteArray> lines = read(Maintenance::filePath()).split('\n');
+    const QList<QByteArray> lines = readFile(Maintenance::filePath()).split('\n');
     QCOMPARE(lines.size(), 31); // 30 lines, each ended
     QCOMPARE(lines.first(), QByteArray("*Health\t2"));
-    QCOMPARE(read(prefModule::filePath()), QByteArray("<missing>"));
+    QCOMPARE(readFile(prefModule::filePath()), QByteArray("<missing>"));
 
     Window1* panel = Window1::existing();
     QVERIFY(panel && panel->isVisible());
@@ -100,7 +85,7 @@ void TestStartup::firstRun()
     m_app->requestQuit();
     QCOMPARE(m_quits, 1);
     QCOMPARE(
-        read(prefModule::filePath()),
+        readFile(prefModule::filePath()),
         QByteArray("#Window1Position 70,10\n#PeriodBetweenFlashes 10000\n#Darkness 255\n#MyMode Random\n"
                    "#RGBcolor 0,0,0\n#ThisFontSize 20\n#MyTime2Min 14000\n#MyTime2Max 20000\n"
                    "#MyAutoMin False\n#ReverseMode False\n#MainDisplayFlag True\n#TimeOnScreen Normal\n"));
@@ -130,7 +115,7 @@ void TestStartup::laterRunRepairsTableBeforePanelOpens()
 {
     // Nothing checked: the close rules at start-up tick the first message, so the control panel,
     // opened by that save, never finds an unusable table.
-    write(Maintenance::filePath(), "*K\t2\nA\t0\nB\t0\n");
+    writeFile(Maintenance::filePath(), "*K\t2\nA\t0\nB\t0\n");
     bool panelExistedAtBox = true;
     desktop().onMessageBox = [&](const QString&) { panelExistedAtBox = Window1::existing() != nullptr; };
     startApp();
@@ -138,7 +123,7 @@ void TestStartup::laterRunRepairsTableBeforePanelOpens()
              QStringList{QStringLiteral("You must have at least one checked message!  I will check the first "
                                         "message in the list!")});
     QVERIFY(!panelExistedAtBox);
-    QCOMPARE(read(Maintenance::filePath()), QByteArray("*K\t2\nA\t1\nB\t0\n"));
+    QCOMPARE(readFile(Maintenance::filePath()), QByteArray("*K\t2\nA\t1\nB\t0\n"));
     QCOMPARE(Window1::existing()->Suggestions->count(), 1);
     QCOMPARE(Maintenance::existing()->model()->row(1).code, QStringLiteral("1"));
 }
@@ -159,7 +144,7 @@ void TestStartup::quitWithOpenMaintenanceSavesTableFirst()
     m_app->requestQuit();
     QCOMPARE(desktop().messages.size(), 1);
     QVERIFY(!prefsExistedAtBox);
-    QCOMPARE(read(Maintenance::filePath()).count("\t1\n"), 1);
+    QCOMPARE(readFile(Maintenance::filePath()).count("\t1\n"), 1);
     QVERIFY(QFile::exists(prefModule::filePath()));
     QCOMPARE(m_quits, 1);
 }
@@ -167,12 +152,12 @@ void TestStartup::quitWithOpenMaintenanceSavesTableFirst()
 void TestStartup::quitSavesAndNextRunRestores()
 {
     // A file written by another program, in its own line ends.
-    write(Maintenance::filePath(), "\xEF\xBB\xBFOutside\t1\r\n");
+    writeFile(Maintenance::filePath(), "\xEF\xBB\xBFOutside\t1\r\n");
     startApp();
     Window1::existing()->moveClientTo(200, 150);
     m_app->requestQuit();
-    QCOMPARE(read(Maintenance::filePath()), QByteArray("Outside\t1\n"));
-    QVERIFY(read(prefModule::filePath()).startsWith("#Window1Position 150,200\n"));
+    QCOMPARE(readFile(Maintenance::filePath()), QByteArray("Outside\t1\n"));
+    QVERIFY(readFile(prefModule::filePath()).startsWith("#Window1Position 150,200\n"));
 
     m_app.reset();
     resetProgramState();

@@ -23,6 +23,7 @@ private:
     int pausedPixels();
     static void xdotool(const QStringList& arguments) { x11(QStringLiteral("xdotool"), arguments); }
     static void pressPauseShortcut();
+    QString showMessages();
 
     std::unique_ptr<ProgramUnderTest> m_program;
     std::unique_ptr<ScreenProbe> m_probe;
@@ -90,6 +91,18 @@ void E2eSession::pressPauseShortcut()
              QStringLiteral("0.2"), QStringLiteral("keyup"), QStringLiteral("super+alt+ctrl+shift")});
 }
 
+// Messages > Show Messages, clicked where the menu shows them; the maintenance window's id.
+QString E2eSession::showMessages()
+{
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_panel, QStringLiteral("95"),
+             QStringLiteral("10"), QStringLiteral("click"), QStringLiteral("1")});
+    QTest::qWait(500);
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_panel, QStringLiteral("135"),
+             QStringLiteral("36"), QStringLiteral("click"), QStringLiteral("1")});
+    const QString table = findWindow(QStringLiteral("Message Maintenance"), 5000);
+    return table;
+}
+
 void E2eSession::pauseShortcutStopsAndResumes()
 {
     QCOMPARE(pausedPixels(), 0);
@@ -110,13 +123,7 @@ void E2eSession::pauseShortcutStopsAndResumes()
 
 void E2eSession::showMessagesSuspendsFlashing()
 {
-    // Messages ▸ Show Messages, clicked where the menu shows them.
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_panel, QStringLiteral("95"),
-             QStringLiteral("10"), QStringLiteral("click"), QStringLiteral("1")});
-    QTest::qWait(500);
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_panel, QStringLiteral("135"),
-             QStringLiteral("36"), QStringLiteral("click"), QStringLiteral("1")});
-    const QString table = findWindow(QStringLiteral("Message Maintenance"), 5000);
+    const QString table = showMessages();
     QVERIFY(!table.isEmpty());
     QCOMPARE(windowPosition(table), QPoint(370, 47));
 
@@ -145,12 +152,7 @@ void E2eSession::screenshots()
     };
     m_probe->stop(); // it would keep the machine busy while the pictures are taken
     shoot(m_panel, QStringLiteral("control-panel.png"));
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_panel, QStringLiteral("95"),
-             QStringLiteral("10"), QStringLiteral("click"), QStringLiteral("1")});
-    QTest::qWait(500);
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), m_panel, QStringLiteral("135"),
-             QStringLiteral("36"), QStringLiteral("click"), QStringLiteral("1")});
-    const QString table = findWindow(QStringLiteral("Message Maintenance"), 5000);
+    const QString table = showMessages();
     QVERIFY(!table.isEmpty());
     xdotool({QStringLiteral("mousemove"), QStringLiteral("1000"), QStringLiteral("800")});
     QTest::qWait(500);

@@ -15,5 +15,10 @@ private:
     QTemporaryDir m_dir;
 };
 
+// A file's whole content, or "<missing>" when it cannot be read.
+QByteArray readFile(const QString& path);
+// Replaces a file's content; fails the running test when it cannot.
+void writeFile(const QString& path, const QByteArray& bytes);
+
 // Resets every piece of shared state and closes every window (between test cases).
 void resetProgramState();
