@@ -68,7 +68,8 @@ void E2EFlashProgram::firstFlashesAppearAndGo()
     for (const auto& [start, end] : spans) {
         const double ms = (end - start) / 1e6;
         qInfo("flash at %.0f ms, visible %.1f ms", start / 1e6, ms);
-        QVERIFY2(ms < 200, qPrintable(QStringLiteral("a flash stayed %1 ms").arg(ms)));
+        // Gone within the Time On Screen (Normal, 36 ms) plus one frame at 60 Hz.
+        QVERIFY2(ms <= 36 + 16.7, qPrintable(QStringLiteral("a flash stayed %1 ms").arg(ms)));
     }
     for (const ScreenProbe::Sample& s : samples)
         QVERIFY2(s.text < area * 6 / 10, "no black rectangle");
