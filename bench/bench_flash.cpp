@@ -1,4 +1,5 @@
 // The layout and drawing of one flash (DrawCode.Draw) and a whole show/draw/flush/hide, offscreen.
+#include "BenchSupport.h"
 #include "app/Module1.h"
 #include "flash/DrawCode.h"
 #include "flash/MyOverlayWindowMBS.h"
@@ -15,13 +16,6 @@
 #include <vector>
 
 namespace {
-
-// The real desktop, minus the modal boxes a benchmark cannot answer.
-class QuietDesktop : public QtDesktop {
-public:
-    void messageBox(const QString&, QWidget*) override {}
-    bool confirm(const QString&, QWidget*) override { return true; }
-};
 
 struct Stats {
     double median, p90, max;
@@ -53,9 +47,7 @@ QString longMessage()
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+    BenchHome home;
     QApplication app(argc, argv);
     Desktop::install(std::make_unique<QuietDesktop>());
     Window1* panel = Window1::instance();

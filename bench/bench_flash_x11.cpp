@@ -1,5 +1,6 @@
 // How long a flash is really visible, read back from the X server, for each Time On Screen; and the
 // time of one show/draw/flush on a real window. Run under Xvfb, with and without a compositor.
+#include "BenchSupport.h"
 #include "app/App.h"
 #include "app/Module1.h"
 #include "e2e/ScreenProbe.h"
@@ -22,12 +23,6 @@
 
 namespace {
 
-class QuietDesktop : public QtDesktop {
-public:
-    void messageBox(const QString&, QWidget*) override {}
-    bool confirm(const QString&, QWidget*) override { return true; }
-};
-
 class Backdrop : public QRasterWindow {
 protected:
     void paintEvent(QPaintEvent*) override
@@ -44,21 +39,11 @@ void wait(int ms)
     loop.exec();
 }
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+    BenchHome home;
     QApplication app(argc, argv);
     Desktop::install(std::make_unique<QuietDesktop>());
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();

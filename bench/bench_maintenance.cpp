@@ -1,5 +1,6 @@
 // The message table at 100 000 rows: loading and showing a text file, opening the window on a
 // message file, saving, counting, ticking, scrolling, dragging, a category double-click, exporting.
+#include "BenchSupport.h"
 #include "app/Module1.h"
 #include "flash/Window1.h"
 #include "messages/Maintenance.h"
@@ -54,9 +55,7 @@ void row(const char* what, double ms, const char* goal)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+    BenchHome home;
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     auto owned = std::make_unique<BenchDesktop>();

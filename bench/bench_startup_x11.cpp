@@ -1,19 +1,12 @@
 // Start-up of the built program to its control panel on the screen, first run and later runs, and
 // the quit that saves both files; measured from outside, as the user waits for it.
+#include "BenchSupport.h"
 #include "e2e/ProgramUnderTest.h"
 
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
-
-namespace {
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-} // namespace
 
 int main(int argc, char** argv)
 {

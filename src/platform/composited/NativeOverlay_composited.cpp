@@ -2,7 +2,8 @@
 
 #include <QWindow>
 
-// The window server always composites here: per-pixel transparency and opacity just work.
+// macOS and Windows: the window server always composites, so per-pixel transparency and opacity
+// just work and no shape is needed.
 Qt::WindowFlags NativeOverlay::windowFlags()
 {
     return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput |
