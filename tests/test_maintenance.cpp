@@ -6,10 +6,12 @@
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QMenuBar>
 #include <QtTest>
+#include <optional>
 
 // A small table: two categories, an unchecked message, a line without a code.
 static const QByteArray kSmallFile = "*A\t2\na1\t1\na2\t0\n*B\t2\nb1\t1\n";
@@ -23,12 +25,16 @@ private slots:
     void addRow_data();
     void addRow();
     void typingMakesAddRowTheDefaultButton();
+    void pastedTabsAndLineBreaksBecomeSpaces();
     void deleteRow_data();
     void deleteRow();
     void deletedCategoryMessagesJoinTheCategoryAbove();
     void checkBoxClicksCount();
     void doubleClick_data();
     void doubleClick();
+    void pressOnCheckBoxTakesThatRow();
+    void dragRow_data();
+    void dragRow();
     void inPlaceEditKeepsKind_data();
     void inPlaceEditKeepsKind();
     void closingWhileEditingKeepsTheText();
@@ -190,6 +196,36 @@ void TestMaintenance::typingMakesAddRowTheDefaultButton()
     QCOMPARE(m->model()->fileLines().last(), QString("two lines  here\t1"));
 }
 
+void TestMaintenance::pastedTabsAndLineBreaksBecomeSpaces()
+{
+    // A tab would start the state field: after a restart the row would have lost its state and box.
+    open(kSmallFile);
+    QApplication::clipboard()->setText("Good\tday\n");
+    m->NewWord->setFocus();
+    QTest::keyClick(m->NewWord, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(m->NewWord->text(), QString("Good day "));
+    QTest::mouseClick(m->AddWord, Qt::LeftButton);
+
+    selectRow(m, 1);
+    QTest::keyClick(m->Wordwell, Qt::Key_F2);
+    QPointer<QLineEdit> editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->selectAll();
+    QApplication::clipboard()->setText("Fine\tand\r\nwell");
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(!editor);
+    m->model()->setData(m->model()->index(2, 1), "set\tby\nthe model", Qt::EditRole);
+
+    m->close();
+    QTRY_VERIFY(!Maintenance::existing());
+    QCOMPARE(readFile(Maintenance::filePath()),
+             QByteArray("*A\t2\nFine and  well\t1\nset by the model\t0\n*B\t2\nb1\t1\nGood day \t1\n"));
+    m = Maintenance::instance();
+    for (int row : {1, 2, 5})
+        QVERIFY(m->model()->row(row).hasCheckBox);
+}
+
 void TestMaintenance::deleteRow_data()
 {
     QTest::addColumn<int>("selected");
@@ -268,6 +304,74 @@ void TestMaintenance::checkBoxClicksCount()
     // Ticks reach neither the file nor the flash list before a save.
     QCOMPARE(readFile(Maintenance::filePath()), fileBefore);
     QCOMPARE(suggestions(), suggestionsBefore);
+}
+
+void TestMaintenance::pressOnCheckBoxTakesThatRow()
+{
+    open(kSmallFile);
+    QWidget* vp = m->Wordwell->viewport();
+    auto boxCentre = [this](int row) {
+        return MessageItemDelegate::checkBoxRect(m->Wordwell->visualRect(m->model()->index(row, 0)),
+                                                 m->Wordwell)
+            .center();
+    };
+    // A press on b1's box while category A is selected: a drag from there carries b1.
+    selectRow(m, 0);
+    QTest::mousePress(vp, Qt::LeftButton, {}, boxCentre(4));
+    QCOMPARE(m->Wordwell->selectedRow(), 4);
+    QCOMPARE(m->model()->row(4).code, QString("1")); // the box toggles on release
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, boxCentre(4));
+    QCOMPARE(m->model()->row(4).code, QString("0"));
+
+    // b1 is now unticked. A quick double-click on a2's box acts on a2, not on category B selected
+    // before (which would tick b1 and save that).
+    selectRow(m, 3);
+    QTest::mouseDClick(vp, Qt::LeftButton, {}, boxCentre(2));
+    QCOMPARE(m->Wordwell->selectedRow(), 2);
+    const QByteArray saved = readFile(Maintenance::filePath());
+    QVERIFY2(saved.endsWith("*B\t2\nb1\t0\n"), saved.constData());
+}
+
+void TestMaintenance::dragRow_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("dropOnRow"); // -1 above the first row, 5 below the last
+    QTest::addColumn<bool>("lowerHalf");
+    QTest::addColumn<QStringList>("texts");
+
+    QTest::newRow("down, upper half of a row")
+        << 1 << 4 << false << QStringList{"*A", "a2", "*B", "a1", "b1"};
+    QTest::newRow("down, lower half of a row") << 1 << 4 << true << QStringList{"*A", "a2", "*B", "b1", "a1"};
+    QTest::newRow("up into another category") << 4 << 1 << false << QStringList{"*A", "b1", "a1", "a2", "*B"};
+    QTest::newRow("to row 0") << 3 << 0 << false << QStringList{"*B", "*A", "a1", "a2", "b1"};
+    QTest::newRow("above the list") << 2 << -1 << false << QStringList{"a2", "*A", "a1", "*B", "b1"};
+    QTest::newRow("to the end") << 0 << 5 << false << QStringList{"a1", "a2", "*B", "b1", "*A"};
+    QTest::newRow("onto itself") << 2 << 2 << true << QStringList{"*A", "a1", "a2", "*B", "b1"};
+    QTest::newRow("just below itself") << 2 << 3 << false << QStringList{"*A", "a1", "a2", "*B", "b1"};
+}
+
+void TestMaintenance::dragRow()
+{
+    QFETCH(int, from);
+    QFETCH(int, dropOnRow);
+    QFETCH(bool, lowerHalf);
+    QFETCH(QStringList, texts);
+
+    open(kSmallFile);
+    MessageListView* list = m->Wordwell;
+    const int rows = m->model()->rowCount();
+    int y;
+    if (dropOnRow < 0)
+        y = -5;
+    else if (dropOnRow >= rows)
+        y = list->rowViewportPosition(rows - 1) + list->rowHeight(rows - 1) + 5;
+    else
+        y = list->rowViewportPosition(dropOnRow) + (lowerHalf ? list->rowHeight(dropOnRow) - 2 : 2);
+    const int to = list->dropRowAt(QPoint(10, y));
+    if (to != from && to != from + 1)
+        m->model()->moveMessageRow(from, to);
+    QCOMPARE(m->model()->texts(), texts);
+    QCOMPARE(m->model()->rowCount(), rows);
 }
 
 void TestMaintenance::doubleClick_data()
@@ -462,13 +566,17 @@ void TestMaintenance::saveFile_data()
     QTest::addColumn<QString>("name"); // empty: cancelled
     QTest::addColumn<QByteArray>("written");
     QTest::addColumn<QStringList>("reported");
+    QTest::addColumn<int>("diskLeft"); // bytes a file may have; -1 no limit
 
-    QTest::newRow("empty table writes an empty file") << true << "empty.txt" << QByteArray() << QStringList{};
+    QTest::newRow("empty table writes an empty file")
+        << true << "empty.txt" << QByteArray() << QStringList{} << -1;
     QTest::newRow("replaces an existing file")
-        << false << "old.txt" << QByteArray("*A\na1\na2\n*B\nb1\n") << QStringList{};
-    QTest::newRow("cancelled") << false << "" << QByteArray("<missing>") << QStringList{};
+        << false << "old.txt" << QByteArray("*A\na1\na2\n*B\nb1\n") << QStringList{} << -1;
+    QTest::newRow("cancelled") << false << "" << QByteArray("<missing>") << QStringList{} << -1;
     QTest::newRow("folder missing") << false << "no/such/folder.txt" << QByteArray("<missing>")
-                                    << QStringList{"Save unsuccessful!"};
+                                    << QStringList{"Save unsuccessful!"} << -1;
+    QTest::newRow("disk full keeps the existing file")
+        << false << "old.txt" << QByteArray("previous contents\n") << QStringList{"Save unsuccessful!"} << 8;
 }
 
 void TestMaintenance::saveFile()
@@ -477,6 +585,7 @@ void TestMaintenance::saveFile()
     QFETCH(QString, name);
     QFETCH(QByteArray, written);
     QFETCH(QStringList, reported);
+    QFETCH(int, diskLeft);
 
     open(kSmallFile);
     if (clear)
@@ -486,7 +595,12 @@ void TestMaintenance::saveFile()
     if (!name.isEmpty())
         m_desktop->saveFileAnswers.enqueue(path);
     const QByteArray messageFile = readFile(Maintenance::filePath());
-    QTest::mouseClick(m->SaveFile, Qt::LeftButton);
+    {
+        std::optional<FileSizeLimit> full;
+        if (diskLeft >= 0)
+            full.emplace(rlim_t(diskLeft));
+        QTest::mouseClick(m->SaveFile, Qt::LeftButton);
+    }
     QCOMPARE(m_desktop->suggestedNames, QStringList{"Glimmerline Messages.txt"});
     QCOMPARE(m_desktop->dialogFolders, QStringList{Paths::documentsFolder()});
     QCOMPARE(readFile(path), written);

@@ -6,6 +6,7 @@
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QtTest>
@@ -44,6 +45,8 @@ private slots:
     void tickingWaitsForSave();
     void countsFormatting();
     void saveFailureReportedOnceOldFileKept();
+    void fullDiskKeepsOldFileAndSaysSo();
+    void unreadableFileIsReportedAndNeverReplaced();
 
 private:
     static void writeFile(const QByteArray& bytes);
@@ -270,6 +273,45 @@ void TestMessages::saveFailureReportedOnceOldFileKept()
     QCOMPARE(readFile(), QByteArray("A\t1\n"));
     m->savePlistDictionary();
     QCOMPARE(readFile(), QByteArray("A\t1\nB\t1\n"));
+}
+
+void TestMessages::fullDiskKeepsOldFileAndSaysSo()
+{
+    writeFile("A\t1\n");
+    Maintenance* m = Maintenance::instance();
+    m->model()->appendRow(MessageRow::message(QStringLiteral("B")));
+    {
+        FileSizeLimit full(4);
+        m->savePlistDictionary();
+    }
+    QCOMPARE(readFile(), QByteArray("A\t1\n"));
+    QCOMPARE(desktop().messages.size(), 1);
+    QVERIFY(desktop().messages.first().startsWith(QStringLiteral("The messages could not be saved to \"")));
+    QCOMPARE(suggestions(), (QStringList{"A", "B"}));
+}
+
+void TestMessages::unreadableFileIsReportedAndNeverReplaced()
+{
+    // A folder where the file should be cannot be read, even by root.
+    QVERIFY(QDir().mkdir(Maintenance::filePath()));
+    Maintenance* m = Maintenance::instance();
+    QCOMPARE(desktop().messages.size(), 1);
+    const QString box = desktop().messages.first();
+    QVERIFY2(box.startsWith(QStringLiteral("The messages could not be read from \"%1\": ")
+                                .arg(QDir::toNativeSeparators(Maintenance::filePath()))),
+             qPrintable(box));
+    QVERIFY(box.endsWith(
+        QStringLiteral("The default messages are used for now, and that file will not be changed.")));
+    QCOMPARE(m->model()->rowCount(), 30);
+
+    // Whatever becomes of the file meanwhile, this run never writes over it.
+    QVERIFY(QDir().rmdir(Maintenance::filePath()));
+    writeFile("Mine\t1\n");
+    m->close();
+    QCOMPARE(suggestions().size(), 25);
+    QVERIFY(!desktop().messages.contains(kBoxNoMessages));
+    QCOMPARE(readFile(), QByteArray("Mine\t1\n"));
+    QCOMPARE(desktop().messages.size(), 1); // reported once per run
 }
 
 QTEST_MAIN(TestMessages)

@@ -1,11 +1,16 @@
 #include "flash/Window1.h"
+#include "platform/Desktop.h"
 #include "platform/Numbers.h"
 #include "platform/Random.h"
 #include "platform/TextFile.h"
 #include "platform/Timer.h"
+#include "support/TestEnv.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -24,6 +29,12 @@ private slots:
     void readLinesMissingFile();
     void writeLinesReplacesAtomically();
     void writeLinesIntoMissingFolderFails();
+    void writeLinesThatCannotFinishKeepOldFile_data();
+    void writeLinesThatCannotFinishKeepOldFile();
+    void oneFieldHasNoBreaks_data();
+    void oneFieldHasNoBreaks();
+    void boxesShowTextAsItIs_data();
+    void boxesShowTextAsItIs();
     void largeAndInvalidFilesLoad();
     void reversedText_data();
     void reversedText();
@@ -183,6 +194,103 @@ void TestPlatform::writeLinesIntoMissingFolderFails()
     QString error;
     QVERIFY(!TextFile::writeLines(m_dir.filePath(QStringLiteral("no/such/folder/x.txt")), {"a"}, &error));
     QVERIFY(!error.isEmpty());
+}
+
+void TestPlatform::writeLinesThatCannotFinishKeepOldFile_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("lineLength");
+    QTest::addColumn<bool>("fits");
+    // Bytes written: the line and its LF.
+    QTest::newRow("nothing may be written") << 0 << 10 << false;
+    QTest::newRow("one byte short") << 100 << 100 << false;
+    QTest::newRow("far beyond Qt's write buffer") << 4096 << 200000 << false;
+    QTest::newRow("exactly the limit") << 101 << 100 << true;
+}
+
+void TestPlatform::writeLinesThatCannotFinishKeepOldFile()
+{
+    QFETCH(int, limit);
+    QFETCH(int, lineLength);
+    QFETCH(bool, fits);
+    const QString path = m_dir.filePath(QStringLiteral("limited.txt"));
+    QVERIFY(TextFile::writeLines(path, {"old"}));
+    const QString line(lineLength, QLatin1Char('x'));
+    QString error;
+    bool written;
+    {
+        FileSizeLimit limited{rlim_t(limit)};
+        written = TextFile::writeLines(path, {line}, &error);
+    }
+    QCOMPARE(written, fits);
+    QCOMPARE(::readFile(path), fits ? line.toUtf8() + '\n' : QByteArray("old\n"));
+    QCOMPARE(error.isEmpty(), fits);
+    // No temporary file is left behind.
+    QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("limited.txt*")}, QDir::Files).size(), 1);
+}
+
+void TestPlatform::oneFieldHasNoBreaks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("plain") << "You feel strong"
+                           << "You feel strong"
+                           << "You feel strong";
+    QTest::newRow("pasted LF") << "7\n"
+                               << "7 "
+                               << "7 ";
+    QTest::newRow("CR LF inside") << "Good\r\nday"
+                                  << "Good  day"
+                                  << "Good  day";
+    QTest::newRow("tab") << "Good\tday"
+                         << "Good\tday"
+                         << "Good day";
+    QTest::newRow("Unicode line and paragraph separators") << QString::fromUtf8("a\u2028b\u2029c") << "a b c"
+                                                           << "a b c";
+}
+
+void TestPlatform::oneFieldHasNoBreaks()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, line);
+    QFETCH(QString, field);
+    QCOMPARE(TextFile::oneLine(text), line);
+    QCOMPARE(TextFile::oneField(text), field);
+}
+
+void TestPlatform::boxesShowTextAsItIs_data()
+{
+    QTest::addColumn<bool>("confirmation");
+    QTest::newRow("message box") << false;
+    QTest::newRow("confirmation") << true;
+}
+
+void TestPlatform::boxesShowTextAsItIs()
+{
+    // A message's text or a file name that looks like HTML must not render as a heading or an image.
+    QFETCH(bool, confirmation);
+    const QString text = QStringLiteral("Press OK to delete row - <h1>HUGE</h1><img src=\"/x.png\">");
+    QtDesktop real;
+    QString shown;
+    int format = -1;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        for (QLabel* l : box->findChildren<QLabel*>()) {
+            if (l->text() == text) {
+                shown = l->text();
+                format = int(l->textFormat());
+            }
+        }
+        box->reject();
+    });
+    if (confirmation)
+        QVERIFY(!real.confirm(text, nullptr));
+    else
+        real.messageBox(text, nullptr);
+    QCOMPARE(shown, text);
+    QCOMPARE(format, int(Qt::PlainText));
 }
 
 void TestPlatform::largeAndInvalidFilesLoad()

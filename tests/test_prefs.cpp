@@ -1,9 +1,12 @@
 #include "flash/Window1.h"
+#include "platform/Numbers.h"
 #include "prefs/directiveClass.h"
 #include "prefs/prefModule.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QtTest>
 
@@ -59,6 +62,10 @@ private slots:
     void saveWritesTwelveExactLines();
     void roundTrip();
     void unwritableFileKeepsOldOne();
+    void fullDiskKeepsOldFile();
+    void lineBreaksNeverSplitAValue_data();
+    void lineBreaksNeverSplitAValue();
+    void pastedLineBreakStaysOutOfFontSize();
 
 private:
     void writeFile(const QByteArray& bytes);
@@ -223,6 +230,64 @@ void TestPrefs::unwritableFileKeepsOldOne()
     QFile f(prefModule::filePath());
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("#Darkness 9\n"));
+}
+
+void TestPrefs::fullDiskKeepsOldFile()
+{
+    writeFile("#Darkness 9\n");
+    prefModule::setDefaults();
+    {
+        FileSizeLimit full(100); // the twelve lines need more
+        prefModule::savePrefs();
+    }
+    QFile f(prefModule::filePath());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("#Darkness 9\n"));
+}
+
+void TestPrefs::lineBreaksNeverSplitAValue_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("LF at the end") << "7\n";
+    QTest::newRow("LF alone") << "\n";
+    QTest::newRow("CR LF inside") << "1\r\n2";
+    QTest::newRow("CR") << "\r#Darkness 0";
+    QTest::newRow("Unicode separators") << QString::fromUtf8("1\u20282\u2029");
+}
+
+void TestPrefs::lineBreaksNeverSplitAValue()
+{
+    // Whatever the controls and settings hold, the file keeps twelve lines and every one is read back.
+    QFETCH(QString, value);
+    using namespace prefModule;
+    setDefaults();
+    Window1* panel = Window1::instance();
+    panel->MaxFontSize->setValidator(nullptr); // as if the field had taken the text anyway
+    panel->MaxFontSize->setText(value);
+    MyMode = value;
+    RGBcolor = value;
+    MyAutoMin = value;
+    ReverseMode = value;
+    TimeOnScreen = QStringLiteral("Shortest") + value;
+    savePrefs();
+
+    const QByteArray bytes = ::readFile(filePath());
+    QCOMPARE(bytes.count('\n'), 12);
+    QVERIFY(!bytes.contains('\r') && !bytes.contains("\n\n"));
+    QVERIFY(bytes.endsWith('\n'));
+    QVERIFY(extractDirectives(filePath()));
+    QCOMPARE(gDirectives.size(), 1 + 12); // after the list's empty first entry
+    QVERIFY(gDirectives.last().text.startsWith(QStringLiteral("Shortest")));
+}
+
+void TestPrefs::pastedLineBreakStaysOutOfFontSize()
+{
+    QApplication::clipboard()->setText(QStringLiteral("7\n"));
+    Window1* panel = Window1::instance();
+    panel->MaxFontSize->clear();
+    panel->MaxFontSize->paste();
+    QVERIFY(!panel->MaxFontSize->text().contains(QLatin1Char('\n')));
+    QCOMPARE(IntVal(panel->MaxFontSize->text()), 7);
 }
 
 QTEST_MAIN(TestPrefs)

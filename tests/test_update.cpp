@@ -337,6 +337,15 @@ void TestUpdate::check_data()
     QTest::newRow("not-found page that holds the tags")
         << http("404 Not Found", document("9.1.0", "d", "yes")) << QList<Result>{Result::Cancel} << none
         << QStringList{offer("9.1.0", true, "d")} << none << 0;
+    // Qt files these statuses among its own errors; the page still decides.
+    for (const char* status :
+         {"400 Bad Request", "401 Unauthorized", "403 Forbidden", "407 Proxy Authentication Required",
+          "418 I'm a teapot", "503 Service Unavailable"})
+        QTest::newRow(QByteArray(status).append(" page that holds the tags").constData())
+            << http(status, document("9.1.0", "d", "yes")) << QList<Result>{Result::Cancel} << none
+            << QStringList{offer("9.1.0", true, "d")} << none << 0;
+    QTest::newRow("empty bad-request page closes silently")
+        << http("400 Bad Request", "") << noAnswer << none << none << none << 0;
     QTest::newRow("server error page with the current version")
         << http("500 Internal Server Error", document(ours, "", "")) << noAnswer << QStringList{current}
         << none << none << 0;

@@ -17,7 +17,8 @@ App* s_app = nullptr;
 App::App()
 {
     s_app = this;
-    quit = [] { QCoreApplication::quit(); };
+    // Queued: quit() is ignored before the event loop runs, and the shutdown may end a start-up.
+    quit = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
 }
 
 App::~App()
@@ -33,6 +34,7 @@ App* App::instance()
 
 void App::Event_Open()
 {
+    m_starting = true;
     prefModule::loadPrefs();
     Module1::SuggestionNumber = 0;
     const QRect available = Desktop::instance().availableArea(0);
@@ -58,6 +60,9 @@ void App::Event_Open()
     panel->show();
     panel->raise();
     panel->activateWindow();
+    m_starting = false;
+    if (m_quitRequested)
+        requestQuit();
 }
 
 void App::CreateWindow()
@@ -130,6 +135,10 @@ bool App::handleMenuCommand(const QString& name)
 
 void App::requestQuit()
 {
+    if (m_starting) {
+        m_quitRequested = true;
+        return;
+    }
     if (Window1* panel = Window1::existing())
         panel->close();
     else

@@ -22,7 +22,8 @@ public:
     bool _TimeOnScreenShortest_Action();
     bool handleMenuCommand(const QString& name);
 
-    // Closes the control panel, which runs the shutdown sequence (signals, session end, quit).
+    // Closes the control panel, which runs the shutdown sequence (signals, session end, quit). Asked
+    // during the start-up (a message box there runs its own event loop), it runs once start-up ends.
     void requestQuit();
     // The shutdown sequence; run by the control panel's closing.
     void shutdown();
@@ -33,4 +34,6 @@ public:
 private:
     void setTimeOnScreen(const QString& name, int period);
     bool m_shuttingDown = false;
+    bool m_starting = false;
+    bool m_quitRequested = false;
 };

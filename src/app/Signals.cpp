@@ -33,10 +33,10 @@ void routeToQuit(App* app)
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, s_pipe) != 0)
         return;
     auto* notifier = new QSocketNotifier(s_pipe[0], QSocketNotifier::Read, app);
-    QObject::connect(notifier, &QSocketNotifier::activated, app, [app, notifier] {
+    // Every signal asks again: the shutdown runs once, whenever the program can run it.
+    QObject::connect(notifier, &QSocketNotifier::activated, app, [app] {
         char byte;
         [[maybe_unused]] ssize_t n = ::read(s_pipe[0], &byte, 1);
-        notifier->setEnabled(false);
         app->requestQuit();
     });
     struct sigaction action = {};

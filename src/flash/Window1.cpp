@@ -149,6 +149,7 @@ Window1::Window1()
     MaxFontSize = new QLineEdit(b);
     MaxFontSize->setGeometry(277, 306, 28, 22);
     MaxFontSize->setAlignment(Qt::AlignCenter);
+    Controls::keepOnOneLine(MaxFontSize);
     UpDownArrows1 = new UpDownArrows(b);
     UpDownArrows1->setGeometry(307, 306, 13, 23);
     MainDisplay = new QCheckBox(QStringLiteral("Main Display"), b);

@@ -3,6 +3,7 @@
 #include "app/MenuBar1.h"
 #include "flash/Window1.h"
 #include "messages/DefaultList.h"
+#include "platform/Controls.h"
 #include "platform/Desktop.h"
 #include "platform/Numbers.h"
 #include "platform/Paths.h"
@@ -19,6 +20,10 @@
 namespace {
 // One report per run of a message file that cannot be written, however often saving is tried.
 bool s_saveFailureReported = false;
+// A message file that exists but cannot be read is never saved over: the table in memory is the
+// default list, not the user's messages.
+bool s_fileUnreadable = false;
+bool s_readFailureReported = false;
 
 QFont boldFont(const QWidget* w)
 {
@@ -41,6 +46,13 @@ Maintenance* Maintenance::existing()
 QString Maintenance::filePath()
 {
     return Paths::preferencesFile(kFileName);
+}
+
+void Maintenance::resetRunState()
+{
+    s_saveFailureReported = false;
+    s_fileUnreadable = false;
+    s_readFailureReported = false;
 }
 
 Maintenance::Maintenance()
@@ -76,6 +88,7 @@ Maintenance::Maintenance()
 
     NewWord = new QLineEdit(b);
     NewWord->setMaxLength(std::numeric_limits<int>::max());
+    Controls::keepOnOneLine(NewWord, true);
     m_bottomControls.emplace_back(NewWord, QRect(18, 315, 282, 22));
 
     auto button = [&](const QString& caption, int left, int top, int width) {
@@ -181,13 +194,24 @@ void Maintenance::Event_Open()
 void Maintenance::getPlistDictionary()
 {
     QStringList lines;
+    QString error;
     if (!QFileInfo::exists(filePath())) {
         UseDefaultList_Action();
         savePlistDictionary();
+    } else if (!TextFile::readLines(filePath(), lines, &error)) {
+        s_fileUnreadable = true;
+        UseDefaultList_Action();
+        if (!s_readFailureReported) {
+            s_readFailureReported = true;
+            Desktop::instance().messageBox(
+                QStringLiteral("The messages could not be read from \"%1\": %2. The default messages are "
+                               "used for now, and that file will not be changed.")
+                    .arg(QDir::toNativeSeparators(filePath()), error),
+                this);
+        }
     } else {
+        s_fileUnreadable = false;
         m_model->clear();
-        // A file that exists but cannot be read leaves the table empty; the close rules repair it.
-        TextFile::readLines(filePath(), lines);
         std::vector<MessageRow> rows;
         rows.reserve(size_t(lines.size()));
         for (const QString& line : std::as_const(lines))
@@ -202,7 +226,9 @@ void Maintenance::savePlistDictionary()
     // Written whole to a temporary file and renamed over the old one, so a crash or a full disk
     // never leaves the user without a message file.
     QString error;
-    if (TextFile::writeLines(filePath(), m_model->fileLines(), &error)) {
+    if (s_fileUnreadable) {
+        // Keep the user's file for when it can be read again.
+    } else if (TextFile::writeLines(filePath(), m_model->fileLines(), &error)) {
         s_saveFailureReported = false;
     } else if (!s_saveFailureReported) {
         s_saveFailureReported = true;
@@ -316,7 +342,7 @@ void Maintenance::NewWord_TextChange()
 
 void Maintenance::AddWord_Action()
 {
-    const QString text = MessageItemDelegate::withoutLineBreaks(NewWord->text());
+    const QString text = TextFile::oneField(NewWord->text());
     if (text.isEmpty()) {
         MakeACount();
         return;

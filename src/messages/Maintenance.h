@@ -27,6 +27,8 @@ public:
     static inline const QString kFileName = QStringLiteral("glimmerlinem1.txt");
     static inline const QString kSuggestedExportName = QStringLiteral("Glimmerline Messages.txt");
     static QString filePath();
+    // Forgets what this run learnt about the message file (its faults reported, an unreadable file).
+    static void resetRunState();
 
     void Event_Open() override;
     void Event_Close() override;

@@ -1,19 +1,13 @@
 #include "messages/MessageItemDelegate.h"
 
+#include "platform/Controls.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <limits>
-
-QString MessageItemDelegate::withoutLineBreaks(QString text)
-{
-    for (QChar& c : text)
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(0x2028) || c == QChar(0x2029))
-            c = QLatin1Char(' ');
-    return text;
-}
 
 void MessageItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const
@@ -96,8 +90,10 @@ QWidget* MessageItemDelegate::createEditor(QWidget* parent, const QStyleOptionVi
                                            const QModelIndex& index) const
 {
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-    if (auto* field = qobject_cast<QLineEdit*>(editor))
+    if (auto* field = qobject_cast<QLineEdit*>(editor)) {
         field->setMaxLength(std::numeric_limits<int>::max());
+        Controls::keepOnOneLine(field, true);
+    }
     return editor;
 }
 
@@ -105,7 +101,7 @@ void MessageItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* mode
                                        const QModelIndex& index) const
 {
     if (auto* field = qobject_cast<QLineEdit*>(editor)) {
-        model->setData(index, withoutLineBreaks(field->text()), Qt::EditRole);
+        model->setData(index, field->text(), Qt::EditRole);
         return;
     }
     QStyledItemDelegate::setModelData(editor, model, index);

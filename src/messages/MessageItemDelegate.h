@@ -16,9 +16,6 @@ public:
     // Runs before the default drawing of each cell, with the cell's rectangle.
     std::function<void(QPainter*, int row, int column, const QRect&)> CellBackgroundPaint;
 
-    // Line breaks cannot live in a message: a line of the message file holds exactly one row.
-    static QString withoutLineBreaks(QString text);
-
     // Where a cell's check box is drawn and clicked: centred in the cell.
     static QRect checkBoxRect(const QRect& cell, const QWidget* widget);
 

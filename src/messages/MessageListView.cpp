@@ -82,6 +82,16 @@ void MessageListView::fitColumns()
     setColumnHidden(2, true);
 }
 
+void MessageListView::mousePressEvent(QMouseEvent* event)
+{
+    m_pressRow = rowAt(event->position().toPoint().y());
+    QTableView::mousePressEvent(event);
+    // A check box takes the press for itself, so the list would not select its row: the drag and
+    // the double-click would then act on the row selected before.
+    if (event->button() == Qt::LeftButton && m_pressRow >= 0 && selectedRow() != m_pressRow)
+        selectRow(m_pressRow);
+}
+
 void MessageListView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QTableView::mouseDoubleClickEvent(event);
@@ -91,7 +101,7 @@ void MessageListView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void MessageListView::startDrag(Qt::DropActions)
 {
-    const int row = selectedRow();
+    const int row = m_pressRow >= 0 ? m_pressRow : selectedRow();
     if (row < 0)
         return;
     auto* mime = new QMimeData;

@@ -26,6 +26,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -39,6 +40,7 @@ private:
     void setDropRow(int row);
     void fitColumns();
 
+    int m_pressRow = -1;
     int m_dragFrom = -1;
     int m_dropRow = -1;
 };

@@ -1,5 +1,7 @@
 #include "messages/MessageTableModel.h"
 
+#include "platform/TextFile.h"
+
 MessageRow MessageRow::fromFileLine(const QString& line)
 {
     const QString text = line.section(QLatin1Char('\t'), 0, 0);
@@ -63,7 +65,8 @@ bool MessageTableModel::setData(const QModelIndex& index, const QVariant& value,
         return true;
     }
     if (index.column() == 1 && role == Qt::EditRole) {
-        r.text = value.toString();
+        // A line of the message file holds exactly one row: its text, a tab, its code.
+        r.text = TextFile::oneField(value.toString());
         emit dataChanged(index, index);
         emit cellAction(index.row(), 1);
         return true;
@@ -142,7 +145,7 @@ void MessageTableModel::setText(int i, const QString& text)
 {
     if (i < 0 || i >= rowCount())
         return;
-    m_rows[size_t(i)].text = text;
+    m_rows[size_t(i)].text = TextFile::oneField(text);
     emit dataChanged(index(i, 1), index(i, 1));
 }
 

@@ -1,7 +1,26 @@
 #include "platform/Controls.h"
 
+#include "platform/TextFile.h"
+
 #include <QPainter>
 #include <QToolButton>
+#include <QValidator>
+
+namespace {
+// QLineEdit keeps pasted line breaks and tabs; a validator may rewrite the text before it is taken.
+class OneLineValidator : public QValidator {
+public:
+    OneLineValidator(bool noTabs, QObject* parent) : QValidator(parent), m_noTabs(noTabs) {}
+    State validate(QString& input, int&) const override
+    {
+        input = m_noTabs ? TextFile::oneField(input) : TextFile::oneLine(input);
+        return Acceptable;
+    }
+
+private:
+    bool m_noTabs;
+};
+} // namespace
 
 namespace Controls {
 
@@ -19,6 +38,11 @@ void setChecked(QAbstractButton* button, bool checked)
     button->setChecked(checked);
     if (button->isChecked() == before)
         emit button->toggled(before);
+}
+
+void keepOnOneLine(QLineEdit* field, bool noTabs)
+{
+    field->setValidator(new OneLineValidator(noTabs, field));
 }
 
 void setText(QLineEdit* field, const QString& text)

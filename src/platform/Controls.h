@@ -12,6 +12,9 @@ namespace Controls {
 void setValue(QAbstractSlider* slider, int value);
 void setChecked(QAbstractButton* button, bool checked);
 void setText(QLineEdit* field, const QString& text);
+// The field's text becomes part of one line of a file: pasted or set line breaks (and, with
+// `noTabs`, tabs) turn into spaces as they arrive.
+void keepOnOneLine(QLineEdit* field, bool noTabs = false);
 } // namespace Controls
 
 // An oval or rectangle with a fill and a 1-point black border.

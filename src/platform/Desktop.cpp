@@ -50,6 +50,8 @@ void QtDesktop::messageBox(const QString& text, QWidget* parent)
 {
     QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok,
                     parent);
+    // Message texts and file names are the user's: never rendered as rich text, images or links.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
@@ -57,6 +59,7 @@ bool QtDesktop::confirm(const QString& text, QWidget* parent)
 {
     QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), text,
                     QMessageBox::Ok | QMessageBox::Cancel, parent);
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Cancel);
     return box.exec() == QMessageBox::Ok;
 }

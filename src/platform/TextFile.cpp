@@ -33,14 +33,36 @@ QStringList splitLines(const QByteArray& bytes)
     return lines;
 }
 
-bool readLines(const QString& path, QStringList& lines)
+bool readLines(const QString& path, QStringList& lines, QString* error)
 {
     lines.clear();
     QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = path.isEmpty() ? QStringLiteral("No file name") : file.errorString();
         return false;
-    lines = splitLines(file.readAll());
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    lines = splitLines(bytes);
     return true;
+}
+
+QString oneLine(QString text)
+{
+    for (QChar& c : text)
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(0x2028) || c == QChar(0x2029))
+            c = QLatin1Char(' ');
+    return text;
+}
+
+QString oneField(QString text)
+{
+    return oneLine(std::move(text)).replace(QLatin1Char('\t'), QLatin1Char(' '));
 }
 
 bool writeLines(const QString& path, const QStringList& lines, QString* error)
@@ -50,8 +72,11 @@ bool writeLines(const QString& path, const QStringList& lines, QString* error)
         bytes += line.toUtf8();
         bytes += '\n';
     }
+    // Unbuffered, so that a full disk or a file size limit shows in write() itself: a buffered
+    // QSaveFile loses that error at commit() and renames the short file over the good one.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() ||
+        file.error() != QFileDevice::NoError || !file.commit()) {
         if (error)
             *error = file.errorString();
         file.cancelWriting();

@@ -98,20 +98,25 @@ void loadPrefs()
 QStringList prefsLines(int top, int left, const QString& fontSizeText)
 {
     auto b = [](bool v) { return v ? QStringLiteral("True") : QStringLiteral("False"); };
-    return {
-        QStringLiteral("#Window1Position %1,%2").arg(top).arg(left),
-        QStringLiteral("#PeriodBetweenFlashes %1").arg(PeriodBetweenFlashes),
-        QStringLiteral("#Darkness %1").arg(Darkness),
-        QStringLiteral("#MyMode ") + MyMode,
-        QStringLiteral("#RGBcolor ") + RGBcolor,
-        QStringLiteral("#ThisFontSize ") + fontSizeText,
-        QStringLiteral("#MyTime2Min %1").arg(MyTime2Min),
-        QStringLiteral("#MyTime2Max %1").arg(MyTime2Max),
-        QStringLiteral("#MyAutoMin ") + MyAutoMin,
-        QStringLiteral("#ReverseMode ") + b(isTrue(ReverseMode)),
-        QStringLiteral("#MainDisplayFlag ") + b(MainDisplayFlag),
-        QStringLiteral("#TimeOnScreen ") + TimeOnScreen,
+    const std::pair<const char*, QString> values[] = {
+        {"Window1Position", QStringLiteral("%1,%2").arg(top).arg(left)},
+        {"PeriodBetweenFlashes", QString::number(PeriodBetweenFlashes)},
+        {"Darkness", QString::number(Darkness)},
+        {"MyMode", MyMode},
+        {"RGBcolor", RGBcolor},
+        {"ThisFontSize", fontSizeText},
+        {"MyTime2Min", QString::number(MyTime2Min)},
+        {"MyTime2Max", QString::number(MyTime2Max)},
+        {"MyAutoMin", MyAutoMin},
+        {"ReverseMode", b(isTrue(ReverseMode))},
+        {"MainDisplayFlag", b(MainDisplayFlag)},
+        {"TimeOnScreen", TimeOnScreen},
     };
+    QStringList lines;
+    for (const auto& [key, value] : values)
+        // A line break inside a value would end the file early for the reader.
+        lines << QLatin1Char('#') + QLatin1String(key) + QLatin1Char(' ') + TextFile::oneLine(value);
+    return lines;
 }
 
 void savePrefs()

@@ -112,6 +112,32 @@ void updateWindow::replyDataArrived()
         abandon(tooLargeCode());
 }
 
+namespace {
+// The errors Qt derives from an HTTP status line (4xx and 5xx), as opposed to a reply that did not
+// arrive whole.
+bool isHttpStatusError(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ProtocolInvalidOperationError: // 400, 418
+    case QNetworkReply::AuthenticationRequiredError:   // 401
+    case QNetworkReply::ContentAccessDenied:           // 403
+    case QNetworkReply::ContentNotFoundError:          // 404
+    case QNetworkReply::ContentOperationNotPermittedError:
+    case QNetworkReply::ProxyAuthenticationRequiredError: // 407
+    case QNetworkReply::ContentConflictError:
+    case QNetworkReply::ContentGoneError:
+    case QNetworkReply::UnknownContentError:
+    case QNetworkReply::InternalServerError:
+    case QNetworkReply::OperationNotImplementedError:
+    case QNetworkReply::ServiceUnavailableError:
+    case QNetworkReply::UnknownServerError:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
 void updateWindow::replyFinished()
 {
     if (!m_reply)
@@ -126,8 +152,7 @@ void updateWindow::replyFinished()
     const QNetworkReply::NetworkError error = reply->error();
     // An HTTP error status still carries a page, and the page alone decides; only a failure to get
     // a whole answer at all is a communication error.
-    const bool transportFailure =
-        error != QNetworkReply::NoError && (error < 200 || (error >= 300 && error < 400));
+    const bool transportFailure = error != QNetworkReply::NoError && !isHttpStatusError(error);
     if (!status.isValid() || transportFailure) {
         dropReply();
         hp_Error(int(error));

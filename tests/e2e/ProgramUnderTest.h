@@ -55,9 +55,10 @@ public:
     {
         if (!running())
             return false;
-        ::kill(pid_t(m_process.processId()), SIGTERM);
+        signal(SIGTERM);
         return waitForExit(timeoutMs);
     }
+    void signal(int number) { ::kill(pid_t(m_process.processId()), number); }
     bool waitForExit(int timeoutMs = 15000)
     {
         return m_process.waitForFinished(timeoutMs) && m_process.exitStatus() == QProcess::NormalExit &&

@@ -51,6 +51,7 @@ void resetProgramState()
     }
     Module1::reset();
     prefModule::reset();
+    Maintenance::resetRunState();
 }
 
 QByteArray readFile(const QString& path)

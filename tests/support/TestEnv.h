@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QTemporaryDir>
+#include <csignal>
+#include <sys/resource.h>
 
 // Points the settings and Documents folders at a fresh temporary home for the whole test program,
 // so that no test ever touches the user's real files.
@@ -22,3 +24,28 @@ void writeFile(const QString& path, const QByteArray& bytes);
 
 // Resets every piece of shared state and closes every window (between test cases).
 void resetProgramState();
+
+// While it lives, no file may grow past `bytes`: a write beyond fails as on a full disk (SIGXFSZ is
+// ignored so the process survives). Works without root.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
