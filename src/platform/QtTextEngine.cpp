@@ -173,10 +173,10 @@ bool QtTextEngine::matches(const QString& text, const TextStyle& style) const
 
 void QtTextEngine::openChunk(int start, int length)
 {
-    for (Chunk& chunk : m_lines.chunks) {
-        if (chunk.open)
-            chunk.layout->endLayout();
-        chunk.open = false;
+    // Only the newest chunk takes lines.
+    if (!m_lines.chunks.empty() && m_lines.chunks.back().open) {
+        m_lines.chunks.back().layout->endLayout();
+        m_lines.chunks.back().open = false;
     }
     const QString& text = m_lines.text;
     Chunk chunk;
