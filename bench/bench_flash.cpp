@@ -43,6 +43,16 @@ QString longMessage()
     return text.left(600);
 }
 
+// One message of a megabyte: only the lines that can be shown should cost anything.
+QString megabyteMessage()
+{
+    QString text;
+    text.reserve(1 << 20);
+    while (text.size() < (1 << 20))
+        text += QStringLiteral("You feel strong and calm, every day a little more. ");
+    return text.left(1 << 20);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -68,6 +78,7 @@ int main(int argc, char** argv)
         {"Draw, 600 chars (floor)", 1440, 875, longMessage(), ""},
         {"Draw, 600 chars (floor)", 1920, 1080, longMessage(), "< 10 ms"},
         {"Draw, 600 chars (floor)", 2560, 1415, longMessage(), ""},
+        {"Draw, 1 MB", 1920, 1080, megabyteMessage(), ""},
     };
 
     std::printf("%-28s %-11s %9s %9s %9s  %s\n", "case", "window", "median ms", "p90 ms", "max ms", "goal");
@@ -78,7 +89,8 @@ int main(int argc, char** argv)
         Module1::Scale = c.width / 170;
         Module1::TheText = c.text;
         CGContextMBS* context = Module1::w->Context();
-        const Stats s = measure(c.text.size() > 100 ? 50 : 200, [&] {
+        const int runs = c.text.size() > 100000 ? 5 : c.text.size() > 100 ? 50 : 200;
+        const Stats s = measure(runs, [&] {
             context->ClearRect(CGMakeRectMBS(0, 0, c.width, c.height));
             DrawCode::Draw(*context, c.width, c.height);
         });

@@ -10,6 +10,7 @@
 
 #include <QGlyphRun>
 #include <QRawFont>
+#include <QTextLayout>
 #include <QtTest>
 
 // What the layout asked of its engine during one call of Draw.
@@ -29,6 +30,9 @@ struct EngineLog {
     QList<Break> breaks;
     QList<TextMetrics> measures;
     QList<Drawn> draws;
+    // The real engine: the font families of the glyphs drawn, and how many had no glyph in their font.
+    QSet<QString> drawnFamilies;
+    int missingGlyphs = 0;
     // Font size of each layout pass (a pass starts breaking at 0).
     QList<double> passes() const
     {
@@ -122,6 +126,11 @@ public:
               double x, double y) override
     {
         m_log->draws << EngineLog::Drawn{&context, style.size, offset, length, x, y};
+        // Shaped with the very style the layout gave, font matching included.
+        for (const QGlyphRun& run : QtTextEngine::glyphRuns(text, style, offset, length)) {
+            m_log->drawnFamilies << run.rawFont().familyName();
+            m_log->missingGlyphs += int(run.glyphIndexes().count(0));
+        }
         QtTextEngine::draw(context, text, style, offset, length, x, y);
     }
 
@@ -139,6 +148,7 @@ private slots:
     void cleanup();
     void layout_data();
     void layout();
+    void longMessageBreaksOnlyTheLinesItCanShow();
     void nothingToLayOutDrawsNothingAndStartsTheTimer_data();
     void nothingToLayOutDrawsNothingAndStartsTheTimer();
     void draw1LaysOutInTheMainWindowsSize();
@@ -148,6 +158,9 @@ private slots:
     void failedWindowIsNeverShownOrDrawn();
     void realEngineBreaksALongWordInside();
     void realEngineFallsBackForMixedScripts();
+    void realEngineBreaksLongTextsLikeOneLayout_data();
+    void realEngineBreaksLongTextsLikeOneLayout();
+    void realEngineDrawsColourEmoji();
     void realEngineCentresEachDirection_data();
     void realEngineCentresEachDirection();
     void drawingIsClearedAndShapedByTheContext();
@@ -318,6 +331,27 @@ void TestDrawCode::layout()
     QCOMPARE(Window1::instance()->FlashTime1->mode(), Timer::Off);
 }
 
+void TestDrawCode::longMessageBreaksOnlyTheLinesItCanShow()
+{
+    useStandIn();
+    MyOverlayWindowMBS* w = makeMain(220, 50);
+    Module1::Scale = 1;
+    Module1::TheText = QStringList(20000, QStringLiteral("abcd")).join(QLatin1Char(' '));
+    Window1::instance()->MaxFontSize->setText(QStringLiteral("27"));
+    DrawCode::Draw(*w->Context(), 1, 1);
+
+    // The same passes and lines as "floor and cut" in the layout table: 21 passes, 5 lines drawn.
+    QCOMPARE(m_log.passes().size(), 21);
+    QList<int> ends;
+    for (const EngineLog::Drawn& d : m_log.draws)
+        ends << d.offset + d.length;
+    QCOMPARE(ends, (Ints{40, 80, 120, 160, 200}));
+    QCOMPARE(m_log.draws.last().y, 2.5);
+    // Each pass stops at its first line that cannot fit: at most 5 lines of 10 points fit 47.5 at
+    // step 10, fewer at the larger steps.
+    QVERIFY2(m_log.breaks.size() <= 21 * 6, qPrintable(QString::number(m_log.breaks.size())));
+}
+
 void TestDrawCode::nothingToLayOutDrawsNothingAndStartsTheTimer_data()
 {
     QTest::addColumn<QString>("text");
@@ -482,15 +516,109 @@ void TestDrawCode::realEngineFallsBackForMixedScripts()
     QVERIFY(!m_log.draws.isEmpty());
     QCOMPARE(m_log.draws.last().offset + m_log.draws.last().length, int(text.size()));
     QVERIFY(!ink().isEmpty());
+    // Every script found a face that has its characters.
+    QCOMPARE(m_log.missingGlyphs, 0);
+    QVERIFY2(m_log.drawnFamilies.size() >= 2, "fallback fonts drew the other scripts");
+}
 
+void TestDrawCode::realEngineBreaksLongTextsLikeOneLayout_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("size");
+    QTest::addColumn<double>("width");
+    auto repeated = [](const char* utf8, int length) {
+        QString text;
+        while (text.size() < length)
+            text += QString::fromUtf8(utf8);
+        return text.left(length);
+    };
+    const QString words = repeated("You feel strong and calm, every day a little more. ", 3000);
+    QTest::newRow("words, narrow") << words << 20.0 << 300.0;
+    QTest::newRow("words, wide") << words << 80.0 << 1900.0;
+    QTest::newRow("words, small and wide") << words << 6.0 << 1900.0;
+    QTest::newRow("one long word") << repeated("abcdefghij", 2500) << 30.0 << 900.0;
+    QTest::newRow("long runs of spaces")
+        << repeated("word                                  ", 3000) << 20.0 << 200.0;
+    QTest::newRow("right to left") << repeated("אתה מרגיש חזק ורגוע. ", 2000) << 40.0 << 700.0;
+    QTest::newRow("no spaces, CJK") << repeated("日本語のテキスト、", 2000) << 40.0 << 700.0;
+    QTest::newRow("mixed, emoji") << repeated("Hello Ωμέγα Привет שלום 日本語 💖 ", 2500) << 30.0 << 800.0;
+}
+
+// The engine lays a long text out a few lines at a time; every line must be the one a single
+// layout of the whole text gives.
+void TestDrawCode::realEngineBreaksLongTextsLikeOneLayout()
+{
+    QFETCH(QString, text);
+    QFETCH(double, size);
+    QFETCH(double, width);
     TextStyle style;
-    style.size = m_log.draws.last().size;
-    QSet<QString> families;
-    for (const QGlyphRun& run : QtTextEngine::glyphRuns(text, style, 0, int(text.size()))) {
-        families << run.rawFont().familyName();
-        QVERIFY2(!run.glyphIndexes().contains(0), qPrintable(run.rawFont().familyName() + " lacks a glyph"));
+    style.size = size;
+
+    QTextLayout whole(text, QtTextEngine::fontFor(style));
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    option.setTextDirection(Qt::LayoutDirectionAuto);
+    whole.setTextOption(option);
+    whole.beginLayout();
+    QList<int> ends;
+    QList<double> widths;
+    for (QTextLine line = whole.createLine(); line.isValid(); line = whole.createLine()) {
+        line.setLineWidth(width);
+        ends << line.textStart() + line.textLength();
+        widths << line.naturalTextWidth();
     }
-    QVERIFY2(families.size() >= 2, "fallback fonts drew the other scripts");
+    whole.endLayout();
+
+    QtTextEngine engine;
+    QList<int> chunkedEnds;
+    QList<double> chunkedWidths;
+    for (int p = 0; p < text.size();) {
+        const int q = engine.breakLine(text, style, p, width);
+        QVERIFY(q > p);
+        chunkedEnds << q;
+        chunkedWidths << engine.measure(text, style, p, q - p).after;
+        p = q;
+    }
+    QCOMPARE(chunkedEnds, ends);
+    QCOMPARE(chunkedWidths, widths);
+}
+
+void TestDrawCode::realEngineDrawsColourEmoji()
+{
+    useReal();
+    MyOverlayWindowMBS* w = makeMain(1440, 875);
+    Module1::Scale = 8;
+    Module1::myColor = QColor(0, 0, 0);
+    Module1::TheText = QString::fromUtf8("You are loved \xF0\x9F\x92\x96");
+    Window1::instance()->MaxFontSize->setText(QStringLiteral("4"));
+    w->Show();
+    w->drawwindow();
+    QCOMPARE(m_log.draws.size(), 1);
+    QVERIFY2(m_log.drawnFamilies.contains(QStringLiteral("Noto Color Emoji")),
+             qPrintable(QStringList(m_log.drawnFamilies.values()).join(", ")));
+
+    // The heart in its own colours, right of the black words.
+    const QImage image = w->Context()->image().convertToFormat(QImage::Format_ARGB32);
+    QRect colour;
+    int black = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() < 200)
+                continue;
+            const int spread =
+                qMax(c.red(), qMax(c.green(), c.blue())) - qMin(c.red(), qMin(c.green(), c.blue()));
+            if (spread > 80)
+                colour |= QRect(x, y, 1, 1);
+            black += spread < 10 && c.red() < 30;
+        }
+    QVERIFY2(colour.width() > 20 && colour.height() > 20, "the emoji is drawn in colour");
+    QVERIFY(black > 100);
+    // The whole line, emoji included, is centred.
+    const QRect bounds = ink();
+    QVERIFY(colour.right() / image.devicePixelRatio() >= bounds.right() - 4);
+    QVERIFY2(qAbs(bounds.center().x() - (720 + 4)) <= 6, qPrintable(QString::number(bounds.center().x())));
 }
 
 void TestDrawCode::realEngineCentresEachDirection_data()

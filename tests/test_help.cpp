@@ -5,6 +5,7 @@
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -79,6 +80,38 @@ QList<Page> readPdf(const QString& path)
     return pages;
 }
 
+// Each text piece of the first page with the font it is set in (pdftohtml names the font and its
+// weight), its top in points.
+struct PdfText {
+    double top;
+    QString text, font;
+};
+
+QList<PdfText> readPdfTexts(const QString& path)
+{
+    const QString xml = run("pdftohtml", {"-xml", "-i", "-stdout", "-zoom", "1", "-f", "1", "-l", "1", path});
+    QHash<QString, QString> fonts;
+    static const QRegularExpression spec("<fontspec id=\"(\\d+)\"[^>]*family=\"([^\"]*)\"");
+    for (auto it = spec.globalMatch(xml); it.hasNext();) {
+        const auto m = it.next();
+        fonts.insert(m.captured(1), m.captured(2));
+    }
+    QList<PdfText> texts;
+    static const QRegularExpression piece("<text top=\"([\\d.]+)\"[^>]*font=\"(\\d+)\">(.*)</text>");
+    static const QRegularExpression tags("<[^>]*>");
+    for (auto it = piece.globalMatch(xml); it.hasNext();) {
+        const auto m = it.next();
+        QString text = m.captured(3);
+        const bool bold = text.contains("<b>");
+        text.remove(tags);
+        QString font = fonts.value(m.captured(2));
+        if (bold && !font.contains("Bold"))
+            font += "-Bold";
+        texts.append({m.captured(1).toDouble(), text.trimmed(), font});
+    }
+    return texts;
+}
+
 bool isFooter(const Word& w)
 {
     return w.y0 > kBodyTop + kBodyHeight;
@@ -127,6 +160,20 @@ QString flowed(const QString& text, bool visualOrder)
     return s;
 }
 
+// The footer's stamp, short time then short date, as a user of that locale writes it.
+QString expectedStamp(const QString& locale, const QDateTime& when)
+{
+    const QTime t = when.time();
+    const QDate d = when.date();
+    if (locale == QLatin1String("de_DE"))
+        return QString::asprintf("%02d:%02d, %02d.%02d.%02d", t.hour(), t.minute(), d.day(), d.month(),
+                                 d.year() % 100);
+    if (locale == QLatin1String("en_US"))
+        return QString::asprintf("%d:%02d %s, %d/%d/%02d", (t.hour() + 11) % 12 + 1, t.minute(),
+                                 t.hour() < 12 ? "AM" : "PM", d.month(), d.day(), d.year() % 100);
+    return QStringLiteral("no format written for ") + locale;
+}
+
 } // namespace
 
 class TestHelp : public QObject {
@@ -138,6 +185,7 @@ private slots:
 
     void headingTable();
     void headingStyle();
+    void selectionHiddenWhileUnfocused();
     void windowLayout();
     void measuringButton_data();
     void measuringButton();
@@ -146,6 +194,8 @@ private slots:
     void showHelpSuspendsFlashingUntilClosed();
 
     void printedHelpText();
+    void timeStampFormat_data();
+    void timeStampFormat();
     void printedPages_data();
     void printedPages();
     void layoutInPointsAtAnyResolution();
@@ -167,6 +217,7 @@ private:
     ScriptedDesktop* m_desktop = nullptr;
     int m_linesPerPage = 0;
     QDateTime m_printStart, m_printEnd;
+    QLocale m_systemLocale;
 };
 
 void TestHelp::initTestCase()
@@ -200,6 +251,7 @@ void TestHelp::initTestCase()
 void TestHelp::init()
 {
     resetProgramState();
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
     m_desktop = &ScriptedDesktop::install();
     m_pdf = m_dir.filePath(QString("help-%1.pdf").arg(QDateTime::currentMSecsSinceEpoch()));
     m_desktop->preparePrinter = [this](QPrinter& printer) {
@@ -210,6 +262,7 @@ void TestHelp::init()
 
 void TestHelp::cleanup()
 {
+    QLocale::setDefault(m_systemLocale);
     resetProgramState();
 }
 
@@ -241,10 +294,11 @@ QList<Page> TestHelp::print(bool fromPanel, std::function<void(QPrinter&)> prepa
 // The stamp, if it is the one of a moment during the print; else a description of the mismatch.
 QString TestHelp::stampsBetween(const QDateTime& from, const QDateTime& to, const QString& stamp)
 {
+    const QString locale = QLocale().name();
     for (QDateTime t = from.addSecs(-1); t <= to.addSecs(1); t = t.addSecs(1))
-        if (normalized(helpTimeStamp(t)) == normalized(stamp))
+        if (expectedStamp(locale, t) == normalized(stamp))
             return stamp;
-    return "not a stamp of the print: " + stamp;
+    return "not a stamp of the print: " + stamp + " (" + expectedStamp(locale, from) + ")";
 }
 
 void TestHelp::headingTable()
@@ -313,6 +367,44 @@ void TestHelp::headingStyle()
     QVERIFY(!help->TextArea1->textCursor().hasSelection());
     QCOMPARE(help->TextArea1->verticalScrollBar()->value(), 0);
     QVERIFY(!doc->isUndoAvailable());
+}
+
+void TestHelp::selectionHiddenWhileUnfocused()
+{
+    Help* help = Help::instance();
+    help->show();
+    QVERIFY(QTest::qWaitForWindowExposed(help));
+    QTextEdit* area = help->TextArea1;
+    const QRect heading =
+        area->document()->documentLayout()->blockBoundingRect(area->document()->firstBlock()).toRect();
+    auto shot = [area, heading] { return area->viewport()->grab().toImage().copy(heading); };
+    auto select = [area](int from, int to) {
+        QTextCursor c = area->textCursor();
+        c.setPosition(from);
+        c.setPosition(to, QTextCursor::KeepAnchor);
+        area->setTextCursor(c);
+    };
+    area->clearFocus();
+    select(0, 0);
+    const QImage plain = shot();
+    int blue = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            blue += plain.pixelColor(x, y) == QColor(0, 0, 255);
+    QVERIFY2(blue > 20, "the first heading is drawn blue");
+
+    // "Introduction:" selected, the area unfocused: it looks exactly as if nothing were selected.
+    select(0, 13);
+    QVERIFY(!area->hasFocus());
+    QCOMPARE(shot(), plain);
+
+    // With the focus the selection shows.
+    QApplication::setActiveWindow(help);
+    area->setFocus();
+    QTRY_VERIFY(area->hasFocus());
+    QVERIFY(shot() != plain);
+    area->clearFocus();
+    QCOMPARE(shot(), plain);
 }
 
 void TestHelp::windowLayout()
@@ -513,10 +605,46 @@ void TestHelp::printedHelpText()
     const auto body = colours(pages[0][1]); // "Glimmerline"
     QVERIFY(body.first == 0 && body.second > 10);
 
-    // The body in a bold face, the footer in a regular one.
-    const QString fonts = run("pdffonts", {m_pdf});
-    QVERIFY2(fonts.contains(QRegularExpression("Mono\\S*Bold|Courier\\S*Bold")), qPrintable(fonts));
-    QVERIFY2(fonts.contains(QRegularExpression("(Sans|Arial|Helvetica)\\S*\\s")), qPrintable(fonts));
+    // Every word of the body, headings and text alike, in bold Courier (or the face that stands in
+    // for it); the footer in regular Arial (or its stand-in).
+    const QList<PdfText> texts = readPdfTexts(m_pdf);
+    QVERIFY(!texts.isEmpty());
+    QStringList bodyTexts, footerTexts;
+    for (const PdfText& t : texts) {
+        const bool inFooter = t.top > kBodyTop + kBodyHeight;
+        (inFooter ? footerTexts : bodyTexts) << t.text;
+        const QString what = t.text + " in " + t.font;
+        if (inFooter) {
+            QVERIFY2(t.font.contains(QRegularExpression("Arial|Helvetica|Sans")), qPrintable(what));
+            QVERIFY2(!t.font.contains("Bold") && !t.font.contains("Mono"), qPrintable(what));
+        } else {
+            // Other scripts come from fallback faces (some emboldened by Qt, with no bold in the name).
+            const bool latin =
+                std::all_of(t.text.cbegin(), t.text.cend(), [](QChar c) { return c.unicode() < 0x250; });
+            QVERIFY2(!latin || t.font.contains(QRegularExpression("Courier|Mono")), qPrintable(what));
+            QVERIFY2(!latin || t.font.contains("Bold"), qPrintable(what));
+        }
+    }
+    QVERIFY2(bodyTexts.join(' ').contains("Glimmerline"), "text that is not a heading");
+    QVERIFY(footerTexts.join(' ').contains("page 1"));
+}
+
+void TestHelp::timeStampFormat_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("German") << "de_DE";
+    QTest::newRow("American") << "en_US";
+}
+
+void TestHelp::timeStampFormat()
+{
+    QFETCH(QString, locale);
+    QLocale::setDefault(QLocale(locale));
+    setHelpText(QStringLiteral("Short"));
+    const QList<Page> pages = print(false);
+    QCOMPARE(pages.size(), 1);
+    const QString stamp = footerText(pages[0]).section(' ', 2);
+    QCOMPARE(stampsBetween(m_printStart, m_printEnd, stamp), stamp);
 }
 
 void TestHelp::printedPages_data()

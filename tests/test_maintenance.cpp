@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenuBar>
+#include <QPainter>
 #include <QtTest>
 #include <optional>
 
@@ -52,6 +53,7 @@ private slots:
     void closeRules();
     void showMessagesSuspendsFlashingUntilClose();
     void categoryCellsAreGreen();
+    void emojiShowInColour();
 
 private:
     Maintenance* open(const QByteArray& file);
@@ -744,12 +746,43 @@ void TestMaintenance::categoryCellsAreGreen()
     m->Wordwell->clearSelection();
     m->Wordwell->setCurrentIndex({});
     const QImage shot = m->Wordwell->viewport()->grab().toImage();
+    const QColor green(79, 255, 20);
     const QRect category = m->Wordwell->visualRect(m->model()->index(0, 1));
     const QRect message = m->Wordwell->visualRect(m->model()->index(1, 1));
-    QCOMPARE(QColor(shot.pixel(category.right() - 3, category.center().y())), QColor(79, 255, 20));
-    QVERIFY(QColor(shot.pixel(message.right() - 3, message.center().y())) != QColor(79, 255, 20));
-    QVERIFY(QColor(shot.pixel(m->Wordwell->visualRect(m->model()->index(0, 0)).center())) !=
-            QColor(79, 255, 20));
+    // The whole text cell of a category, its corners included, and nothing else.
+    for (const QPoint& p : {category.topLeft(), category.bottomLeft(), category.topRight(),
+                            category.bottomRight(), QPoint(category.right() - 3, category.center().y())})
+        QCOMPARE(QColor(shot.pixel(p)), green);
+    QVERIFY(QColor(shot.pixel(message.right() - 3, message.center().y())) != green);
+    QVERIFY(QColor(shot.pixel(m->Wordwell->visualRect(m->model()->index(0, 0)).center())) != green);
+
+    // The list's paint handler is what paints it.
+    QImage cell(category.size(), QImage::Format_ARGB32);
+    for (const auto& [row, column, painted] : {std::tuple{0, 1, true}, std::tuple{0, 0, false},
+                                               std::tuple{1, 1, false}, std::tuple{99, 1, false}}) {
+        cell.fill(Qt::white);
+        QPainter g(&cell);
+        m->Wordwell_CellBackgroundPaint(&g, row, column, cell.rect());
+        g.end();
+        QCOMPARE(QColor(cell.pixel(cell.rect().center())), painted ? green : QColor(Qt::white));
+    }
+}
+
+void TestMaintenance::emojiShowInColour()
+{
+    open("*Love\t2\nYou are loved \xF0\x9F\x92\x96\t1\n");
+    m->Wordwell->clearSelection();
+    m->Wordwell->setCurrentIndex({});
+    const QRect text = m->Wordwell->visualRect(m->model()->index(1, 1));
+    const QImage shot = m->Wordwell->viewport()->grab().toImage().copy(text);
+    int coloured = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            coloured +=
+                qMax(c.red(), qMax(c.green(), c.blue())) - qMin(c.red(), qMin(c.green(), c.blue())) > 80;
+        }
+    QVERIFY2(coloured > 10, qPrintable(QString::number(coloured)));
 }
 
 QTEST_MAIN(TestMaintenance)

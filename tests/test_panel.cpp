@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QFile>
 #include <QMenuBar>
+#include <QWindow>
 #include <QtTest>
 
 // The control panel as the user finds it after a start of the whole program.
@@ -235,7 +236,8 @@ static QString describe(Window1* p, const QString& what)
         {"MinimizeTimer", [p] { return QString::number(p->MinimizeTimer->mode()); }},
         {"position",
          [p] { return QStringLiteral("%1,%2").arg(p->geometry().left()).arg(p->geometry().top()); }},
-        {"opacity", [] { return QString::number(Module1::w->Transparency(), 'g', 4); }},
+        // What the native window was given, not the number the overlay keeps.
+        {"opacity", [] { return QString::number(Module1::w->window()->opacity(), 'g', 4); }},
         {"TimerPeriod", [] { return QString::number(Module1::TimerPeriod); }},
     };
     return d.value(what, [] { return QStringLiteral("?"); })();
@@ -282,7 +284,7 @@ void TestPanel::restoredSettings()
     for (const auto& [what, value] : expected)
         QCOMPARE(describe(panel, what) + " " + what, QString(value) + " " + what);
     QVERIFY(Module1::w1);
-    QCOMPARE(Module1::w1->Transparency(), 128 / 255.0);
+    QCOMPARE(Module1::w1->window()->opacity(), 128 / 255.0);
     QCOMPARE(prefModule::MyMode, QStringLiteral("ListOrder"));
     QCOMPARE(prefModule::ReverseMode, QStringLiteral("True"));
     QVERIFY(!prefModule::MainDisplayFlag);
@@ -295,12 +297,13 @@ void TestPanel::handlersRunForUnchangedValues()
     prefModule::Darkness = 255;
     Module1::RTimeBetweenFlashes = std::make_unique<Random>();
     Module1::w = new MyOverlayWindowMBS();
+    QCOMPARE(Module1::w->Create(0, 0, 100, 100), 0);
     Module1::w->setTransparency(0.25);
     prefModule::MyMode = QStringLiteral("Random");
     Window1* panel = Window1::instance();
     QCOMPARE(panel->TimeMin->text(), QStringLiteral("14"));
     QCOMPARE(panel->TimeMax->text(), QStringLiteral("20"));
-    QCOMPARE(Module1::w->Transparency(), 1.0);
+    QCOMPARE(Module1::w->window()->opacity(), 1.0);
     QCOMPARE(panel->DarkPercent->text(), QStringLiteral("100 %"));
     QCOMPARE(prefModule::ReverseMode, QStringLiteral("False"));
     QCOMPARE(prefModule::MainDisplayFlag, true);
@@ -356,8 +359,8 @@ void TestPanel::darkness()
     panel->Slider3->setValue(value);
     QCOMPARE(panel->DarkPercent->text(), readout);
     QCOMPARE(panel->Sample->palette().color(QPalette::WindowText), QColor(grey, grey, grey));
-    QCOMPARE(Module1::w->Transparency(), value / 255.0);
-    QCOMPARE(Module1::w1->Transparency(), value / 255.0);
+    QCOMPARE(Module1::w->window()->opacity(), value / 255.0);
+    QCOMPARE(Module1::w1->window()->opacity(), value / 255.0);
     QCOMPARE(prefModule::Darkness, value);
 }
 

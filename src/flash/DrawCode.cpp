@@ -55,6 +55,10 @@ void layOutAndDraw(CGContextMBS& context, int width, int height)
             style.setSize(double(s) * Module1::Scale);
         }
 
+        // More lines change nothing once these cannot fit: a pass that will shrink stops at the first
+        // line past 95 % of the height, the last pass (at the floor) once past the whole height,
+        // where the cut keeps only the lines that fit. A long message costs what its shown lines do.
+        const bool lastPass = s - 1 < 10;
         int p = 0;
         while (p < N) {
             const int q = layout.BreakLine(p, L, true);
@@ -68,6 +72,8 @@ void layOutAndDraw(CGContextMBS& context, int width, int height)
             D = descent;
             n = n + 1;
             p = q;
+            if (lastPass ? H < h[0] * n : 0.95 * H < double(h[0]) * n)
+                break;
         }
 
         // Nothing to lay out: no size can help, and there is no first line to fit.

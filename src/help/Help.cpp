@@ -4,6 +4,7 @@
 #include "help/HelpMenuBar.h"
 #include "help/HelpPrint.h"
 #include "platform/Desktop.h"
+#include "platform/StyledTextArea.h"
 
 #include <QFile>
 #include <QMenuBar>
@@ -61,7 +62,7 @@ Help::Help()
     body = new QWidget(this);
     body->setFixedSize(kWidth, kHeight);
 
-    TextArea1 = new QTextEdit(body);
+    TextArea1 = new StyledTextArea(body);
     TextArea1->setObjectName(QStringLiteral("TextArea1"));
     TextArea1->setGeometry(20, 19, 310, 309);
     TextArea1->setFrameShape(QFrame::StyledPanel);
@@ -76,9 +77,6 @@ Help::Help()
         palette.setColor(group, QPalette::Base, Qt::white);
         palette.setColor(group, QPalette::Text, Qt::black);
     }
-    // The selection disappears while the area is not focused.
-    palette.setColor(QPalette::Inactive, QPalette::Highlight, Qt::white);
-    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
     TextArea1->setPalette(palette);
 
     // Lies beyond the window's right edge: a tool for whoever maintains the heading table.

@@ -81,9 +81,12 @@ void MessageItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QM
     option->state &= ~QStyle::State_HasFocus;
     if (option->text.size() > kMaxShownLength)
         option->text.truncate(kMaxShownLength);
-    // Dark text on the bright category green, whatever the colour scheme.
-    if (option->backgroundBrush.style() != Qt::NoBrush)
+    // Dark text on the bright category green, whatever the colour scheme. The green itself comes
+    // from the list's CellBackgroundPaint handler alone.
+    if (option->backgroundBrush.style() != Qt::NoBrush) {
         option->palette.setColor(QPalette::Text, Qt::black);
+        option->backgroundBrush = QBrush();
+    }
 }
 
 QWidget* MessageItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,

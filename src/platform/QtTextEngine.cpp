@@ -56,6 +56,64 @@ QCache<QString, GlyphImage>& glyphCache()
     return cache;
 }
 
+// Colour emoji (Noto Color Emoji) are bitmaps without an outline: Qt draws them in their own colours
+// as a glyph run. Asking such a font for a glyph's outline first spoils Qt's cached glyph, so the
+// kind of font is told by its colour bitmap tables instead.
+bool hasColourBitmaps(const QRawFont& font)
+{
+    static QHash<QString, bool> known;
+    const QString key = font.familyName() + QLatin1Char('|') + font.styleName();
+    const auto it = known.constFind(key);
+    if (it != known.constEnd())
+        return *it;
+    const bool colour = !font.fontTable("CBLC").isEmpty() || !font.fontTable("sbix").isEmpty();
+    known.insert(key, colour);
+    return colour;
+}
+
+// A colour glyph drawn the way Qt draws it, cut down to its ink (a space has none).
+GlyphImage bitmapGlyph(const QRawFont& font, quint32 glyph, const QColor& color, qreal dpr)
+{
+    GlyphImage result;
+    const QList<QPointF> advances = font.advancesForGlyphIndexes(QList<quint32>{glyph});
+    const qreal advance = advances.isEmpty() ? 0 : advances.first().x();
+    const QRectF box =
+        font.boundingRect(glyph) | QRectF(0, -font.ascent(), advance, font.ascent() + font.descent());
+    const QRect bounds = QTransform::fromScale(dpr, dpr).mapRect(box).toAlignedRect().adjusted(-2, -2, 2, 2);
+    if (bounds.isEmpty())
+        return result;
+    QImage image(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QGlyphRun run;
+        run.setRawFont(font);
+        run.setGlyphIndexes({glyph});
+        run.setPositions({QPointF(0, 0)});
+        QPainter p(&image);
+        p.translate(-bounds.topLeft());
+        p.scale(dpr, dpr);
+        p.setPen(color);
+        p.drawGlyphRun(QPointF(0, 0), run);
+    }
+    int left = image.width(), top = image.height(), right = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x])) {
+                left = qMin(left, x);
+                right = qMax(right, x);
+                top = qMin(top, y);
+                bottom = qMax(bottom, y);
+            }
+    }
+    if (right < 0)
+        return result;
+    const QRect ink(QPoint(left, top), QPoint(right, bottom));
+    result.image = image.copy(ink);
+    result.offset = bounds.topLeft() + ink.topLeft();
+    return result;
+}
+
 const GlyphImage* glyphImage(const QRawFont& font, quint32 glyph, const QColor& color, qreal dpr)
 {
     const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
@@ -68,18 +126,24 @@ const GlyphImage* glyphImage(const QRawFont& font, quint32 glyph, const QColor& 
     if (const GlyphImage* cached = glyphCache().object(key))
         return cached;
     auto* entry = new GlyphImage;
-    const QPainterPath path = font.pathForGlyph(glyph);
-    const QRect bounds =
-        QTransform::fromScale(dpr, dpr).mapRect(path.boundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
-    if (!path.isEmpty() && !bounds.isEmpty()) {
-        entry->image = QImage(bounds.size(), QImage::Format_ARGB32_Premultiplied);
-        entry->image.fill(Qt::transparent);
-        QPainter p(&entry->image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.translate(-bounds.topLeft());
-        p.scale(dpr, dpr);
-        p.fillPath(path, color);
-        entry->offset = bounds.topLeft();
+    const QPainterPath path = hasColourBitmaps(font) ? QPainterPath() : font.pathForGlyph(glyph);
+    if (!path.isEmpty()) {
+        const QRect bounds = QTransform::fromScale(dpr, dpr)
+                                 .mapRect(path.boundingRect())
+                                 .toAlignedRect()
+                                 .adjusted(-1, -1, 1, 1);
+        if (!bounds.isEmpty()) {
+            entry->image = QImage(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+            entry->image.fill(Qt::transparent);
+            QPainter p(&entry->image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.translate(-bounds.topLeft());
+            p.scale(dpr, dpr);
+            p.fillPath(path, color);
+            entry->offset = bounds.topLeft();
+        }
+    } else if (hasColourBitmaps(font)) {
+        *entry = bitmapGlyph(font, glyph, color, dpr);
     }
     const qsizetype cost = qMax<qsizetype>(64, entry->image.sizeInBytes());
     glyphCache().insert(key, entry, cost);
@@ -99,54 +163,95 @@ QFont QtTextEngine::fontFor(const TextStyle& style)
 
 bool QtTextEngine::matches(const QString& text, const TextStyle& style) const
 {
-    return m_lines.layout && m_lines.style.size == style.size && m_lines.style.bold == style.bold &&
-           m_lines.style.fallback == style.fallback && m_lines.text == text;
+    if (m_lines.chunks.empty() || m_lines.style.size != style.size || m_lines.style.bold != style.bold ||
+        m_lines.style.fallback != style.fallback || m_lines.text.size() != text.size())
+        return false;
+    // The same message comes back shared at every call; comparing a megabyte each time would cost
+    // more than the lines.
+    return m_lines.text.constData() == text.constData() || m_lines.text == text;
 }
 
-void QtTextEngine::restart(const QString& text, const TextStyle& style, int start)
+void QtTextEngine::openChunk(int start, int length)
 {
-    if (m_lines.layout && m_lines.open)
-        m_lines.layout->endLayout();
-    m_lines.text = text;
-    m_lines.style = style;
-    m_lines.base = start;
-    m_lines.layout = std::make_unique<QTextLayout>(text.mid(start), fontFor(style));
-    m_lines.layout->setTextOption(lineOption());
-    m_lines.layout->setCacheEnabled(true);
-    m_lines.layout->beginLayout();
-    m_lines.open = true;
+    // Only the newest chunk takes lines.
+    if (!m_lines.chunks.empty() && m_lines.chunks.back().open) {
+        m_lines.chunks.back().layout->endLayout();
+        m_lines.chunks.back().open = false;
+    }
+    const QString& text = m_lines.text;
+    Chunk chunk;
+    chunk.base = start;
+    chunk.end = int(qMin<qsizetype>(text.size(), qsizetype(start) + length));
+    chunk.layout = std::make_unique<QTextLayout>(text.mid(start, chunk.end - start), fontFor(m_lines.style));
+    QTextOption option = lineOption();
+    // The direction of the text from here to its end, as if it were laid out whole.
+    option.setTextDirection(QStringView(text).mid(start).isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    chunk.layout->setTextOption(option);
+    chunk.layout->setCacheEnabled(true);
+    chunk.layout->beginLayout();
+    chunk.open = true;
+    m_lines.chunks.push_back(std::move(chunk));
     m_lines.next = start;
-    m_lines.lineAt.clear();
 }
 
 int QtTextEngine::breakLine(const QString& text, const TextStyle& style, int start, double width)
 {
     if (start < 0 || start >= text.size() || !usable(style))
         return start;
-    if (!matches(text, style) || !m_lines.open || m_lines.next != start)
-        restart(text, style, start);
-    QTextLine line = m_lines.layout->createLine();
-    if (!line.isValid())
-        return start;
-    line.setLineWidth(qMax(0.0, width));
-    line.setPosition(QPointF(0, 0));
-    if (line.textLength() <= 0)
-        return start;
-    m_lines.lineAt.insert(start, line.lineNumber());
-    m_lines.next = m_lines.base + line.textStart() + line.textLength();
-    return m_lines.next;
+    if (!matches(text, style)) {
+        m_lines.chunks.clear();
+        m_lines.lineAt.clear();
+        m_lines.text = text;
+        m_lines.style = style;
+    }
+    // A chunk holds a few lines; a line that reaches the chunk's last characters may owe its end to
+    // the chunk, not to the width, and is laid out again in the next chunk, which starts with it
+    // and is twice as long when the line alone filled this one.
+    constexpr int kChunk = 512;
+    constexpr int kMargin = 64;
+    if (m_lines.chunks.empty() || !m_lines.chunks.back().open || m_lines.next != start)
+        openChunk(start, kChunk);
+    for (;;) {
+        Chunk& chunk = m_lines.chunks.back();
+        const int size = chunk.end - chunk.base;
+        QTextLine line = chunk.layout->createLine();
+        if (!line.isValid() && chunk.end < text.size()) {
+            openChunk(start, chunk.base == start ? 2 * size : size);
+            continue;
+        }
+        if (!line.isValid())
+            return start;
+        line.setLineWidth(qMax(0.0, width));
+        line.setPosition(QPointF(0, 0));
+        if (line.textLength() <= 0)
+            return start;
+        const int end = chunk.base + line.textStart() + line.textLength();
+        if (chunk.end < text.size() && end > chunk.end - kMargin) {
+            openChunk(start, chunk.base == start ? 2 * size : size);
+            continue;
+        }
+        m_lines.lineAt.insert(start, {int(m_lines.chunks.size()) - 1, line.lineNumber()});
+        m_lines.next = end;
+        return end;
+    }
 }
 
-QTextLine QtTextEngine::lineFor(const QString& text, const TextStyle& style, int offset, int length) const
+QTextLine QtTextEngine::lineFor(const QString& text, const TextStyle& style, int offset, int length,
+                                bool forDrawing)
 {
     if (!matches(text, style))
         return QTextLine();
     const auto it = m_lines.lineAt.constFind(offset);
     if (it == m_lines.lineAt.constEnd())
         return QTextLine();
-    QTextLine line = m_lines.layout->lineAt(*it);
+    Chunk& chunk = m_lines.chunks[size_t(it->first)];
+    QTextLine line = chunk.layout->lineAt(it->second);
     if (line.textLength() != length)
         return QTextLine();
+    if (forDrawing && chunk.open) {
+        chunk.layout->endLayout();
+        chunk.open = false;
+    }
     return line;
 }
 
@@ -155,7 +260,7 @@ TextMetrics QtTextEngine::measure(const QString& text, const TextStyle& style, i
     TextMetrics m;
     if (!usable(style) || offset < 0 || length <= 0 || offset + length > text.size())
         return m;
-    QTextLine line = lineFor(text, style, offset, length);
+    QTextLine line = lineFor(text, style, offset, length, false);
     std::unique_ptr<QTextLayout> own;
     if (!line.isValid()) {
         own = singleLine(text, style, offset, length);
@@ -174,14 +279,9 @@ void QtTextEngine::draw(CGContextMBS& context, const QString& text, const TextSt
     if (!usable(style) || offset < 0 || length <= 0 || offset + length > text.size() ||
         context.image().isNull())
         return;
-    QTextLine line = lineFor(text, style, offset, length);
+    QTextLine line = lineFor(text, style, offset, length, true);
     std::unique_ptr<QTextLayout> own;
-    if (line.isValid()) {
-        if (m_lines.open) {
-            m_lines.layout->endLayout();
-            m_lines.open = false;
-        }
-    } else {
+    if (!line.isValid()) {
         own = singleLine(text, style, offset, length);
         line = own->lineAt(0);
     }

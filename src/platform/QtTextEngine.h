@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QTextLayout>
 #include <memory>
+#include <vector>
 
 // The real text engine: Qt's shaping with font fallback, lines broken at word boundaries and inside
 // a word only when it alone is too wide. One size is one pixel of the window's device-independent
@@ -25,19 +26,26 @@ public:
     static QList<QGlyphRun> glyphRuns(const QString& text, const TextStyle& style, int offset, int length);
 
 private:
-    // The lines broken so far are kept so that measuring and drawing reuse their shaping.
+    // The lines broken so far are kept so that measuring and drawing reuse their shaping. A long
+    // message is laid out in chunks from the current line on, so that a layout costs what its
+    // lines cost, not what the whole message would.
+    struct Chunk {
+        std::unique_ptr<QTextLayout> layout;
+        int base = 0; // where the chunk starts in the message
+        int end = 0;  // where it ends
+        bool open = false;
+    };
     struct Lines {
         QString text;
         TextStyle style;
-        int base = 0; // where the laid-out text starts in the message
-        std::unique_ptr<QTextLayout> layout;
-        bool open = false;
+        std::vector<Chunk> chunks;
         int next = 0;
-        QHash<int, int> lineAt; // message position -> line number
+        QHash<int, std::pair<int, int>> lineAt; // message position -> chunk, line number
     };
     bool matches(const QString& text, const TextStyle& style) const;
-    void restart(const QString& text, const TextStyle& style, int start);
-    // The cached line for exactly this range, if any.
-    QTextLine lineFor(const QString& text, const TextStyle& style, int offset, int length) const;
+    // Starts a chunk of at least `length` characters at `start`.
+    void openChunk(int start, int length);
+    // The cached line for exactly this range, if any; its chunk's layout is ended for drawing.
+    QTextLine lineFor(const QString& text, const TextStyle& style, int offset, int length, bool forDrawing);
     Lines m_lines;
 };

@@ -20,21 +20,47 @@ void check(bool ok)
     if (!ok)
         std::abort();
 }
+
+// The settings as the program uses them: yes/no values by their meaning.
+QStringList settings()
+{
+    using namespace prefModule;
+    return {QString::number(Window1Top),
+            QString::number(Window1Left),
+            QString::number(PeriodBetweenFlashes),
+            QString::number(Darkness),
+            MyMode,
+            RGBcolor,
+            MyAutoMin,
+            QString::number(isTrue(ReverseMode)),
+            QString::number(ThisFontSize),
+            QString::number(MainDisplayFlag),
+            TimeOnScreen,
+            QString::number(MyTime2Min),
+            QString::number(MyTime2Max)};
+}
+
+void readPrefs(const QByteArray& bytes)
+{
+    prefModule::reset();
+    extractDirectivesFromLines(TextFile::splitLines(bytes));
+    prefModule::applyDirectives();
+}
 } // namespace
 
 namespace FuzzTargets {
-
 void prefsFile(const uint8_t* data, size_t size)
 {
-    prefModule::reset();
-    extractDirectivesFromLines(TextFile::splitLines(bytes(data, size)));
-    prefModule::applyDirectives();
-    // What was read is written back as exactly twelve lines, none of them broken.
+    readPrefs(bytes(data, size));
+    const QStringList read = settings();
+    // What was read, written as the program writes it and read again, gives the same settings: a
+    // value that broke a line, ended the file or lost part of itself would change them.
     const QStringList lines = prefModule::prefsLines(prefModule::Window1Top, prefModule::Window1Left,
                                                      QString::number(prefModule::ThisFontSize));
     check(lines.size() == 12);
-    for (const QString& line : lines)
-        check(line.startsWith(QLatin1Char('#')) && !line.contains(QLatin1Char('\n')));
+    readPrefs((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    check(gDirectives.size() == 13);
+    check(settings() == read);
 }
 
 void messageFile(const uint8_t* data, size_t size)
