@@ -10,6 +10,7 @@
 #include "prefs/prefModule.h"
 
 #include <QApplication>
+#include <QPointer>
 
 namespace {
 App* s_app = nullptr;
@@ -45,11 +46,14 @@ void App::Event_Open()
 
     // Load, repair and save the message table through a maintenance window that is never seen.
     // On a first run the control panel opens while it opens, otherwise while it closes.
-    Maintenance* offscreen = Maintenance::instance();
+    QPointer<Maintenance> offscreen = Maintenance::instance();
     offscreen->setAttribute(Qt::WA_DontShowOnScreen);
     offscreen->setGeometry(offscreen->x(), -1000, offscreen->width(), offscreen->height()); // unplaced
     offscreen->show();
     offscreen->close();
+    // Closing destroys a window; on X11 this never-mapped one would otherwise linger, a stale copy
+    // of the table that a screen reader still lists.
+    delete offscreen.data();
 
     Maintenance::instance()->moveClientTo(340, 47);
     Module1::Scale = Module1::UserScreenWidth / 170;

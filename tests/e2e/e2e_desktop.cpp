@@ -19,7 +19,7 @@ void E2eDesktop::iconClassAndQuit()
     QVERIFY(!panel.isEmpty());
 
     const QString icon = x11(QStringLiteral("xprop"), {"-id", panel, "_NET_WM_ICON"});
-    for (int size : {16, 32, 48, 64, 128, 256})
+    for (int size : {16, 32, 48, 64, 128}) // Qt leaves out sizes above 128 on X11
         QVERIFY2(icon.contains(QStringLiteral("Icon (%1 x %1)").arg(size)), qPrintable(icon.left(200)));
     // The launcher's StartupWMClass names this class.
     const QString wmClass = x11(QStringLiteral("xprop"), {"-id", panel, "WM_CLASS"});

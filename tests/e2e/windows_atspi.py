@@ -121,13 +121,15 @@ if maintenance is not None:
         codes = [table.getAccessibleAt(r, c).name for r in range(rows) for c in range(table.nColumns)
                  if table.getAccessibleAt(r, c).name in ("0", "1", "2")]
         check(codes == [], f"no state code is read out (got {codes})")
+        # Message rows (a category's text starts with "*") have a check box in their first cell.
         ticks = []
         for r in range(rows):
             box = table.getAccessibleAt(r, 0)
             text = table.getAccessibleAt(r, 1).name
-            if box.getState().contains(pyatspi.STATE_CHECKABLE):
-                ticks.append(box.name == text and text != "")
-        check(ticks and all(ticks), "each check box is named after the message it ticks")
+            if not text.startswith("*"):
+                ticks.append((box.name, text, box.getState().contains(pyatspi.STATE_CHECKED)))
+        check(ticks and all(name == text and checked for name, text, checked in ticks),
+              f"each check box is named after the message it ticks (got {ticks[:3]})")
 
 # File > Quit: the same shutdown as the close box; the program ends.
 quit_item = menu_item(nodes, "Quit")
