@@ -411,18 +411,22 @@ void TestDesktop::updateErrorIsAWarningKeptWhole()
         QCOMPARE(box->icon(), QMessageBox::Warning);
         auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
         QVERIFY(label);
-        QTextLayout layout(label->text(), label->font());
-        QTextOption option;
-        option.setWrapMode(QTextOption::WordWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QString last;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(label->contentsRect().width());
-            last = label->text().mid(line.textStart(), line.textLength());
+        // Whatever width the box gets on a screen, the last line holds "(Code: 3)" whole.
+        for (int width = 120; width <= 700; ++width) {
+            QTextLayout layout(label->text(), label->font());
+            QTextOption option;
+            option.setWrapMode(QTextOption::WordWrap);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            QString last;
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(width);
+                last = label->text().mid(line.textStart(), line.textLength());
+            }
+            layout.endLayout();
+            QVERIFY2(last.contains(QStringLiteral("(Code:")),
+                     qPrintable(QStringLiteral("%1: %2").arg(width).arg(last)));
         }
-        layout.endLayout();
-        QVERIFY2(last.contains(QStringLiteral("(Code:")), qPrintable(last));
         box->accept();
     });
     Desktop::instance().alertBox(updateWindow::errorMessage(3), Desktop::Icon::Caution, nullptr);
