@@ -175,7 +175,7 @@ void Maintenance::keyPressEvent(QKeyEvent* event)
 
 void Maintenance::moveClientTo(int left, int top)
 {
-    // The specified minimum, lowered by the placement only where the display is shorter.
+    // The window's own minimum, lowered by the placement only where the display is shorter.
     setMinimumHeight(kHeight + menuBarHeight());
     Placement::moveClientTo(this, left, top);
 }
