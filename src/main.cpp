@@ -1,8 +1,8 @@
 #include "app/App.h"
+#include "app/AppIcon.h"
 #include "app/Signals.h"
 
 #include <QApplication>
-#include <QIcon>
 
 int main(int argc, char** argv)
 {
@@ -15,10 +15,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Glimmerline"));
     // No display name: Qt would append it to every window title, and the titles are the program's words.
     QApplication::setDesktopFileName(QStringLiteral("app.glimmerline.Glimmerline"));
-    QIcon icon;
-    for (int size : {16, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/glimmerline-%1.png").arg(size), QSize(size, size));
-    QApplication::setWindowIcon(icon);
+    QApplication::setWindowIcon(applicationIcon());
     QApplication::setQuitOnLastWindowClosed(false); // only the shutdown sequence ends the program
 
     App app;

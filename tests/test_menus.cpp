@@ -71,7 +71,7 @@ static QString placeOf(QMenuBar* bar, QAction* action)
             if (a == action)
                 return path;
             if (a->menu()) {
-                const QString inner = find(a->menu(), path + '/' + a->menu()->title());
+                const QString inner = find(a->menu(), path + '/' + QString(a->menu()->title()).remove('&'));
                 if (!inner.isEmpty())
                     return inner;
             }
@@ -80,7 +80,7 @@ static QString placeOf(QMenuBar* bar, QAction* action)
     };
     for (QAction* top : bar->actions())
         if (top->menu())
-            if (QString p = find(top->menu(), top->menu()->title()); !p.isEmpty())
+            if (QString p = find(top->menu(), QString(top->menu()->title()).remove('&')); !p.isEmpty())
                 return p;
     return QString();
 }
@@ -111,7 +111,9 @@ void TestMenus::items_data()
     QTest::newRow("TimeOnScreenShortest") << "TimeOnScreenShortest"
                                           << "Shortest" << none << "Time On Screen";
     QTest::newRow("HelpShow") << "HelpShow"
-                              << "Show Help" << none << "Glimmerline Help";
+                              << "Show Help" << QKeySequence(Qt::Key_F1) << "Glimmerline Help";
+    QTest::newRow("FileQuit") << "FileQuit"
+                              << "Quit" << QKeySequence(Qt::CTRL | Qt::Key_Q) << "File";
     QTest::newRow("CheckforUpdateCheckNow") << "CheckforUpdateCheckNow"
                                             << "Check Now" << none << "Glimmerline Help/Check for Update";
     QTest::newRow("HelpAbout") << "HelpAbout"
@@ -137,7 +139,7 @@ void TestMenus::items()
     QStringList titles;
     for (QAction* a : bar->actions())
         titles << a->text();
-    QCOMPARE(titles, QStringList({"File", "Edit", "Messages", "Time On Screen", "Glimmerline Help"}));
+    QCOMPARE(titles, QStringList({"&File", "&Edit", "&Messages", "&Time On Screen", "Glimmerline &Help"}));
     const QRect last = bar->actionGeometry(bar->actions().last());
     QVERIFY2(!last.isEmpty() && last.right() < panel->width(), "the last menu does not fit");
 }

@@ -449,8 +449,10 @@ void TestPanel::positionOnAMissingDisplay_data()
 {
     QTest::addColumn<QByteArray>("stored");
     QTest::addColumn<QString>("position");
-    QTest::newRow("on the main display") << QByteArray("500,900") << "900,500";
-    QTest::newRow("partly off the top") << QByteArray("-100,20") << "20,-100";
+    QTest::newRow("on the main display") << QByteArray("400,900") << "900,400";
+    // Placed where it fits: the available area starts below the top bar.
+    QTest::newRow("partly off the top") << QByteArray("-100,20") << "20,25";
+    QTest::newRow("partly off the bottom") << QByteArray("800,900") << "900,495";
     QTest::newRow("on a second display now gone") << QByteArray("100,2000") << "10,70";
     QTest::newRow("far above") << QByteArray("-5000,10") << "10,70";
 }

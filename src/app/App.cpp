@@ -5,10 +5,12 @@
 #include "flash/MyOverlayWindowMBS.h"
 #include "flash/Window1.h"
 #include "messages/Maintenance.h"
+#include "platform/Autostart.h"
 #include "platform/Desktop.h"
 #include "prefs/prefModule.h"
 
 #include <QApplication>
+#include <QPointer>
 
 namespace {
 App* s_app = nullptr;
@@ -46,17 +48,24 @@ void App::Event_Open()
 
     // Load, repair and save the message table through a maintenance window that is never seen.
     // On a first run the control panel opens while it opens, otherwise while it closes.
-    Maintenance* offscreen = Maintenance::instance();
+    QPointer<Maintenance> offscreen = Maintenance::instance();
     offscreen->setAttribute(Qt::WA_DontShowOnScreen);
-    offscreen->moveClientTo(offscreen->geometry().left(), -1000);
+    offscreen->setGeometry(offscreen->x(), -1000, offscreen->width(), offscreen->height()); // unplaced
     offscreen->show();
     offscreen->close();
+    // Closing destroys a window; on X11 this never-mapped one would otherwise linger, a stale copy
+    // of the table that a screen reader still lists.
+    delete offscreen.data();
 
     Maintenance::instance()->moveClientTo(340, 47);
     Module1::Scale = Module1::UserScreenWidth / 170;
     if (Module1::w)
         Module1::w->Hide();
     Window1* panel = Window1::instance();
+    // Filling the font size field gave the focus to the hidden holder; a keyboard or screen reader
+    // user starts on the first control instead.
+    if (panel->focusWidget() == panel->Dummy)
+        panel->AutoMin->setFocus();
     panel->show();
     panel->raise();
     panel->activateWindow();
@@ -130,7 +139,31 @@ bool App::handleMenuCommand(const QString& name)
         return _TimeOnScreenShorter_Action();
     if (name == QLatin1String("TimeOnScreenShortest"))
         return _TimeOnScreenShortest_Action();
+    if (name == QLatin1String("FileQuit"))
+        return _FileQuit_Action();
+    if (name == QLatin1String("FileStartAtLogin"))
+        return _FileStartAtLogin_Action();
     return false;
+}
+
+bool App::_FileQuit_Action()
+{
+    requestQuit(); // the control panel's closing: the same shutdown as its close box
+    return true;
+}
+
+bool App::_FileStartAtLogin_Action()
+{
+    QString error;
+    const bool on = !Autostart::isEnabled();
+    if (!Autostart::setEnabled(on, &error))
+        Desktop::instance().messageBox(
+            (on ? QStringLiteral("Glimmerline could not be set to start at login: ")
+                : QStringLiteral("Glimmerline could not be kept from starting at login: ")) +
+            error + QLatin1Char('.'));
+    if (QAction* login = MenuBar1::instance().item(QStringLiteral("FileStartAtLogin")))
+        login->setChecked(Autostart::isEnabled());
+    return true;
 }
 
 void App::requestQuit()

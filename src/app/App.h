@@ -21,6 +21,9 @@ public:
     bool _TimeOnScreenShorter_Action();
     bool _TimeOnScreenShortest_Action();
     bool handleMenuCommand(const QString& name);
+    // File > Start at Login and File > Quit, the items the platform's application menu would hold.
+    bool _FileStartAtLogin_Action();
+    bool _FileQuit_Action();
 
     // Closes the control panel, which runs the shutdown sequence (signals, session end, quit). Asked
     // during the start-up (a message box there runs its own event loop), it runs once start-up ends.

@@ -1,6 +1,7 @@
 #include "app/MenuBar1.h"
 
 #include "app/App.h"
+#include "platform/Autostart.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +18,12 @@ MenuBar1& MenuBar1::instance()
 MenuBar1::MenuBar1()
 {
     add(QStringLiteral("FilePrintHelp"), QStringLiteral("Print Help"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    // What the platform's application menu holds elsewhere: starting at login and quitting.
+    if (Autostart::supported())
+        add(QStringLiteral("FileStartAtLogin"), QStringLiteral("Start at Login"))->setCheckable(true);
+    QAction* quit = add(QStringLiteral("FileQuit"), QStringLiteral("Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setMenuRole(QAction::QuitRole);
+    quit->setShortcutContext(Qt::ApplicationShortcut); // from the help window and the small ones too
     add(QStringLiteral("EditCut"), QStringLiteral("Cut"), QKeySequence(Qt::CTRL | Qt::Key_X));
     add(QStringLiteral("EditCopy"), QStringLiteral("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
     add(QStringLiteral("EditPaste"), QStringLiteral("Paste"), QKeySequence(Qt::CTRL | Qt::Key_V));
@@ -27,7 +34,7 @@ MenuBar1::MenuBar1()
     add(QStringLiteral("TimeOnScreenShortest"), QStringLiteral("Shortest"))->setCheckable(true);
     add(QStringLiteral("CheckforUpdateCheckNow"), QStringLiteral("Check Now"))
         ->setMenuRole(QAction::ApplicationSpecificRole);
-    add(QStringLiteral("HelpShow"), QStringLiteral("Show Help"));
+    add(QStringLiteral("HelpShow"), QStringLiteral("Show Help"), QKeySequence(Qt::Key_F1));
     add(QStringLiteral("HelpAbout"), QStringLiteral("About..."))->setMenuRole(QAction::AboutRole);
 }
 
@@ -69,21 +76,25 @@ QMenuBar* MenuBar1::attach(QWidget* window, QWidget* body)
         });
         return m;
     };
-    QMenu* file = menu(QStringLiteral("File"), QStringLiteral("FileMenu"));
+    QMenu* file = menu(QStringLiteral("&File"), QStringLiteral("FileMenu"));
     file->addAction(item(QStringLiteral("FilePrintHelp")));
-    QMenu* edit = menu(QStringLiteral("Edit"), QStringLiteral("EditMenu"));
+    file->addSeparator();
+    if (QAction* login = item(QStringLiteral("FileStartAtLogin")))
+        file->addAction(login);
+    file->addAction(item(QStringLiteral("FileQuit")));
+    QMenu* edit = menu(QStringLiteral("&Edit"), QStringLiteral("EditMenu"));
     edit->addAction(item(QStringLiteral("EditCut")));
     edit->addAction(item(QStringLiteral("EditCopy")));
     edit->addAction(item(QStringLiteral("EditPaste")));
     edit->addSeparator()->setObjectName(QStringLiteral("UntitledSeparator"));
     edit->addAction(item(QStringLiteral("EditSelectAll")));
-    QMenu* messages = menu(QStringLiteral("Messages"), QStringLiteral("MessagesMenu"));
+    QMenu* messages = menu(QStringLiteral("&Messages"), QStringLiteral("MessagesMenu"));
     messages->addAction(item(QStringLiteral("MessagesShow")));
-    QMenu* tos = menu(QStringLiteral("Time On Screen"), QStringLiteral("TimeOnScreenMenu"));
+    QMenu* tos = menu(QStringLiteral("&Time On Screen"), QStringLiteral("TimeOnScreenMenu"));
     tos->addAction(item(QStringLiteral("TimeOnScreenNormal")));
     tos->addAction(item(QStringLiteral("TimeOnScreenShorter")));
     tos->addAction(item(QStringLiteral("TimeOnScreenShortest")));
-    QMenu* help = menu(QStringLiteral("Glimmerline Help"), QStringLiteral("HelpMenu"));
+    QMenu* help = menu(QStringLiteral("Glimmerline &Help"), QStringLiteral("HelpMenu"));
     help->addAction(item(QStringLiteral("HelpShow")));
     // The two application-menu items: macOS moves them into its application menu by their roles;
     // elsewhere there is no application menu, so they stay at the end of the help menu, where such
@@ -129,6 +140,9 @@ void MenuBar1::enableMenuItems()
     // Every item is created with automatic enabling on.
     for (QAction* action : std::as_const(m_items))
         action->setEnabled(true);
+    // Whatever changed the autostart entry meanwhile (another program, the desktop's settings).
+    if (QAction* login = item(QStringLiteral("FileStartAtLogin")))
+        login->setChecked(Autostart::isEnabled());
     if (App* app = App::instance())
         app->Event_EnableMenuItems();
 }

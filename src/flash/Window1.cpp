@@ -9,8 +9,10 @@
 #include "help/HelpPrint.h"
 #include "help/selfTest.h"
 #include "messages/Maintenance.h"
+#include "platform/Accessibility.h"
 #include "platform/Desktop.h"
 #include "platform/Numbers.h"
+#include "platform/Placement.h"
 #include "prefs/prefModule.h"
 
 #include <QTextBoundaryFinder>
@@ -258,11 +260,16 @@ void Window1::setAccessibility()
     NumWords->setAccessibleDescription(QStringLiteral("Number of checked messages"));
     Suggestions->setAccessibleName(QStringLiteral("Messages to flash"));
     Dummy->setAccessibleName(QStringLiteral("Focus holder"));
+    // Helpers outside the visible area, and the corner that draws nothing, are no user's business.
+    for (QWidget* helper : {static_cast<QWidget*>(Suggestions), static_cast<QWidget*>(StaticText15),
+                            static_cast<QWidget*>(NumWords), static_cast<QWidget*>(Dummy),
+                            static_cast<QWidget*>(EasterEgg)})
+        Accessibility::hide(helper);
 }
 
 void Window1::moveClientTo(int left, int top)
 {
-    setGeometry(left, top, width(), height());
+    Placement::moveClientTo(this, left, top);
 }
 
 void Window1::Event_Open()
@@ -271,7 +278,7 @@ void Window1::Event_Open()
     // run's place then.
     int left = prefModule::Window1Left;
     int top = prefModule::Window1Top;
-    const QRect wanted(left, top, width(), height());
+    const QRect wanted(Placement::origin() + QPoint(left, top), size());
     bool reachable = false;
     for (int i = 0; i < Desktop::instance().displayCount(); ++i)
         reachable = reachable || Desktop::instance().displayFrame(i).intersects(wanted);

@@ -48,6 +48,7 @@ AboutBox::AboutBox() : InstanceWindow(nullptr, Qt::Window | Qt::WindowTitleHint 
 {
     setWindowTitle(QStringLiteral("About..."));
     setFixedSize(250, 334);
+    closeWithKeys();
 
     StaticText1 = label(QStringLiteral("Glimmerline"), QRect(20, 20, 210, 101), arialBold(30),
                         Qt::AlignHCenter, true, this);

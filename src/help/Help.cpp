@@ -3,6 +3,7 @@
 #include "flash/Window1.h"
 #include "help/HelpMenuBar.h"
 #include "help/HelpPrint.h"
+#include "platform/Accessibility.h"
 #include "platform/Desktop.h"
 #include "platform/StyledTextArea.h"
 
@@ -58,6 +59,7 @@ Help::Help()
                      Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("Help"));
+    closeWithKeys();
 
     body = new QWidget(this);
     body->setFixedSize(kWidth, kHeight);
@@ -84,6 +86,7 @@ Help::Help()
     PushButton1->setObjectName(QStringLiteral("PushButton1"));
     PushButton1->setGeometry(382, 329, 15, 19);
     PushButton1->setFocusPolicy(Qt::NoFocus);
+    Accessibility::hide(PushButton1);
     connect(PushButton1, &QPushButton::clicked, this, &Help::PushButton1_Action);
 
     auto* layout = new QVBoxLayout(this);

@@ -29,6 +29,7 @@ selfTest::selfTest() : InstanceWindow(nullptr, Qt::Window | Qt::WindowTitleHint 
 {
     setWindowTitle(QStringLiteral("Self Test"));
     setFixedSize(231, 99);
+    closeWithKeys();
 
     StaticText1 = label(QStringLiteral("Version:"), QRect(53, 19, 54, 20), Qt::AlignLeft, this);
     StaticText2 = label(QStringLiteral("2.5.0 Intel"), QRect(106, 19, 71, 20), Qt::AlignRight, this);

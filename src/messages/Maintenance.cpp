@@ -3,10 +3,12 @@
 #include "app/MenuBar1.h"
 #include "flash/Window1.h"
 #include "messages/DefaultList.h"
+#include "platform/Accessibility.h"
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
 #include "platform/Numbers.h"
 #include "platform/Paths.h"
+#include "platform/Placement.h"
 #include "platform/TextFile.h"
 
 #include <QDir>
@@ -113,6 +115,9 @@ Maintenance::Maintenance()
     Wordwell2->setGeometry(330, 16, 200, 100);
     Wordwell2->addItems(defaultMessageList());
     Wordwell2->hide();
+    Accessibility::hide(Wordwell2);
+    Wordwell->setAccessibleName(QStringLiteral("Messages"));
+    NewWord->setAccessibleName(StaticText2->text());
 
     Wordwell_Open();
     WordwellDelegate->CellBackgroundPaint = [this](QPainter* g, int row, int column, const QRect& cell) {
@@ -153,7 +158,8 @@ void Maintenance::layoutControls()
         menuBar->setGeometry(0, 0, width(), top);
     body->setGeometry(0, top, width(), height() - top);
     // The list takes all the height gained; everything below it keeps its distance from the bottom.
-    const int grow = qMax(0, body->height() - kHeight);
+    // On a display too short for the window the list gives up height, so every button stays in view.
+    const int grow = qMax(kMinListHeight - 178, body->height() - kHeight);
     Wordwell->setGeometry(18, 16, 282, 178 + grow);
     for (const auto& [control, place] : m_bottomControls)
         control->setGeometry(place.translated(0, grow));
@@ -182,7 +188,9 @@ void Maintenance::keyPressEvent(QKeyEvent* event)
 
 void Maintenance::moveClientTo(int left, int top)
 {
-    setGeometry(left, top, width(), height());
+    // The window's own minimum, lowered by the placement only where the display is shorter.
+    setMinimumHeight(kHeight + menuBarHeight());
+    Placement::moveClientTo(this, left, top);
 }
 
 void Maintenance::Event_Open()

@@ -81,6 +81,7 @@ public:
     static constexpr int kWidth = 320;
     static constexpr int kHeight = 494;
     static constexpr int kMaxHeight = 32000;
+    static constexpr int kMinListHeight = 60; // on a display shorter than the window
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

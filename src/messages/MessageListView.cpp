@@ -73,13 +73,12 @@ void MessageListView::resizeEvent(QResizeEvent* event)
 
 void MessageListView::fitColumns()
 {
-    // 10 % check boxes, 90 % text, the state code never shown. The viewport narrows when the
+    // 10 % check boxes, 90 % text (the state code is no column). The viewport narrows when the
     // vertical scroll bar comes, so the columns follow it and no horizontal scroll bar is needed.
     const int width = viewport()->width();
     const int first = qMax(1, (width * 10 + 50) / 100);
     setColumnWidth(0, first);
     setColumnWidth(1, qMax(1, width - first));
-    setColumnHidden(2, true);
 }
 
 void MessageListView::mousePressEvent(QMouseEvent* event)

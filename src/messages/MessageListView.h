@@ -3,7 +3,7 @@
 #include <QTableView>
 #include <functional>
 
-// The list box of the message table: check box, text and the hidden state code. Rows move only by
+// The list box of the message table: check box and text. Rows move only by
 // a drag inside this list, and a drop always lands between two rows, never onto one.
 class MessageListView : public QTableView {
     Q_OBJECT

@@ -26,7 +26,7 @@ int MessageTableModel::rowCount(const QModelIndex& parent) const
 
 int MessageTableModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : 3;
+    return parent.isValid() ? 0 : kColumns;
 }
 
 QVariant MessageTableModel::data(const QModelIndex& index, int role) const
@@ -38,16 +38,15 @@ QVariant MessageTableModel::data(const QModelIndex& index, int role) const
     case 0:
         if (role == Qt::CheckStateRole && r.hasCheckBox)
             return r.isChecked() ? Qt::Checked : Qt::Unchecked;
+        // A screen reader says which message the box ticks.
+        if (role == Qt::AccessibleTextRole && r.hasCheckBox)
+            return r.text;
         break;
     case 1:
         if (role == Qt::DisplayRole || role == Qt::EditRole)
             return r.text;
         if (role == Qt::BackgroundRole && r.highlight)
             return kCategoryColor;
-        break;
-    case 2:
-        if (role == Qt::DisplayRole || role == Qt::EditRole)
-            return r.code;
         break;
     }
     return {};
@@ -60,7 +59,7 @@ bool MessageTableModel::setData(const QModelIndex& index, const QVariant& value,
     MessageRow& r = m_rows[size_t(index.row())];
     if (index.column() == 0 && role == Qt::CheckStateRole && r.hasCheckBox && r.code != QLatin1String("2")) {
         r.code = value.toInt() == Qt::Checked ? QStringLiteral("1") : QStringLiteral("0");
-        emit dataChanged(index, this->index(index.row(), 2));
+        emit dataChanged(index, this->index(index.row(), kColumns - 1));
         emit cellAction(index.row(), 0);
         return true;
     }
@@ -126,7 +125,7 @@ void MessageTableModel::setCode(int i, const QString& code)
     if (i < 0 || i >= rowCount())
         return;
     m_rows[size_t(i)].code = code;
-    emit dataChanged(index(i, 0), index(i, 2));
+    emit dataChanged(index(i, 0), index(i, kColumns - 1));
 }
 
 void MessageTableModel::setMessageCodes(int first, int last, const QString& code)
@@ -138,7 +137,7 @@ void MessageTableModel::setMessageCodes(int first, int last, const QString& code
     for (int i = first; i <= last; ++i)
         if (m_rows[size_t(i)].hasCheckBox)
             m_rows[size_t(i)].code = code;
-    emit dataChanged(index(first, 0), index(last, 2));
+    emit dataChanged(index(first, 0), index(last, kColumns - 1));
 }
 
 void MessageTableModel::setText(int i, const QString& text)

@@ -32,12 +32,14 @@ struct MessageCounts {
     qint64 categories = 0;
 };
 
-// The table behind the maintenance window's list: column 0 the check box, column 1 the text,
-// column 2 the state code (never shown).
+// The table behind the maintenance window's list: column 0 the check box, column 1 the text. The
+// state code is never shown, so it is no column a screen reader could read; it lives in each row.
 class MessageTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     static inline const QColor kCategoryColor{79, 255, 20};
+
+    static constexpr int kColumns = 2;
 
     using QAbstractTableModel::QAbstractTableModel;
 

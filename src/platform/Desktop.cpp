@@ -55,6 +55,29 @@ void QtDesktop::messageBox(const QString& text, QWidget* parent)
     box.exec();
 }
 
+QString Desktop::keepLastWordsTogether(const QString& text)
+{
+    const qsizetype space = text.lastIndexOf(QLatin1Char(' '));
+    if (space <= 0 || text.size() - space > 12)
+        return text;
+    QString kept = text;
+    kept[space] = QChar(0x00A0);
+    return kept;
+}
+
+void QtDesktop::alertBox(const QString& text, Icon icon, QWidget* parent)
+{
+    const QMessageBox::Icon shown = icon == Icon::Caution ? QMessageBox::Warning
+                                    : icon == Icon::Stop  ? QMessageBox::Critical
+                                    : icon == Icon::Note  ? QMessageBox::Information
+                                    : icon == Icon::Question ? QMessageBox::Question
+                                                             : QMessageBox::NoIcon;
+    QMessageBox box(shown, QGuiApplication::applicationDisplayName(), keepLastWordsTogether(text), QMessageBox::Ok,
+                    parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 bool QtDesktop::confirm(const QString& text, QWidget* parent)
 {
     QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), text,

@@ -28,6 +28,8 @@ public:
 
     // A modal message box with one OK button.
     virtual void messageBox(const QString& text, QWidget* parent = nullptr) = 0;
+    // The same with an icon (Caution: a warning). Its last words are never split over two lines.
+    virtual void alertBox(const QString& text, Icon /*icon*/, QWidget* parent = nullptr) { messageBox(text, parent); }
     // OK/Cancel with the caution icon and Cancel as the default; true for OK.
     virtual bool confirm(const QString& text, QWidget* parent = nullptr) = 0;
     // Action button (standard affirmative caption), Cancel, and an alternate button.
@@ -50,6 +52,9 @@ public:
     virtual QRect availableArea(int index) = 0;
 
     static Desktop& instance();
+    // `text` with its last space made unbreakable when the last word is short, so that a line
+    // never ends in a lone "3)".
+    static QString keepLastWordsTogether(const QString& text);
     // Replaces the current implementation (tests); returns the previous one.
     static std::unique_ptr<Desktop> install(std::unique_ptr<Desktop> desktop);
 };
@@ -57,6 +62,7 @@ public:
 class QtDesktop : public Desktop {
 public:
     void messageBox(const QString& text, QWidget* parent) override;
+    void alertBox(const QString& text, Icon icon, QWidget* parent) override;
     bool confirm(const QString& text, QWidget* parent) override;
     ThreeButtonResult threeButton(const QString& title, const QString& message, const QString& explanation,
                                   const QString& alternateCaption, Icon icon, QWidget* parent) override;

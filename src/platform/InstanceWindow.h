@@ -20,6 +20,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Escape and the platform's close-window keys (Ctrl+W) close this window, as in a dialog.
+    void closeWithKeys();
 };
 
 template <class W> class Instance {

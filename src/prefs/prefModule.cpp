@@ -3,6 +3,7 @@
 #include "flash/Window1.h"
 #include "platform/Numbers.h"
 #include "platform/Paths.h"
+#include "platform/Placement.h"
 #include "platform/TextFile.h"
 #include "prefs/directiveClass.h"
 
@@ -126,9 +127,10 @@ void savePrefs()
         return;
     Window1* panel = Window1::instance();
     MyAutoMin = panel->AutoMin->isChecked() ? QStringLiteral("True") : QStringLiteral("False");
-    const QRect frame = panel->geometry();
+    // Counted from the main display's top-left, as the opening places it.
+    const QPoint place = Placement::clientPosition(panel);
     // A file that cannot be written is left as it was; nothing is reported.
-    TextFile::writeLines(path, prefsLines(frame.top(), frame.left(), panel->MaxFontSize->text()));
+    TextFile::writeLines(path, prefsLines(place.y(), place.x(), panel->MaxFontSize->text()));
 }
 
 } // namespace prefModule

@@ -218,7 +218,7 @@ void updateWindow::hp_Error(int code)
         return;
     m_ended = true;
     Desktop::instance().beep();
-    Desktop::instance().messageBox(errorMessage(code), this);
+    Desktop::instance().alertBox(errorMessage(code), Desktop::Icon::Caution, this);
     close();
 }
 

@@ -11,8 +11,15 @@ ScriptedDesktop& ScriptedDesktop::install()
 void ScriptedDesktop::messageBox(const QString& text, QWidget*)
 {
     messages.append(text);
+    messageIcons.append(Icon::None);
     if (onMessageBox)
         onMessageBox(text);
+}
+
+void ScriptedDesktop::alertBox(const QString& text, Icon icon, QWidget* parent)
+{
+    messageBox(text, parent);
+    messageIcons.last() = icon;
 }
 
 bool ScriptedDesktop::confirm(const QString& text, QWidget*)

@@ -14,6 +14,7 @@ public:
     static ScriptedDesktop& install();
 
     QStringList messages;      // message box texts, in order
+    QList<Icon> messageIcons;  // each message box's icon (None for a plain one)
     QStringList confirmations; // confirmation texts
     QStringList threeButtonMessages;
     QStringList threeButtonAlternates; // the alternate button's caption
@@ -37,6 +38,7 @@ public:
     std::function<void(const QString&)> onMessageBox;
 
     void messageBox(const QString& text, QWidget* parent) override;
+    void alertBox(const QString& text, Icon icon, QWidget* parent) override;
     bool confirm(const QString& text, QWidget* parent) override;
     ThreeButtonResult threeButton(const QString& title, const QString& message, const QString& explanation,
                                   const QString& alternateCaption, Icon icon, QWidget* parent) override;

@@ -1,0 +1,438 @@
+#include "app/App.h"
+#include "app/AppIcon.h"
+#include "app/MenuBar1.h"
+#include "flash/Window1.h"
+#include "help/AboutBox.h"
+#include "help/Help.h"
+#include "help/selfTest.h"
+#include "messages/Maintenance.h"
+#include "platform/Autostart.h"
+#include "prefs/prefModule.h"
+#include "support/ScriptedDesktop.h"
+#include "support/TestEnv.h"
+#include "update/updateWindow.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTextLayout>
+#include <QtTest>
+#include <memory>
+
+// The program as a desktop citizen: its icon, what a screen reader meets, the keyboard, quitting
+// and starting at login.
+class TestDesktop : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void iconHasEverySize();
+    void windowsAreWindowsToAScreenReader();
+    void helpersAreNotExposed();
+    void maintenanceControlsAreNamed();
+    void startUpLeavesOneMaintenanceWindow();
+    void firstFocusIsOnAVisibleControl();
+    void quitRunsTheShutdown_data();
+    void quitRunsTheShutdown();
+    void menuTitlesHaveMnemonics();
+    void f1ShowsHelp();
+    void keysCloseTheSmallWindows_data();
+    void keysCloseTheSmallWindows();
+    void startAtLogin();
+    void startAtLoginEntryQuotesItsProgram_data();
+    void startAtLoginEntryQuotesItsProgram();
+    void updateErrorIsAWarningKeptWhole();
+
+private:
+    Window1* start();
+    static void activate(QWidget* w);
+
+    TestHome m_home;
+    ScriptedDesktop* m_desktop = nullptr;
+    std::unique_ptr<App> m_app;
+    int m_quits = 0;
+};
+
+void TestDesktop::initTestCase()
+{
+    // As the program names itself; the autostart entry is named after it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("app.glimmerline.Glimmerline"));
+    QCoreApplication::setApplicationName(QStringLiteral("Glimmerline"));
+}
+
+void TestDesktop::init()
+{
+    resetProgramState();
+    m_desktop = &ScriptedDesktop::install();
+    QFile::remove(prefModule::filePath());
+    QFile::remove(Maintenance::filePath());
+    QFile::remove(Autostart::entryPath());
+    m_quits = 0;
+}
+
+void TestDesktop::cleanup()
+{
+    m_app.reset();
+    resetProgramState();
+}
+
+Window1* TestDesktop::start()
+{
+    m_app = std::make_unique<App>();
+    m_app->quit = [this] { ++m_quits; };
+    m_app->Event_Open();
+    return Window1::existing();
+}
+
+void TestDesktop::activate(QWidget* w)
+{
+    w->show();
+    QApplication::setActiveWindow(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+}
+
+void TestDesktop::iconHasEverySize()
+{
+    const QIcon icon = applicationIcon();
+    QCOMPARE(icon.availableSizes(),
+             (QList<QSize>{{16, 16}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
+    QVERIFY(!icon.pixmap(16, 16).isNull());
+    QVERIFY(!icon.pixmap(256, 256).isNull());
+}
+
+// A node's children's names, as a screen reader lists them.
+static QStringList childNames(QAccessibleInterface* node)
+{
+    QStringList names;
+    for (int i = 0; i < node->childCount(); ++i)
+        if (QAccessibleInterface* child = node->child(i))
+            names << child->text(QAccessible::Name);
+    return names;
+}
+
+// Every node under `node`, depth first.
+static void collect(QAccessibleInterface* node, QList<QAccessibleInterface*>& out)
+{
+    out << node;
+    for (int i = 0; i < node->childCount(); ++i)
+        if (QAccessibleInterface* child = node->child(i))
+            collect(child, out);
+}
+
+void TestDesktop::windowsAreWindowsToAScreenReader()
+{
+    Window1* panel = start();
+    MenuBar1& menus = MenuBar1::instance();
+    menus.route(QStringLiteral("HelpAbout"), panel);
+    menus.route(QStringLiteral("CheckforUpdateCheckNow"), panel);
+    menus.route(QStringLiteral("HelpShow"), panel);
+    menus.route(QStringLiteral("MessagesShow"), panel);
+    for (QWidget* w : {static_cast<QWidget*>(panel), static_cast<QWidget*>(AboutBox::instance()),
+                       static_cast<QWidget*>(selfTest::instance()), static_cast<QWidget*>(Help::existing()),
+                       static_cast<QWidget*>(Maintenance::existing())}) {
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(w);
+        QVERIFY(node);
+        QCOMPARE(node->role(), QAccessible::Window); // "frame" over AT-SPI, not "filler"
+        QCOMPARE(node->text(QAccessible::Name), w->windowTitle());
+    }
+}
+
+void TestDesktop::helpersAreNotExposed()
+{
+    Window1* panel = start();
+    QList<QAccessibleInterface*> nodes;
+    collect(QAccessible::queryAccessibleInterface(panel), nodes);
+    QStringList names;
+    QList<QObject*> objects;
+    for (QAccessibleInterface* n : nodes) {
+        names << n->text(QAccessible::Name);
+        objects << n->object();
+    }
+    for (QWidget* helper :
+         {static_cast<QWidget*>(panel->Suggestions), static_cast<QWidget*>(panel->StaticText15),
+          static_cast<QWidget*>(panel->NumWords), static_cast<QWidget*>(panel->Dummy)})
+        QVERIFY2(!objects.contains(helper), qPrintable(helper->objectName()));
+    QVERIFY(!names.contains(QStringLiteral("Messages to flash")));
+    QVERIFY(!names.contains(QStringLiteral("Focus holder")));
+    // The controls a user sees are all still there.
+    for (const char* name : {"Auto Minimize", "Random Reverse", "Main Display", "Set Text Color", "Darkness"})
+        QVERIFY2(names.contains(QLatin1String(name)), name);
+
+    MenuBar1::instance().route(QStringLiteral("HelpShow"), panel);
+    nodes.clear();
+    collect(QAccessible::queryAccessibleInterface(Help::existing()), nodes);
+    for (QAccessibleInterface* n : nodes)
+        QVERIFY(n->object() != Help::existing()->PushButton1); // the tool beyond the right edge
+}
+
+void TestDesktop::maintenanceControlsAreNamed()
+{
+    writeFile(Maintenance::filePath(), "*Strength\t2\nYou feel strong\t1\nYou rest well\t0\n");
+    Window1* panel = start();
+    MenuBar1::instance().route(QStringLiteral("MessagesShow"), panel);
+    Maintenance* m = Maintenance::existing();
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(m);
+    QList<QAccessibleInterface*> nodes;
+    collect(window, nodes);
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(m->Wordwell);
+    QCOMPARE(table->text(QAccessible::Name), QStringLiteral("Messages"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(m->NewWord)->text(QAccessible::Name),
+             QStringLiteral("New Row"));
+    for (QAccessibleInterface* n : nodes)
+        QVERIFY(n->object() != m->Wordwell2); // the default list, never seen
+
+    // Two columns: the check boxes, named after the message they tick, and the texts. The state
+    // codes are not there.
+    QAccessibleTableInterface* cells = table->tableInterface();
+    QVERIFY(cells);
+    QCOMPARE(cells->columnCount(), 2);
+    QCOMPARE(cells->rowCount(), 3);
+    QCOMPARE(cells->cellAt(1, 0)->text(QAccessible::Name), QStringLiteral("You feel strong"));
+    QVERIFY(cells->cellAt(1, 0)->state().checked);
+    QCOMPARE(cells->cellAt(2, 0)->text(QAccessible::Name), QStringLiteral("You rest well"));
+    QVERIFY(!cells->cellAt(2, 0)->state().checked);
+    QCOMPARE(cells->cellAt(0, 1)->text(QAccessible::Name), QStringLiteral("*Strength"));
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 2; ++column)
+            for (const char* code : {"0", "1", "2"})
+                QVERIFY(cells->cellAt(row, column)->text(QAccessible::Name) != QLatin1String(code));
+    // The codes themselves are still kept and saved.
+    m->close();
+    QCOMPARE(readFile(Maintenance::filePath()),
+             QByteArray("*Strength\t2\nYou feel strong\t1\nYou rest well\t0\n"));
+}
+
+void TestDesktop::startUpLeavesOneMaintenanceWindow()
+{
+    start();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    int tables = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        tables += qobject_cast<Maintenance*>(w) ? 1 : 0;
+    QCOMPARE(tables, 1); // the hidden one kept for "Show Messages"; the start-up's own is gone
+    QVERIFY(!Maintenance::existing()->isVisible());
+}
+
+void TestDesktop::firstFocusIsOnAVisibleControl()
+{
+    Window1* panel = start();
+    activate(panel);
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QVERIFY2(focus != panel->Dummy, "the hidden focus holder");
+    QVERIFY(focus->isVisible());
+    QVERIFY(panel->rect().contains(QRect(focus->mapTo(panel, QPoint(0, 0)), focus->size())));
+}
+
+void TestDesktop::quitRunsTheShutdown_data()
+{
+    QTest::addColumn<bool>("byKeys");
+    QTest::addColumn<bool>("fromMaintenance");
+    QTest::newRow("File > Quit") << false << false;
+    QTest::newRow("Ctrl+Q in the control panel") << true << false;
+    QTest::newRow("Ctrl+Q in the maintenance window") << true << true;
+}
+
+void TestDesktop::quitRunsTheShutdown()
+{
+    QFETCH(bool, byKeys);
+    QFETCH(bool, fromMaintenance);
+    Window1* panel = start();
+    QMenu* file = MenuBar1::instance().menuBarOf(panel)->findChild<QMenu*>(QStringLiteral("FileMenu"));
+    QStringList entries;
+    for (QAction* a : file->actions())
+        entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    QCOMPARE(entries, QStringList({"Print Help", "-", "Start at Login", "Quit"}));
+    QCOMPARE(MenuBar1::instance().item(QStringLiteral("FileQuit"))->shortcut(),
+             QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    // The maintenance window open with an unchecked table: the close rules run before the save.
+    Maintenance* m = Maintenance::instance();
+    MenuBar1::instance().route(QStringLiteral("MessagesShow"), panel);
+    for (int i = 0; i < m->model()->rowCount(); ++i)
+        if (m->model()->row(i).hasCheckBox)
+            m->model()->setCode(i, QStringLiteral("0"));
+    QWidget* front = fromMaintenance ? static_cast<QWidget*>(m) : panel;
+    if (byKeys) {
+        activate(front);
+        QTest::keyClick(front, Qt::Key_Q, Qt::ControlModifier);
+    } else {
+        MenuBar1::instance().item(QStringLiteral("FileQuit"))->trigger();
+    }
+    QCOMPARE(m_quits, 1);
+    QVERIFY(!Window1::existing());
+    QCOMPARE(m_desktop->messages.size(), 1); // "You must have at least one checked message!..."
+    QCOMPARE(readFile(Maintenance::filePath()).count("\t1\n"), 1);
+    QVERIFY(readFile(prefModule::filePath()).startsWith("#Window1Position 70,10\n"));
+}
+
+void TestDesktop::menuTitlesHaveMnemonics()
+{
+    Window1* panel = start();
+    activate(panel);
+    QTest::keyClick(panel, Qt::Key_M, Qt::AltModifier);
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QCOMPARE(QApplication::activePopupWidget()->objectName(), QStringLiteral("MessagesMenu"));
+    QApplication::activePopupWidget()->close();
+}
+
+void TestDesktop::f1ShowsHelp()
+{
+    Window1* panel = start();
+    activate(panel);
+    QTest::keyClick(panel, Qt::Key_F1);
+    QVERIFY(Help::existing() && Help::existing()->isVisible());
+    QCOMPARE(panel->FlashTimer->mode(), Timer::Off);
+}
+
+void TestDesktop::keysCloseTheSmallWindows_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    for (const char* command : {"HelpAbout", "CheckforUpdateCheckNow", "HelpShow"}) {
+        QTest::addRow("%s, Escape", command) << command << int(Qt::Key_Escape) << int(Qt::NoModifier);
+        QTest::addRow("%s, Ctrl+W", command) << command << int(Qt::Key_W) << int(Qt::ControlModifier);
+    }
+}
+
+void TestDesktop::keysCloseTheSmallWindows()
+{
+    QFETCH(QString, command);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    Window1* panel = start();
+    MenuBar1::instance().route(command, panel);
+    QWidget* window = QApplication::topLevelWidgets().contains(Help::existing())
+                          ? static_cast<QWidget*>(Help::existing())
+                      : Instance<AboutBox>::exists() ? static_cast<QWidget*>(AboutBox::instance())
+                                                     : static_cast<QWidget*>(selfTest::instance());
+    QPointer<QWidget> watched = window;
+    activate(window);
+    QTest::keyClick(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_VERIFY(!watched); // closed and destroyed, its closing handler run
+    QCOMPARE(panel->FlashTimer->mode(), Timer::Multiple);
+}
+
+void TestDesktop::startAtLogin()
+{
+    const QString entry =
+        m_home.configDir() + QStringLiteral("/autostart/app.glimmerline.Glimmerline.desktop");
+    QCOMPARE(Autostart::entryPath(), entry);
+    Window1* panel = start();
+    QAction* item = MenuBar1::instance().item(QStringLiteral("FileStartAtLogin"));
+    QVERIFY(item && item->isCheckable());
+    QMenu* file = MenuBar1::instance().menuBarOf(panel)->findChild<QMenu*>(QStringLiteral("FileMenu"));
+    const QByteArray prefsBefore = readFile(prefModule::filePath());
+
+    // Ticking writes the entry; the check mark is read back from it.
+    emit file->aboutToShow();
+    QVERIFY(!item->isChecked());
+    item->trigger();
+    QVERIFY(item->isChecked());
+    const QByteArray written = readFile(entry);
+    QVERIFY(written.startsWith("[Desktop Entry]\nType=Application\nName=Glimmerline\nExec="));
+    QVERIFY(written.contains("\nExec=" + QCoreApplication::applicationFilePath().toUtf8() + "\n"));
+
+    // The desktop's own ways of switching it off, or removing it, show when the menu opens.
+    writeFile(entry, written + "Hidden=true\n");
+    emit file->aboutToShow();
+    QVERIFY(!item->isChecked());
+    QFile::remove(entry);
+    emit file->aboutToShow();
+    QVERIFY(!item->isChecked());
+    item->trigger();
+    QVERIFY(QFile::exists(entry));
+    emit file->aboutToShow();
+    QVERIFY(item->isChecked());
+
+    // Unticking removes it. Nothing goes into the preferences.
+    item->trigger();
+    QVERIFY(!QFile::exists(entry));
+    QVERIFY(!item->isChecked());
+    QCOMPARE(readFile(prefModule::filePath()), prefsBefore);
+
+    // A folder that cannot be written is reported, and the mark stays off.
+    QVERIFY(QDir(m_home.configDir() + QStringLiteral("/autostart")).removeRecursively());
+    writeFile(m_home.configDir() + QStringLiteral("/autostart"), "a file where the folder goes");
+    item->trigger();
+    QCOMPARE(m_desktop->messages.size(), 1);
+    QVERIFY(m_desktop->messages.first().startsWith(
+        QStringLiteral("Glimmerline could not be set to start at login")));
+    QVERIFY(!item->isChecked());
+    QFile::remove(m_home.configDir() + QStringLiteral("/autostart"));
+}
+
+void TestDesktop::startAtLoginEntryQuotesItsProgram_data()
+{
+    // The Exec key's rules: quotes around a path with reserved characters, a backslash before ", `,
+    // $ and \ inside them, % doubled; then the file's string escapes double every backslash.
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("exec");
+    QTest::newRow("plain") << "/usr/bin/glimmerline"
+                           << "/usr/bin/glimmerline";
+    QTest::newRow("space") << "/opt/My Apps/glimmerline"
+                           << "\"/opt/My Apps/glimmerline\"";
+    QTest::newRow("percent") << "/opt/100%/glimmerline"
+                             << "/opt/100%%/glimmerline";
+    QTest::newRow("quote, dollar, backtick") << "/opt/a\"b$c`d/g"
+                                             << "\"/opt/a\\\\\"b\\\\$c\\\\`d/g\"";
+    QTest::newRow("backslash") << "/opt/a\\b/g"
+                               << "\"/opt/a\\\\\\\\b/g\"";
+}
+
+void TestDesktop::startAtLoginEntryQuotesItsProgram()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, exec);
+    QCOMPARE(Autostart::execValue(program), exec);
+}
+
+void TestDesktop::updateErrorIsAWarningKeptWhole()
+{
+    // Through the scripted desktop: the words as given, with the caution icon.
+    {
+        updateWindow window;
+        window.hp_Error(3);
+        QCOMPARE(m_desktop->messages, QStringList{updateWindow::errorMessage(3)});
+        QCOMPARE(m_desktop->messageIcons, QList<Desktop::Icon>{Desktop::Icon::Caution});
+    }
+    // Through the real box: a warning icon, and "(Code: 3)" never split over two lines.
+    Desktop::install(std::make_unique<QtDesktop>());
+    bool seen = false;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        seen = true;
+        QCOMPARE(box->icon(), QMessageBox::Warning);
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label);
+        // Whatever width the box gets on a screen, the last line holds "(Code: 3)" whole.
+        for (int width = 120; width <= 700; ++width) {
+            QTextLayout layout(label->text(), label->font());
+            QTextOption option;
+            option.setWrapMode(QTextOption::WordWrap);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            QString last;
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(width);
+                last = label->text().mid(line.textStart(), line.textLength());
+            }
+            layout.endLayout();
+            QVERIFY2(last.contains(QStringLiteral("(Code:")),
+                     qPrintable(QStringLiteral("%1: %2").arg(width).arg(last)));
+        }
+        box->accept();
+    });
+    Desktop::instance().alertBox(updateWindow::errorMessage(3), Desktop::Icon::Caution, nullptr);
+    QVERIFY(seen);
+    ScriptedDesktop::install();
+}
+
+QTEST_MAIN(TestDesktop)
+#include "test_desktop.moc"

@@ -1,0 +1,160 @@
+#include "app/App.h"
+#include "app/MenuBar1.h"
+#include "flash/Window1.h"
+#include "messages/Maintenance.h"
+#include "platform/Placement.h"
+#include "prefs/prefModule.h"
+#include "support/ScriptedDesktop.h"
+#include "support/TestEnv.h"
+
+#include <QFile>
+#include <QtTest>
+#include <memory>
+
+// Where windows open: counted from the main display's top-left, and always where they fit.
+class TestPlacement : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void fit_data();
+    void fit();
+    void panelCountsFromTheMainDisplay_data();
+    void panelCountsFromTheMainDisplay();
+    void maintenanceFitsItsDisplay_data();
+    void maintenanceFitsItsDisplay();
+
+private:
+    void startApp();
+    ScriptedDesktop& desktop() { return static_cast<ScriptedDesktop&>(Desktop::instance()); }
+
+    TestHome m_home;
+    std::unique_ptr<App> m_app;
+};
+
+void TestPlacement::init()
+{
+    resetProgramState();
+    ScriptedDesktop::install();
+    QFile::remove(Maintenance::filePath());
+    QFile::remove(prefModule::filePath());
+}
+
+void TestPlacement::cleanup()
+{
+    m_app.reset();
+    resetProgramState();
+}
+
+void TestPlacement::startApp()
+{
+    m_app = std::make_unique<App>();
+    m_app->quit = [] {};
+    m_app->Event_Open();
+}
+
+void TestPlacement::fit_data()
+{
+    QTest::addColumn<QRect>("client");
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<int>("minHeight");
+    QTest::addColumn<QRect>("expected");
+    const QMargins none;
+    const QMargins titled(1, 20, 1, 1);
+    // The area: 960 x 540 from (0, 0), what 1920 x 1080 gives at scale 2.
+    QTest::newRow("fits already") << QRect(370, 47, 320, 400) << titled << 400 << QRect(370, 47, 320, 400);
+    QTest::newRow("too tall: shortened, then moved up")
+        << QRect(370, 47, 320, 530) << titled << 300 << QRect(370, 20, 320, 519);
+    QTest::newRow("taller than the area and its minimum: the top shows")
+        << QRect(370, 47, 320, 600) << none << 560 << QRect(370, 0, 320, 560);
+    QTest::newRow("past the right edge")
+        << QRect(900, 10, 345, 382) << none << 382 << QRect(615, 10, 345, 382);
+    QTest::newRow("past the bottom edge")
+        << QRect(10, 300, 345, 382) << titled << 382 << QRect(10, 157, 345, 382);
+    QTest::newRow("above and left of the area")
+        << QRect(-50, -30, 100, 100) << titled << 100 << QRect(1, 20, 100, 100);
+    QTest::newRow("wider than the area: its left edge shows")
+        << QRect(0, 0, 1200, 100) << none << 100 << QRect(0, 0, 1200, 100);
+}
+
+void TestPlacement::fit()
+{
+    QFETCH(QRect, client);
+    QFETCH(QMargins, frame);
+    QFETCH(int, minHeight);
+    QFETCH(QRect, expected);
+    QCOMPARE(Placement::fit(client, frame, QRect(0, 0, 960, 540), minHeight), expected);
+}
+
+void TestPlacement::panelCountsFromTheMainDisplay_data()
+{
+    QTest::addColumn<QList<QRect>>("frames");
+    // The main display is listed first; the other one may lie left of it or above it.
+    QTest::newRow("main display at the origin")
+        << QList<QRect>{QRect(0, 0, 1440, 900), QRect(1440, 0, 1920, 1080)};
+    QTest::newRow("main display right of another")
+        << QList<QRect>{QRect(1920, 0, 1440, 900), QRect(0, 0, 1920, 1080)};
+    QTest::newRow("main display below another")
+        << QList<QRect>{QRect(0, 1080, 1440, 900), QRect(0, 0, 1920, 1080)};
+}
+
+void TestPlacement::panelCountsFromTheMainDisplay()
+{
+    QFETCH(QList<QRect>, frames);
+    desktop().frames = frames;
+    desktop().available = frames;
+    const QPoint origin = frames.first().topLeft();
+
+    // First run: (10, 70) on the main display.
+    startApp();
+    QCOMPARE(Window1::existing()->geometry().topLeft(), origin + QPoint(10, 70));
+    QCOMPARE(Maintenance::existing()->geometry().topLeft(), origin + QPoint(340, 47));
+    MenuBar1::instance().route(QStringLiteral("MessagesShow"), Window1::existing());
+    QCOMPARE(Maintenance::existing()->geometry().topLeft(), origin + QPoint(370, 47));
+
+    // The saved place is counted from there too, in the same file format, both ways.
+    Window1::existing()->moveClientTo(200, 150);
+    QCOMPARE(Window1::existing()->geometry().topLeft(), origin + QPoint(200, 150));
+    m_app->requestQuit();
+    QVERIFY(readFile(prefModule::filePath()).startsWith("#Window1Position 150,200\n"));
+    m_app.reset();
+    resetProgramState();
+    startApp();
+    QCOMPARE(Window1::existing()->geometry().topLeft(), origin + QPoint(200, 150));
+}
+
+void TestPlacement::maintenanceFitsItsDisplay_data()
+{
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<bool>("minimumKept");
+    QTest::newRow("1440 x 900 with a top bar") << QRect(0, 25, 1440, 875) << true;
+    QTest::newRow("1920 x 1080 at scale 2") << QRect(0, 0, 960, 540) << true;
+    QTest::newRow("1366 x 768 at scale 1.5 with a bottom panel") << QRect(0, 0, 910, 480) << false;
+}
+
+void TestPlacement::maintenanceFitsItsDisplay()
+{
+    QFETCH(QRect, available);
+    QFETCH(bool, minimumKept);
+    desktop().frames = {QRect(QPoint(0, 0), available.bottomRight() + QPoint(1, 1))};
+    desktop().available = {available};
+    startApp();
+    MenuBar1::instance().route(QStringLiteral("MessagesShow"), Window1::existing());
+    Maintenance* m = Maintenance::existing();
+    QVERIFY(m->isVisible());
+    QVERIFY2(
+        available.contains(m->geometry()),
+        qPrintable(QStringLiteral("%1,%2 %3x%4").arg(m->x()).arg(m->y()).arg(m->width()).arg(m->height())));
+    QCOMPARE(m->minimumHeight() >= Maintenance::kHeight, minimumKept);
+    // Every control can be reached: the lowest buttons lie inside the window, below the list.
+    for (QWidget* control :
+         {static_cast<QWidget*>(m->ClearTable), static_cast<QWidget*>(m->UseDefaultList)}) {
+        const QRect inWindow(control->mapTo(m, QPoint(0, 0)), control->size());
+        QVERIFY(m->rect().contains(inWindow));
+        QVERIFY(inWindow.top() > m->Wordwell->mapTo(m, QPoint(0, m->Wordwell->height())).y());
+    }
+    QVERIFY(m->Wordwell->height() >= Maintenance::kMinListHeight);
+}
+
+QTEST_MAIN(TestPlacement)
+#include "test_placement.moc"
