@@ -9,6 +9,7 @@
 #include "prefs/prefModule.h"
 
 #include <QApplication>
+#include <utility>
 
 namespace {
 App* s_app = nullptr;
@@ -58,6 +59,10 @@ void App::Event_Open()
     panel->show();
     panel->raise();
     panel->activateWindow();
+
+    m_started = true;
+    for (const QString& command : std::exchange(m_early, {}))
+        handleCommand(command);
 }
 
 void App::CreateWindow()
@@ -83,8 +88,8 @@ void App::CreateWindow()
 
 void App::Event_EnableMenuItems()
 {
-    for (const char* name : {"CheckforUpdateCheckNow", "TimeOnScreenNormal", "TimeOnScreenShorter",
-                             "TimeOnScreenShortest"})
+    for (const char* name :
+         {"CheckforUpdateCheckNow", "TimeOnScreenNormal", "TimeOnScreenShorter", "TimeOnScreenShortest"})
         if (QAction* action = MenuBar1::instance().item(QLatin1String(name)))
             action->setEnabled(true);
 }
@@ -126,6 +131,32 @@ bool App::handleMenuCommand(const QString& name)
     if (name == QLatin1String("TimeOnScreenShortest"))
         return _TimeOnScreenShortest_Action();
     return false;
+}
+
+bool App::handleCommand(const QString& command)
+{
+    if (!m_started) {
+        m_early << command;
+        return true;
+    }
+    Window1* panel = Window1::existing();
+    if (!panel || m_shuttingDown)
+        return false;
+    if (command == QLatin1String("activate")) {
+        panel->setWindowState(panel->windowState() & ~Qt::WindowMinimized);
+        panel->show();
+        panel->raise();
+        panel->activateWindow();
+    } else if (command == QLatin1String("toggle-pause")) {
+        panel->setPause(!Module1::Pause);
+    } else if (command == QLatin1String("pause")) {
+        panel->setPause(true);
+    } else if (command == QLatin1String("resume")) {
+        panel->setPause(false);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 void App::requestQuit()
