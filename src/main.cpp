@@ -1,24 +1,62 @@
 #include "app/App.h"
 #include "app/AppIcon.h"
+#include "app/CommandLine.h"
 #include "app/Signals.h"
+#include "platform/DisplayChoice.h"
+#include "platform/SingleInstance.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <memory>
+
+static void nameApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Glimmerline"));
+    // No display name: Qt would append it to every window title, and the titles are the program's words.
+    QGuiApplication::setDesktopFileName(kApplicationId);
+}
 
 int main(int argc, char** argv)
 {
-    // A Wayland client may not place its windows, keep them above others or read the global key
-    // state; XWayland can.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    CommandLine commandLine;
+    commandLine.parse(arguments);
+    if (!commandLine.opensWindows()) {
+        // Answered on the terminal or by the running program: no display needed.
+        QCoreApplication core(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Glimmerline"));
+        return commandLine.answer();
+    }
 
+    const QString noDisplay = DisplayChoice::choose();
+    if (!noDisplay.isEmpty()) {
+        std::fprintf(stderr, "glimmerline: %s\n", noDisplay.toLocal8Bit().constData());
+        return 1;
+    }
+    std::unique_ptr<DisplayChoice::OpenGuard> guard =
+        std::make_unique<DisplayChoice::OpenGuard>(QStringLiteral("glimmerline: "));
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Glimmerline"));
-    // No display name: Qt would append it to every window title, and the titles are the program's words.
-    QApplication::setDesktopFileName(QStringLiteral("app.glimmerline.Glimmerline"));
+    guard.reset();
+    nameApplication();
+
+    // A second start brings the running program's control panel to the front and ends.
+    SingleInstance instance(kApplicationId);
+    if (!instance.claim()) {
+        QString error;
+        if (instance.send(SingleInstance::kActivate, &error) == SingleInstance::Sent::Delivered)
+            return 0;
+        std::fprintf(stderr, "glimmerline: the running Glimmerline did not answer (%s)\n",
+                     error.toLocal8Bit().constData());
+        return 1;
+    }
+
     QApplication::setWindowIcon(applicationIcon());
     QApplication::setQuitOnLastWindowClosed(false); // only the shutdown sequence ends the program
 
     App app;
+    QObject::connect(&instance, &SingleInstance::commandReceived, &app, &App::handleCommand);
     Signals::routeToQuit(&app);
     app.Event_Open();
     return QApplication::exec();

@@ -29,6 +29,9 @@ private slots:
     void randomReverse();
     void pauseShortcutAndLatch();
     void pausedTickChangesNothing();
+    void pauseCommands_data();
+    void pauseCommands();
+    void commandsDuringStartUpWait();
     void timeOnScreen_data();
     void timeOnScreen();
     void easterEgg();
@@ -179,6 +182,66 @@ void TestFlashCycle::pauseShortcutAndLatch()
     QTRY_VERIFY_WITH_TIMEOUT(Module1::Pause, 1000);
     QTRY_VERIFY_WITH_TIMEOUT(!Module1::Pause, 2000);
     desktop().keys = {};
+}
+
+void TestFlashCycle::pauseCommands_data()
+{
+    QTest::addColumn<bool>("pausedBefore");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("pausedAfter");
+    QTest::newRow("toggle pauses") << false << "toggle-pause" << true;
+    QTest::newRow("toggle resumes") << true << "toggle-pause" << false;
+    QTest::newRow("pause") << false << "pause" << true;
+    QTest::newRow("pause when paused") << true << "pause" << true;
+    QTest::newRow("resume") << true << "resume" << false;
+    QTest::newRow("resume when running") << false << "resume" << false;
+}
+
+// The commands of another start act as the pause keys do: the same flag, the same label, and the
+// tick that follows obeys them.
+void TestFlashCycle::pauseCommands()
+{
+    QFETCH(bool, pausedBefore);
+    QFETCH(QString, command);
+    QFETCH(bool, pausedAfter);
+    start("A\t1\n");
+    Window1* p = panel();
+    if (pausedBefore) {
+        desktop().keys = {true, true, true, true};
+        p->SampleTimer_Action();
+        desktop().keys = {};
+        p->LatchTimer_Action();
+    }
+    QCOMPARE(Module1::Pause, pausedBefore);
+
+    QVERIFY(m_app->handleCommand(command));
+    QCOMPARE(Module1::Pause, pausedAfter);
+    QCOMPARE(p->PauseFlag->isVisible(), pausedAfter);
+    QVERIFY(!Module1::Latch); // the keys stay free to toggle at once
+    Module1::w->Hide();
+    p->FlashTimer_Action();
+    QCOMPARE(Module1::w->isShown(), !pausedAfter);
+
+    QVERIFY(!m_app->handleCommand(QStringLiteral("no-such-command")));
+    QCOMPARE(Module1::Pause, pausedAfter);
+}
+
+// A command that comes while start-up still runs (a message box's loop) waits for the panel.
+void TestFlashCycle::commandsDuringStartUpWait()
+{
+    writeFile(Maintenance::filePath(), "A\t1\n");
+    m_app = std::make_unique<App>();
+    m_app->quit = [] {};
+    QVERIFY(m_app->handleCommand(QStringLiteral("pause")));
+    QVERIFY(!Module1::Pause);
+    m_app->Event_Open();
+    QVERIFY(Module1::Pause);
+    QVERIFY(panel()->PauseFlag->isVisible());
+
+    panel()->showMinimized();
+    QVERIFY(m_app->handleCommand(QStringLiteral("activate")));
+    QVERIFY(!panel()->isMinimized());
+    QVERIFY(panel()->isVisible());
 }
 
 void TestFlashCycle::pausedTickChangesNothing()

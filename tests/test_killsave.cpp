@@ -56,6 +56,9 @@ void TestKillSave::start(Run& run)
     env.insert(QStringLiteral("HOME"), run.home.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), run.home.path() + QStringLiteral("/.config"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // Its own runtime folder and no session bus: each run is the only Glimmerline it sees.
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), run.home.path());
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
     run.process.setProcessEnvironment(env);
     run.process.start(QString::fromLocal8Bit(qgetenv("GLIMMERLINE_BINARY")), {});
     QVERIFY(run.process.waitForStarted(10000));

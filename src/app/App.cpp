@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <utility>
 
 namespace {
 App* s_app = nullptr;
@@ -69,7 +70,11 @@ void App::Event_Open()
     panel->show();
     panel->raise();
     panel->activateWindow();
+
     m_starting = false;
+    m_started = true;
+    for (const QString& command : std::exchange(m_early, {}))
+        handleCommand(command);
     if (m_quitRequested)
         requestQuit();
 }
@@ -97,8 +102,8 @@ void App::CreateWindow()
 
 void App::Event_EnableMenuItems()
 {
-    for (const char* name : {"CheckforUpdateCheckNow", "TimeOnScreenNormal", "TimeOnScreenShorter",
-                             "TimeOnScreenShortest"})
+    for (const char* name :
+         {"CheckforUpdateCheckNow", "TimeOnScreenNormal", "TimeOnScreenShorter", "TimeOnScreenShortest"})
         if (QAction* action = MenuBar1::instance().item(QLatin1String(name)))
             action->setEnabled(true);
 }
@@ -163,6 +168,32 @@ bool App::_FileStartAtLogin_Action()
             error + QLatin1Char('.'));
     if (QAction* login = MenuBar1::instance().item(QStringLiteral("FileStartAtLogin")))
         login->setChecked(Autostart::isEnabled());
+    return true;
+}
+
+bool App::handleCommand(const QString& command)
+{
+    if (!m_started) {
+        m_early << command;
+        return true;
+    }
+    Window1* panel = Window1::existing();
+    if (!panel || m_shuttingDown)
+        return false;
+    if (command == QLatin1String("activate")) {
+        panel->setWindowState(panel->windowState() & ~Qt::WindowMinimized);
+        panel->show();
+        panel->raise();
+        panel->activateWindow();
+    } else if (command == QLatin1String("toggle-pause")) {
+        panel->setPause(!Module1::Pause);
+    } else if (command == QLatin1String("pause")) {
+        panel->setPause(true);
+    } else if (command == QLatin1String("resume")) {
+        panel->setPause(false);
+    } else {
+        return false;
+    }
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 #include <functional>
 
 // The application object: start-up in its fixed order, the application-wide menu handlers, and the
@@ -25,6 +26,10 @@ public:
     bool _FileStartAtLogin_Action();
     bool _FileQuit_Action();
 
+    // A command from another start of the program: "activate" brings the control panel to the front;
+    // "toggle-pause", "pause" and "resume" act as the pause keys do. Returns whether it was known.
+    bool handleCommand(const QString& command);
+
     // Closes the control panel, which runs the shutdown sequence (signals, session end, quit). Asked
     // during the start-up (a message box there runs its own event loop), it runs once start-up ends.
     void requestQuit();
@@ -39,4 +44,6 @@ private:
     bool m_shuttingDown = false;
     bool m_starting = false;
     bool m_quitRequested = false;
+    bool m_started = false;
+    QStringList m_early; // commands that came while start-up ran
 };

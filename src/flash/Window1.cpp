@@ -512,9 +512,14 @@ void Window1::SampleTimer_Action()
     if (keys.command && keys.option && keys.control && keys.shift) {
         Module1::Latch = true;
         LatchTimer->setMode(Timer::Single);
-        Module1::Pause = !Module1::Pause;
-        PauseFlag->setVisible(Module1::Pause);
+        setPause(!Module1::Pause);
     }
+}
+
+void Window1::setPause(bool pause)
+{
+    Module1::Pause = pause;
+    PauseFlag->setVisible(pause);
 }
 
 void Window1::LatchTimer_Action()

@@ -46,6 +46,8 @@ public:
     void SampleTimer_Action();
     void LatchTimer_Action();
     void MinimizeTimer_Action();
+    // What the pause keys do: the flag the flash tick reads and the red "Paused" label.
+    void setPause(bool pause);
     void EasterEgg_MouseEnter();
     void EasterEgg_MouseExit();
 

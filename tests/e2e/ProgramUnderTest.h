@@ -5,10 +5,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QPoint>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
 
@@ -37,16 +38,46 @@ public:
             f.write(bytes);
     }
 
-    void start()
+    // Its own runtime folder and no session bus unless a test gives one: the program under test never
+    // meets another Glimmerline, the user's included.
+    QProcessEnvironment environment() const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), configDir());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home());
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                   m_bus.isEmpty() ? QStringLiteral("unix:path=") + home() + QStringLiteral("/no-bus")
+                                   : m_bus);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        m_process.setProcessEnvironment(env);
+        for (auto it = m_extra.begin(); it != m_extra.end(); ++it)
+            env.insert(it.key(), it.value());
+        return env;
+    }
+    void setSessionBus(const QString& address) { m_bus = address; }
+    void setEnvironment(const QString& name, const QString& value) { m_extra.insert(name, value); }
+
+    void start()
+    {
+        m_process.setProcessEnvironment(environment());
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QString::fromLocal8Bit(qgetenv("GLIMMERLINE_BINARY")), {});
         m_process.waitForStarted(10000);
+    }
+    // Runs the program again in the same session, with these arguments, to its end; its exit status
+    // (-1 when it did not end in time or crashed).
+    int runAgain(const QStringList& arguments, int timeoutMs = 20000) const
+    {
+        QProcess again;
+        again.setProcessEnvironment(environment());
+        again.setProcessChannelMode(QProcess::ForwardedChannels);
+        again.start(QString::fromLocal8Bit(qgetenv("GLIMMERLINE_BINARY")), arguments);
+        if (!again.waitForFinished(timeoutMs)) {
+            again.kill();
+            again.waitForFinished();
+            return -1;
+        }
+        return again.exitStatus() == QProcess::NormalExit ? again.exitCode() : -1;
     }
     bool running() const { return m_process.state() == QProcess::Running; }
 
@@ -75,6 +106,8 @@ public:
 private:
     QTemporaryDir m_home;
     QProcess m_process;
+    QString m_bus;
+    QMap<QString, QString> m_extra;
 };
 
 // Runs an X11 tool and returns what it printed (trimmed); empty on failure.

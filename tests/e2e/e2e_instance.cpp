@@ -1,0 +1,142 @@
+// e2e: wm
+// One Glimmerline per session, with the built program on a session bus of the test's own, watched
+// only from outside: a second start brings the minimised panel back and ends; the pause commands
+// show and clear "Paused" and stop and resume the flashes on the screen.
+#include "e2e/ProgramUnderTest.h"
+#include "e2e/ScreenProbe.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QtTest>
+
+class E2eInstance : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void secondStartRaisesThePanel();
+    void pauseCommands();
+
+private:
+    int flashesSoFar() { return int(ScreenProbe::visibleSpans(m_probe->samples(), 50).size()); }
+    bool waitForFlash(int seen, int timeoutMs);
+    int pausedPixels();
+    bool panelViewable() const;
+
+    QProcess m_bus;
+    std::unique_ptr<ProgramUnderTest> m_program;
+    std::unique_ptr<ScreenProbe> m_probe;
+    QString m_panel;
+};
+
+static const QRgb kMagenta = qRgb(255, 0, 255);
+
+void E2eInstance::init()
+{
+    m_bus.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
+    QVERIFY(m_bus.waitForReadyRead(10000));
+    m_program = std::make_unique<ProgramUnderTest>();
+    m_program->setSessionBus(QString::fromUtf8(m_bus.readLine()).trimmed());
+    // A flash every two seconds, in a colour nothing else on the screen has.
+    m_program->write(QStringLiteral("glimmerline27.txt"),
+                     "#Window1Position 70,10\n#PeriodBetweenFlashes 10000\n#Darkness 255\n#MyMode Random\n"
+                     "#RGBcolor 255\t0\t255\n#ThisFontSize 20\n#MyTime2Min 2000\n#MyTime2Max 2000\n"
+                     "#MyAutoMin False\n#ReverseMode False\n#MainDisplayFlag True\n#TimeOnScreen Normal\n");
+    const QRect middle = QGuiApplication::primaryScreen()->availableGeometry();
+    m_probe = std::make_unique<ScreenProbe>(
+        QRect(middle.center().x() - 400, middle.center().y() - 60, 800, 120), kMagenta);
+    m_probe->startAndWait();
+    m_program->start();
+    m_panel = findWindow(QStringLiteral("Glimmerline"));
+    QVERIFY(!m_panel.isEmpty());
+    QVERIFY(waitForFlash(0, 5000));
+}
+
+void E2eInstance::cleanup()
+{
+    m_probe->stop();
+    QVERIFY(m_program->terminate());
+    m_bus.kill();
+    m_bus.waitForFinished();
+}
+
+bool E2eInstance::waitForFlash(int seen, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        if (flashesSoFar() > seen)
+            return true;
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+// Red pixels where the panel shows "Paused".
+int E2eInstance::pausedPixels()
+{
+    const QPoint client = windowPosition(m_panel);
+    const QImage shot =
+        QGuiApplication::primaryScreen()->grabWindow(0, client.x() + 240, client.y() + 20, 100, 60).toImage();
+    int red = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            red += c.red() > 180 && c.green() < 80 && c.blue() < 80;
+        }
+    return red;
+}
+
+bool E2eInstance::panelViewable() const
+{
+    return x11(QStringLiteral("xwininfo"), {QStringLiteral("-id"), m_panel})
+        .contains(QLatin1String("Map State: IsViewable"));
+}
+
+void E2eInstance::secondStartRaisesThePanel()
+{
+    x11(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QStringLiteral("--sync"), m_panel});
+    QTRY_VERIFY_WITH_TIMEOUT(!panelViewable(), 3000);
+
+    QCOMPARE(m_program->runAgain({}), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(panelViewable(), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(x11(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}), m_panel,
+                              3000);
+    // Still one program: one panel, and the flashes go on.
+    const QString panels =
+        x11(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                        QStringLiteral("--name"), QStringLiteral("^Glimmerline$")});
+    QCOMPARE(panels.split(QLatin1Char('\n')).size(), 1);
+    QVERIFY(waitForFlash(flashesSoFar(), 4000));
+}
+
+void E2eInstance::pauseCommands()
+{
+    QCOMPARE(pausedPixels(), 0);
+    QCOMPARE(m_program->runAgain({QStringLiteral("--toggle-pause")}), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(pausedPixels() > 20, 1000);
+    QTest::qWait(100); // a flash already up may still end
+    int seen = flashesSoFar();
+    QVERIFY2(!waitForFlash(seen, 5000), "a flash came while paused");
+
+    QCOMPARE(m_program->runAgain({QStringLiteral("--toggle-pause")}), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(pausedPixels(), 0, 1000);
+    QVERIFY2(waitForFlash(seen, 4000), "no flash after resuming");
+
+    // --pause and --resume set the state, whatever it was.
+    for (int twice = 0; twice < 2; ++twice) {
+        QCOMPARE(m_program->runAgain({QStringLiteral("--pause")}), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(pausedPixels() > 20, 1000);
+    }
+    QTest::qWait(100);
+    seen = flashesSoFar();
+    QVERIFY2(!waitForFlash(seen, 3000), "a flash came while paused");
+    for (int twice = 0; twice < 2; ++twice) {
+        QCOMPARE(m_program->runAgain({QStringLiteral("--resume")}), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(pausedPixels(), 0, 1000);
+    }
+    QVERIFY2(waitForFlash(seen, 4000), "no flash after resuming");
+}
+
+QTEST_MAIN(E2eInstance)
+#include "e2e_instance.moc"
