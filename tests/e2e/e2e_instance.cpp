@@ -2,8 +2,7 @@
 // One Glimmerline per session, with the built program on a session bus of the test's own, watched
 // only from outside: a second start brings the minimised panel back and ends; the pause commands
 // show and clear "Paused" and stop and resume the flashes on the screen.
-#include "e2e/ProgramUnderTest.h"
-#include "e2e/ScreenProbe.h"
+#include "e2e/WatchedFlashes.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -18,9 +17,9 @@ private slots:
     void pauseCommands();
 
 private:
-    int flashesSoFar() { return int(ScreenProbe::visibleSpans(m_probe->samples(), 50).size()); }
-    bool waitForFlash(int seen, int timeoutMs);
-    int pausedPixels();
+    int flashesSoFar() { return flashesSeen(*m_probe); }
+    bool waitForFlash(int seen, int timeoutMs) { return ::waitForFlash(*m_probe, seen, timeoutMs); }
+    int pausedPixels() { return ::pausedPixels(m_panel); }
     bool panelViewable() const;
 
     QProcess m_bus;
@@ -29,23 +28,14 @@ private:
     QString m_panel;
 };
 
-static const QRgb kMagenta = qRgb(255, 0, 255);
-
 void E2eInstance::init()
 {
     m_bus.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
     QVERIFY(m_bus.waitForReadyRead(10000));
     m_program = std::make_unique<ProgramUnderTest>();
     m_program->setSessionBus(QString::fromUtf8(m_bus.readLine()).trimmed());
-    // A flash every two seconds, in a colour nothing else on the screen has.
-    m_program->write(QStringLiteral("glimmerline27.txt"),
-                     "#Window1Position 70,10\n#PeriodBetweenFlashes 10000\n#Darkness 255\n#MyMode Random\n"
-                     "#RGBcolor 255\t0\t255\n#ThisFontSize 20\n#MyTime2Min 2000\n#MyTime2Max 2000\n"
-                     "#MyAutoMin False\n#ReverseMode False\n#MainDisplayFlag True\n#TimeOnScreen Normal\n");
-    const QRect middle = QGuiApplication::primaryScreen()->availableGeometry();
-    m_probe = std::make_unique<ScreenProbe>(
-        QRect(middle.center().x() - 400, middle.center().y() - 60, 800, 120), kMagenta);
-    m_probe->startAndWait();
+    flashMagentaEveryTwoSeconds(*m_program);
+    m_probe = startMagentaProbe();
     m_program->start();
     m_panel = findWindow(QStringLiteral("Glimmerline"));
     QVERIFY(!m_panel.isEmpty());
@@ -58,33 +48,6 @@ void E2eInstance::cleanup()
     QVERIFY(m_program->terminate());
     m_bus.kill();
     m_bus.waitForFinished();
-}
-
-bool E2eInstance::waitForFlash(int seen, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        if (flashesSoFar() > seen)
-            return true;
-        QTest::qWait(50);
-    }
-    return false;
-}
-
-// Red pixels where the panel shows "Paused".
-int E2eInstance::pausedPixels()
-{
-    const QPoint client = windowPosition(m_panel);
-    const QImage shot =
-        QGuiApplication::primaryScreen()->grabWindow(0, client.x() + 240, client.y() + 20, 100, 60).toImage();
-    int red = 0;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x) {
-            const QColor c = shot.pixelColor(x, y);
-            red += c.red() > 180 && c.green() < 80 && c.blue() < 80;
-        }
-    return red;
 }
 
 bool E2eInstance::panelViewable() const

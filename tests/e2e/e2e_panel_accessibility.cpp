@@ -17,21 +17,22 @@ private:
     TestHome m_home;
 };
 
-void E2ePanelAccessibility::screenReaderReadsAndUsesThePanel()
+// Runs `script` against the program started on a session bus of its own with accessibility on
+// (the bus and the services it starts end with dbus-run-session); `afterScript` is the shell that
+// ends the program and sets rc. Fails the test on a bad exit or any FAIL line.
+static void runAtspiScript(const char* script, const QString& afterScript)
 {
     const QString binary = qEnvironmentVariable("GLIMMERLINE_BINARY");
     QVERIFY2(QFile::exists(binary), "GLIMMERLINE_BINARY is not set");
-    const QString script = QFINDTESTDATA("panel_atspi.py");
-    QVERIFY(!script.isEmpty());
-
-    // The session bus and the accessibility services it starts end with dbus-run-session.
+    const QString path = QFINDTESTDATA(script);
+    QVERIFY(!path.isEmpty());
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral("dbus-run-session"),
             {"--", "sh", "-c",
-             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \"$0\" & app=$!; /usr/bin/python3 \"$1\"; rc=$?; "
-             "kill -TERM $app; wait $app || rc=$?; exit $rc",
-             binary, script});
+             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \"$0\" & app=$!; /usr/bin/python3 \"$1\"; rc=$?; " +
+                 afterScript + "; exit $rc",
+             binary, path});
     QVERIFY(p.waitForStarted(10000));
     QVERIFY(p.waitForFinished(120000));
     const QByteArray output = p.readAll();
@@ -39,31 +40,22 @@ void E2ePanelAccessibility::screenReaderReadsAndUsesThePanel()
     QVERIFY2(!output.contains("FAIL"), output.constData());
 }
 
+void E2ePanelAccessibility::screenReaderReadsAndUsesThePanel()
+{
+    runAtspiScript("panel_atspi.py", QStringLiteral("kill -TERM $app; wait $app || rc=$?"));
+}
+
 // windows_atspi.py reads every window a screen reader meets and ends with File > Quit, after which
 // the program must end by itself, through its shutdown (the settings are written).
 void E2ePanelAccessibility::screenReaderMeetsOnlyWhatIsShown()
 {
-    const QString binary = qEnvironmentVariable("GLIMMERLINE_BINARY");
-    QVERIFY2(QFile::exists(binary), "GLIMMERLINE_BINARY is not set");
-    const QString script = QFINDTESTDATA("windows_atspi.py");
-    QVERIFY(!script.isEmpty());
     const QString prefs = m_home.configDir() + QStringLiteral("/glimmerline27.txt");
     QFile::remove(prefs);
-
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("dbus-run-session"),
-            {"--", "sh", "-c",
-             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \"$0\" & app=$!; /usr/bin/python3 \"$1\"; rc=$?; "
-             "for i in $(seq 1 100); do kill -0 $app 2>/dev/null || break; sleep 0.1; done; "
-             "if kill -0 $app 2>/dev/null; then echo 'FAIL still running after Quit'; kill -KILL $app; rc=1; fi; "
-             "wait $app || { echo 'FAIL exit status'; rc=1; }; exit $rc",
-             binary, script});
-    QVERIFY(p.waitForStarted(10000));
-    QVERIFY(p.waitForFinished(120000));
-    const QByteArray output = p.readAll();
-    QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, output.constData());
-    QVERIFY2(!output.contains("FAIL"), output.constData());
+    runAtspiScript(
+        "windows_atspi.py",
+        QStringLiteral("for i in $(seq 1 100); do kill -0 $app 2>/dev/null || break; sleep 0.1; done; "
+                       "if kill -0 $app 2>/dev/null; then echo 'FAIL still running after Quit'; "
+                       "kill -KILL $app; rc=1; fi; wait $app || { echo 'FAIL exit status'; rc=1; }"));
     QVERIFY(QFile::exists(prefs));
 }
 

@@ -1,8 +1,7 @@
 // e2e: wm-compositor
 // A user's session with the built program, driven and watched only from outside: the pause
 // shortcut, and "Show Messages" suspending the flashes until its window closes.
-#include "e2e/ProgramUnderTest.h"
-#include "e2e/ScreenProbe.h"
+#include "e2e/WatchedFlashes.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -18,9 +17,9 @@ private slots:
     void screenshots();
 
 private:
-    int flashesSoFar() { return int(ScreenProbe::visibleSpans(m_probe->samples(), 50).size()); }
-    bool waitForFlash(int seen, int timeoutMs);
-    int pausedPixels();
+    int flashesSoFar() { return flashesSeen(*m_probe); }
+    bool waitForFlash(int seen, int timeoutMs) { return ::waitForFlash(*m_probe, seen, timeoutMs); }
+    int pausedPixels() { return ::pausedPixels(m_panel); }
     static void xdotool(const QStringList& arguments) { x11(QStringLiteral("xdotool"), arguments); }
     static void pressPauseShortcut();
     QString showMessages();
@@ -30,20 +29,11 @@ private:
     QString m_panel;
 };
 
-static const QRgb kMagenta = qRgb(255, 0, 255);
-
 void E2eSession::init()
 {
     m_program = std::make_unique<ProgramUnderTest>();
-    // A flash every two seconds, in a colour nothing else on the screen has.
-    m_program->write(QStringLiteral("glimmerline27.txt"),
-                     "#Window1Position 70,10\n#PeriodBetweenFlashes 10000\n#Darkness 255\n#MyMode Random\n"
-                     "#RGBcolor 255\t0\t255\n#ThisFontSize 20\n#MyTime2Min 2000\n#MyTime2Max 2000\n"
-                     "#MyAutoMin False\n#ReverseMode False\n#MainDisplayFlag True\n#TimeOnScreen Normal\n");
-    const QRect middle = QGuiApplication::primaryScreen()->availableGeometry();
-    m_probe = std::make_unique<ScreenProbe>(
-        QRect(middle.center().x() - 400, middle.center().y() - 60, 800, 120), kMagenta);
-    m_probe->startAndWait();
+    flashMagentaEveryTwoSeconds(*m_program);
+    m_probe = startMagentaProbe();
     m_program->start();
     m_panel = findWindow(QStringLiteral("Glimmerline"));
     QVERIFY(!m_panel.isEmpty());
@@ -55,33 +45,6 @@ void E2eSession::cleanup()
 {
     m_probe->stop();
     m_program->kill();
-}
-
-bool E2eSession::waitForFlash(int seen, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        if (flashesSoFar() > seen)
-            return true;
-        QTest::qWait(50);
-    }
-    return false;
-}
-
-// Red pixels where the panel shows "Paused".
-int E2eSession::pausedPixels()
-{
-    const QPoint client = windowPosition(m_panel);
-    const QImage shot =
-        QGuiApplication::primaryScreen()->grabWindow(0, client.x() + 240, client.y() + 20, 100, 60).toImage();
-    int red = 0;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x) {
-            const QColor c = shot.pixelColor(x, y);
-            red += c.red() > 180 && c.green() < 80 && c.blue() < 80;
-        }
-    return red;
 }
 
 void E2eSession::pressPauseShortcut()

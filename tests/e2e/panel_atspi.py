@@ -9,34 +9,7 @@ import time
 
 import pyatspi
 
-failures = []
-
-
-def check(ok, what):
-    print(("ok   " if ok else "FAIL ") + what)
-    if not ok:
-        failures.append(what)
-
-
-def find_panel():
-    desktop = pyatspi.Registry.getDesktop(0)
-    for _ in range(100):
-        for app in desktop:
-            if app is None:
-                continue
-            for window in app:
-                if window is not None and window.name == "Glimmerline":
-                    return window
-        time.sleep(0.1)
-    return None
-
-
-def walk(node, out):
-    out.append(node)
-    for child in node:
-        if child is not None:
-            walk(child, out)
-    return out
+from atspi_checks import check, failures, find_app, walk
 
 
 def by(nodes, role, name):
@@ -54,7 +27,7 @@ def text_of(node):
         return node.name
 
 
-panel = find_panel()
+_, panel = find_app()
 if panel is None:
     print("FAIL the control panel is not in the accessibility tree")
     sys.exit(1)

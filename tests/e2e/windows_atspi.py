@@ -9,23 +9,7 @@ import time
 
 import pyatspi
 
-failures = []
-
-
-def check(ok, what):
-    print(("ok   " if ok else "FAIL ") + what)
-    if not ok:
-        failures.append(what)
-
-
-def find_app():
-    desktop = pyatspi.Registry.getDesktop(0)
-    for _ in range(100):
-        for app in desktop:
-            if app is not None and any(w is not None and w.name == "Glimmerline" for w in app):
-                return app
-        time.sleep(0.1)
-    return None
+from atspi_checks import check, failures, find_app, walk
 
 
 def windows(app):
@@ -39,14 +23,6 @@ def wait_for_window(app, name):
                 return w
         time.sleep(0.1)
     return None
-
-
-def walk(node, out):
-    out.append(node)
-    for child in node:
-        if child is not None:
-            walk(child, out)
-    return out
 
 
 def extents(node):
@@ -67,7 +43,7 @@ def menu_item(nodes, name):
     return None
 
 
-app = find_app()
+app, _ = find_app()
 if app is None:
     print("FAIL the program is not in the accessibility tree")
     sys.exit(1)
