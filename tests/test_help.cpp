@@ -91,8 +91,8 @@ QList<PdfText> readPdfTexts(const QString& path)
 {
     const QString xml = run("pdftohtml", {"-xml", "-i", "-stdout", "-zoom", "1", "-f", "1", "-l", "1", path});
     QHash<QString, QString> fonts;
-    static const QRegularExpression spec("<fontspec id=\"(\\d+)\"[^>]*family=\"([^\"]*)\"");
-    for (auto it = spec.globalMatch(xml); it.hasNext();) {
+    static const QRegularExpression fontSpec("<fontspec id=\"(\\d+)\"[^>]*family=\"([^\"]*)\"");
+    for (auto it = fontSpec.globalMatch(xml); it.hasNext();) {
         const auto m = it.next();
         fonts.insert(m.captured(1), m.captured(2));
     }
