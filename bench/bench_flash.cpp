@@ -4,7 +4,7 @@
 #include "flash/DrawCode.h"
 #include "flash/MyOverlayWindowMBS.h"
 #include "flash/Window1.h"
-#include "platform/Desktop.h"
+#include "platform/desktop/Desktop.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -6,7 +6,7 @@
 #include "e2e/ScreenProbe.h"
 #include "flash/MyOverlayWindowMBS.h"
 #include "flash/Window1.h"
-#include "platform/Desktop.h"
+#include "platform/desktop/Desktop.h"
 #include "prefs/prefModule.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "app/Module1.h"
 #include "flash/Window1.h"
 #include "messages/Maintenance.h"
-#include "platform/Desktop.h"
+#include "platform/desktop/Desktop.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 #include "app/App.h"
 #include "app/AppIcon.h"
 #include "app/CommandLine.h"
-#include "app/Signals.h"
-#include "platform/DisplayChoice.h"
-#include "platform/SingleInstance.h"
+#include "platform/desktop/DisplayChoice.h"
+#include "platform/desktop/Signals.h"
+#include "platform/desktop/SingleInstance.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -57,7 +57,7 @@ int main(int argc, char** argv)
 
     App app;
     QObject::connect(&instance, &SingleInstance::commandReceived, &app, &App::handleCommand);
-    Signals::routeToQuit(&app);
+    Signals::routeToQuit(&app, [&app] { app.requestQuit(); });
     app.Event_Open();
     return QApplication::exec();
 }

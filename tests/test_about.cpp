@@ -2,7 +2,7 @@
 #include "flash/Window1.h"
 #include "help/AboutBox.h"
 #include "help/selfTest.h"
-#include "platform/Version.h"
+#include "update/Version.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 #include "update/Addresses.h"

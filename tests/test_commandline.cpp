@@ -1,7 +1,7 @@
 // The built program's command line, run as a terminal or a desktop shortcut runs it: the answers
 // that need no display, the one line it prints when no display can be used, and the hand-over of a
 // command or a second start to the program that already runs, over each of the two ways.
-#include "platform/Version.h"
+#include "update/Version.h"
 
 #include <QDir>
 #include <QProcess>

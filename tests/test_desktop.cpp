@@ -6,7 +6,7 @@
 #include "help/Help.h"
 #include "help/selfTest.h"
 #include "messages/Maintenance.h"
-#include "platform/Autostart.h"
+#include "platform/desktop/Autostart.h"
 #include "prefs/prefModule.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"

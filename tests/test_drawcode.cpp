@@ -3,8 +3,8 @@
 #include "flash/DrawCode.h"
 #include "flash/MyOverlayWindowMBS.h"
 #include "flash/Window1.h"
-#include "platform/QtTextEngine.h"
-#include "platform/TextEngine.h"
+#include "platform/text/QtTextEngine.h"
+#include "platform/text/TextEngine.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 

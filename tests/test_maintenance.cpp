@@ -2,7 +2,7 @@
 #include "flash/Window1.h"
 #include "messages/Maintenance.h"
 #include "messages/MessageItemDelegate.h"
-#include "platform/Paths.h"
+#include "platform/framework/Paths.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 

@@ -2,7 +2,7 @@
 #include "messages/DefaultList.h"
 #include "messages/Maintenance.h"
 #include "messages/MessageTableModel.h"
-#include "platform/TextFile.h"
+#include "platform/framework/TextFile.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 

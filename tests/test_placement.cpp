@@ -2,7 +2,7 @@
 #include "app/MenuBar1.h"
 #include "flash/Window1.h"
 #include "messages/Maintenance.h"
-#include "platform/Placement.h"
+#include "platform/desktop/Placement.h"
 #include "prefs/prefModule.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"

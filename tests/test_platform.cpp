@@ -1,9 +1,9 @@
 #include "flash/Window1.h"
-#include "platform/Desktop.h"
-#include "platform/Numbers.h"
-#include "platform/Random.h"
-#include "platform/TextFile.h"
-#include "platform/Timer.h"
+#include "platform/desktop/Desktop.h"
+#include "platform/framework/Numbers.h"
+#include "platform/framework/Random.h"
+#include "platform/framework/TextFile.h"
+#include "platform/framework/Timer.h"
 #include "support/TestEnv.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "flash/Window1.h"
-#include "platform/Numbers.h"
+#include "platform/framework/Numbers.h"
 #include "prefs/directiveClass.h"
 #include "prefs/prefModule.h"
 #include "support/ScriptedDesktop.h"

@@ -1,5 +1,5 @@
 #include "help/selfTest.h"
-#include "platform/Version.h"
+#include "update/Version.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 #include "update/Addresses.h"

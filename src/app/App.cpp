@@ -5,8 +5,8 @@
 #include "flash/MyOverlayWindowMBS.h"
 #include "flash/Window1.h"
 #include "messages/Maintenance.h"
-#include "platform/Autostart.h"
-#include "platform/Desktop.h"
+#include "platform/desktop/Autostart.h"
+#include "platform/desktop/Desktop.h"
 #include "prefs/prefModule.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "app/CommandLine.h"
 
-#include "platform/SingleInstance.h"
-#include "platform/Version.h"
+#include "platform/desktop/SingleInstance.h"
+#include "update/Version.h"
 
 #include <QCoreApplication>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "app/MenuBar1.h"
 
 #include "app/App.h"
-#include "platform/Autostart.h"
+#include "platform/desktop/Autostart.h"
 
 #include <QAction>
 #include <QApplication>

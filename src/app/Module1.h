@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Random.h"
+#include "platform/framework/Random.h"
 
 #include <QColor>
 #include <QPointer>

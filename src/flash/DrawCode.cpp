@@ -3,11 +3,11 @@
 #include "app/Module1.h"
 #include "flash/MyOverlayWindowMBS.h"
 #include "flash/Window1.h"
-#include "platform/ATSUStyleMBS.h"
-#include "platform/ATSUTextLayoutMBS.h"
-#include "platform/Numbers.h"
-#include "platform/Timer.h"
-#include "platform/UnicodeStringMBS.h"
+#include "platform/kit/ATSUStyleMBS.h"
+#include "platform/kit/ATSUTextLayoutMBS.h"
+#include "platform/framework/Numbers.h"
+#include "platform/framework/Timer.h"
+#include "platform/kit/UnicodeStringMBS.h"
 
 #include <QList>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/OverlayWindowMBS.h"
+#include "platform/kit/OverlayWindowMBS.h"
 
 class MyOverlayWindowMBS : public OverlayWindowMBS {
     Q_OBJECT

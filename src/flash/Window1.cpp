@@ -9,10 +9,10 @@
 #include "help/HelpPrint.h"
 #include "help/selfTest.h"
 #include "messages/Maintenance.h"
-#include "platform/Accessibility.h"
-#include "platform/Desktop.h"
-#include "platform/Numbers.h"
-#include "platform/Placement.h"
+#include "platform/desktop/Accessibility.h"
+#include "platform/desktop/Desktop.h"
+#include "platform/framework/Numbers.h"
+#include "platform/desktop/Placement.h"
 #include "prefs/prefModule.h"
 
 #include <QTextBoundaryFinder>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Controls.h"
-#include "platform/InstanceWindow.h"
-#include "platform/Timer.h"
+#include "platform/framework/Controls.h"
+#include "platform/framework/InstanceWindow.h"
+#include "platform/framework/Timer.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "help/AboutBox.h"
 
 #include "help/LabelFit.h"
-#include "platform/Desktop.h"
-#include "platform/Version.h"
+#include "platform/desktop/Desktop.h"
+#include "update/Version.h"
 #include "update/Addresses.h"
 
 #include <QLabel>

@@ -3,9 +3,9 @@
 #include "flash/Window1.h"
 #include "help/HelpMenuBar.h"
 #include "help/HelpPrint.h"
-#include "platform/Accessibility.h"
-#include "platform/Desktop.h"
-#include "platform/StyledTextArea.h"
+#include "platform/desktop/Accessibility.h"
+#include "platform/desktop/Desktop.h"
+#include "platform/text/StyledTextArea.h"
 
 #include <QFile>
 #include <QMenuBar>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/InstanceWindow.h"
+#include "platform/framework/InstanceWindow.h"
 
 #include <QPushButton>
 #include <QTextEdit>

@@ -1,8 +1,8 @@
 #include "help/HelpPrint.h"
 
 #include "help/Help.h"
-#include "platform/Desktop.h"
-#include "platform/StyledTextPrinter.h"
+#include "platform/desktop/Desktop.h"
+#include "platform/text/StyledTextPrinter.h"
 
 #include <QDateTime>
 #include <QLocale>

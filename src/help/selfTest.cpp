@@ -1,7 +1,7 @@
 #include "help/selfTest.h"
 
 #include "help/LabelFit.h"
-#include "platform/Version.h"
+#include "update/Version.h"
 #include "update/updateWindow.h"
 
 #include <QKeyEvent>

@@ -3,13 +3,13 @@
 #include "app/MenuBar1.h"
 #include "flash/Window1.h"
 #include "messages/DefaultList.h"
-#include "platform/Accessibility.h"
-#include "platform/Controls.h"
-#include "platform/Desktop.h"
-#include "platform/Numbers.h"
-#include "platform/Paths.h"
-#include "platform/Placement.h"
-#include "platform/TextFile.h"
+#include "platform/desktop/Accessibility.h"
+#include "platform/framework/Controls.h"
+#include "platform/desktop/Desktop.h"
+#include "platform/framework/Numbers.h"
+#include "platform/framework/Paths.h"
+#include "platform/desktop/Placement.h"
+#include "platform/framework/TextFile.h"
 
 #include <QDir>
 #include <QFileInfo>

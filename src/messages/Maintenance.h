@@ -3,7 +3,7 @@
 #include "messages/MessageItemDelegate.h"
 #include "messages/MessageListView.h"
 #include "messages/MessageTableModel.h"
-#include "platform/InstanceWindow.h"
+#include "platform/framework/InstanceWindow.h"
 
 #include <QFrame>
 #include <QLabel>

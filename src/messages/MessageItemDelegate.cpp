@@ -1,6 +1,6 @@
 #include "messages/MessageItemDelegate.h"
 
-#include "platform/Controls.h"
+#include "platform/framework/Controls.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #include "messages/MessageTableModel.h"
 
-#include "platform/TextFile.h"
+#include "platform/framework/TextFile.h"
 
 MessageRow MessageRow::fromFileLine(const QString& line)
 {

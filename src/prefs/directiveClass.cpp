@@ -1,6 +1,6 @@
 #include "prefs/directiveClass.h"
 
-#include "platform/TextFile.h"
+#include "platform/framework/TextFile.h"
 
 #include <QFile>
 

@@ -1,10 +1,10 @@
 #include "prefs/prefModule.h"
 
 #include "flash/Window1.h"
-#include "platform/Numbers.h"
-#include "platform/Paths.h"
-#include "platform/Placement.h"
-#include "platform/TextFile.h"
+#include "platform/framework/Numbers.h"
+#include "platform/framework/Paths.h"
+#include "platform/desktop/Placement.h"
+#include "platform/framework/TextFile.h"
 #include "prefs/directiveClass.h"
 
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #include "update/updateWindow.h"
 
 #include "help/selfTest.h"
-#include "platform/Desktop.h"
-#include "platform/Version.h"
+#include "platform/desktop/Desktop.h"
+#include "update/Version.h"
 #include "update/Addresses.h"
 #include "update/UpdateDocument.h"
 

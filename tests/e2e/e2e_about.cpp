@@ -1,7 +1,7 @@
 // e2e: wm
 #include "help/AboutBox.h"
 #include "help/selfTest.h"
-#include "platform/Version.h"
+#include "update/Version.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 #include "update/Addresses.h"

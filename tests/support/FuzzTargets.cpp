@@ -1,7 +1,7 @@
 #include "support/FuzzTargets.h"
 
 #include "messages/MessageTableModel.h"
-#include "platform/TextFile.h"
+#include "platform/framework/TextFile.h"
 #include "prefs/directiveClass.h"
 #include "prefs/prefModule.h"
 #include "update/UpdateDocument.h"

@@ -1,4 +1,4 @@
-#include "platform/DisplayChoice.h"
+#include "platform/desktop/DisplayChoice.h"
 
 // macOS and Windows: one window system, always there in a desktop session.
 QString DisplayChoice::choose()

@@ -1,4 +1,4 @@
-#include "platform/NativeOverlay.h"
+#include "platform/desktop/NativeOverlay.h"
 
 #include <QWindow>
 

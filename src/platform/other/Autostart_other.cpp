@@ -1,4 +1,4 @@
-#include "platform/Autostart.h"
+#include "platform/desktop/Autostart.h"
 
 // macOS (login items) and Windows (the Run key) have their own ways, not built yet: no menu item.
 namespace Autostart {

@@ -1,6 +1,6 @@
-#include "platform/Autostart.h"
+#include "platform/desktop/Autostart.h"
 
-#include "platform/TextFile.h"
+#include "platform/framework/TextFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/DisplayChoice.h"
+#include "platform/desktop/DisplayChoice.h"
 
 #include <QByteArray>
 #include <cstdio>

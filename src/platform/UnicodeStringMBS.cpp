@@ -1,6 +1,0 @@
-#include "platform/UnicodeStringMBS.h"
-
-QString UnicodeStringMBS(const QString& text)
-{
-    return text;
-}

@@ -1,0 +1,93 @@
+#include "platform/desktop/OverlaySurface.h"
+
+#include "platform/desktop/NativeOverlay.h"
+#include "platform/kit/OverlayWindowMBS.h"
+
+#include <QPainter>
+#include <QResizeEvent>
+
+OverlaySurface::OverlaySurface(OverlayWindowMBS* owner) : m_owner(owner), m_store(this)
+{
+    setSurfaceType(QSurface::RasterSurface);
+    QSurfaceFormat format;
+    format.setAlphaBufferSize(8); // asks X11 for a 32-bit visual
+    setFormat(format);
+    setFlags(NativeOverlay::windowFlags());
+}
+
+void OverlaySurface::present(const QImage& image, const QRect& area)
+{
+    flush(paint(image, area));
+}
+
+QRect OverlaySurface::paint(const QImage& image, const QRect& area)
+{
+    const QRect target = area & QRect(QPoint(0, 0), size());
+    if (target.isEmpty() || image.isNull())
+        return QRect();
+    if (m_store.size() != size())
+        m_store.resize(size());
+    const qreal dpr = image.devicePixelRatio();
+    const QRect source(QPoint(qFloor(target.x() * dpr), qFloor(target.y() * dpr)),
+                       QSize(qCeil(target.width() * dpr), qCeil(target.height() * dpr)));
+    m_store.beginPaint(target);
+    auto* store = dynamic_cast<QImage*>(m_store.paintDevice());
+    if (opaque && store && store->depth() == 32 && image.depth() == 32) {
+        // Without a compositor the alpha is ignored: show each pixel's own colour, not its
+        // premultiplied one, so anti-aliased edges keep the text's colour. Done in place, as a
+        // flash cannot wait for large buffers to be allocated.
+        const QRect rows = source & image.rect() & store->rect();
+        for (int y = rows.top(); y <= rows.bottom(); ++y) {
+            const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(y)) + rows.left();
+            auto* to = reinterpret_cast<QRgb*>(store->scanLine(y)) + rows.left();
+            for (int x = 0; x < rows.width(); ++x)
+                to[x] = qAlpha(from[x]) ? (qUnpremultiply(from[x]) | 0xFF000000u) : 0xFF000000u;
+        }
+    } else {
+        QPainter p(m_store.paintDevice());
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(QRectF(target), image, QRectF(source));
+    }
+    m_store.endPaint();
+    return target;
+}
+
+void OverlaySurface::flush(const QRect& area)
+{
+    // An empty shape makes the window count as obscured, yet it is mapped and takes the pixels.
+    if (m_exposedOnce && !area.isEmpty())
+        m_store.flush(area);
+}
+
+void OverlaySurface::exposeEvent(QExposeEvent*)
+{
+    if (!isExposed())
+        return;
+    m_exposedOnce = true;
+    // Everything is on the screen afterwards: nothing is left for the next flush to repeat.
+    CGContextMBS* context = m_owner->Context();
+    context->takeDirty();
+    present(context->image(), QRect(QPoint(0, 0), size()));
+}
+
+void OverlaySurface::resizeEvent(QResizeEvent*)
+{
+    boundsMaybeChanged();
+}
+
+void OverlaySurface::moveEvent(QMoveEvent*)
+{
+    boundsMaybeChanged();
+}
+
+void OverlaySurface::boundsMaybeChanged()
+{
+    // Only a real change of the frame counts, not the events that confirm the frame we set.
+    if (geometry() == frame)
+        return;
+    const bool resized = geometry().size() != frame.size();
+    frame = geometry();
+    if (resized)
+        m_owner->surfaceResized();
+    m_owner->WindowBoundsChanged();
+}

@@ -1,0 +1,15 @@
+#include "platform/desktop/Signals.h"
+
+#include <QGuiApplication>
+#include <QSessionManager>
+
+namespace Signals {
+
+void routeToQuit(QObject* context, const std::function<void()>& quit)
+{
+    QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, context,
+                     [quit](QSessionManager&) { quit(); });
+    routeTerminationSignals(context, quit);
+}
+
+} // namespace Signals

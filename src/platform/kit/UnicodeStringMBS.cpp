@@ -1,0 +1,6 @@
+#include "platform/kit/UnicodeStringMBS.h"
+
+QString UnicodeStringMBS(const QString& text)
+{
+    return text;
+}
