@@ -7,7 +7,7 @@ BUILD := build-sanitize
 CMAKE_FLAGS += -DSANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 endif
 
-.PHONY: all deps configure build run test bench package install fuzz screenshots clean
+.PHONY: all deps configure build run test format format-check bench package install fuzz screenshots clean
 
 all: build
 
@@ -27,8 +27,20 @@ run: build
 	fi
 	@$(BUILD)/glimmerline
 
-test: build
+test: build format-check
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Every C++ source formatted by .clang-format with the clang-format Debian 12 installs (14).
+CLANG_FORMAT ?= clang-format
+FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h' '*.mm' 2>/dev/null || \
+	find src tests bench fuzz -name '*.cpp' -o -name '*.h' -o -name '*.mm')
+
+format: deps
+	@$(CLANG_FORMAT) -i $(FORMAT_FILES)
+
+format-check: deps
+	@$(CLANG_FORMAT) --dry-run -Werror $(FORMAT_FILES) || \
+		{ echo "make format-check: run 'make format' to format the files above."; exit 1; }
 
 bench: build
 	@cmake --build $(BUILD) --target benchmarks -j $(JOBS) 2>/dev/null || true

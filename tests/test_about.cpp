@@ -2,10 +2,10 @@
 #include "flash/Window1.h"
 #include "help/AboutBox.h"
 #include "help/selfTest.h"
-#include "update/Version.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 #include "update/Addresses.h"
+#include "update/Version.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -104,16 +104,6 @@ void TestDesktop::iconHasEverySize()
     QVERIFY(!icon.pixmap(256, 256).isNull());
 }
 
-// A node's children's names, as a screen reader lists them.
-static QStringList childNames(QAccessibleInterface* node)
-{
-    QStringList names;
-    for (int i = 0; i < node->childCount(); ++i)
-        if (QAccessibleInterface* child = node->child(i))
-            names << child->text(QAccessible::Name);
-    return names;
-}
-
 // Every node under `node`, depth first.
 static void collect(QAccessibleInterface* node, QList<QAccessibleInterface*>& out)
 {

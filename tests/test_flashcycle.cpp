@@ -116,8 +116,8 @@ void TestFlashCycle::randomOrder()
     start("A\t1\nB\t1\nC\t1\n");
     QCOMPARE(prefModule::MyMode, QStringLiteral("Random"));
     const QStringList shown = ticks(300);
-    for (const QString& text : {"A", "B", "C"})
-        QVERIFY2(shown.count(text) > 50, qPrintable(text));
+    for (const char* text : {"A", "B", "C"})
+        QVERIFY2(shown.count(QLatin1String(text)) > 50, text);
     QCOMPARE(Module1::SuggestionNumber, 0);
 
     // The list shrinks below the list position: list order starts again at the top.

@@ -1,9 +1,9 @@
 #include "help/selfTest.h"
-#include "update/Version.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 #include "update/Addresses.h"
 #include "update/UpdateDocument.h"
+#include "update/Version.h"
 #include "update/updateWindow.h"
 
 #include <QApplication>

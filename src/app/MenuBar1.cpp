@@ -21,7 +21,8 @@ MenuBar1::MenuBar1()
     // What the platform's application menu holds elsewhere: starting at login and quitting.
     if (Autostart::supported())
         add(QStringLiteral("FileStartAtLogin"), QStringLiteral("Start at Login"))->setCheckable(true);
-    QAction* quit = add(QStringLiteral("FileQuit"), QStringLiteral("Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QAction* quit =
+        add(QStringLiteral("FileQuit"), QStringLiteral("Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit->setMenuRole(QAction::QuitRole);
     quit->setShortcutContext(Qt::ApplicationShortcut); // from the help window and the small ones too
     add(QStringLiteral("EditCut"), QStringLiteral("Cut"), QKeySequence(Qt::CTRL | Qt::Key_X));
@@ -159,9 +160,9 @@ bool MenuBar1::editCommand(const QString& name)
     // Standard editing acts on the focused text control (QLineEdit, QTextEdit, QPlainTextEdit and
     // item views all have these editSlots); anything else ignores it.
     static const QHash<QString, const char*> editSlots{{QStringLiteral("EditCut"), "cut"},
-                                                   {QStringLiteral("EditCopy"), "copy"},
-                                                   {QStringLiteral("EditPaste"), "paste"},
-                                                   {QStringLiteral("EditSelectAll"), "selectAll"}};
+                                                       {QStringLiteral("EditCopy"), "copy"},
+                                                       {QStringLiteral("EditPaste"), "paste"},
+                                                       {QStringLiteral("EditSelectAll"), "selectAll"}};
     const auto slot = editSlots.constFind(name);
     if (slot == editSlots.constEnd())
         return false;

@@ -3,10 +3,10 @@
 #include "app/Module1.h"
 #include "flash/MyOverlayWindowMBS.h"
 #include "flash/Window1.h"
-#include "platform/kit/ATSUStyleMBS.h"
-#include "platform/kit/ATSUTextLayoutMBS.h"
 #include "platform/framework/Numbers.h"
 #include "platform/framework/Timer.h"
+#include "platform/kit/ATSUStyleMBS.h"
+#include "platform/kit/ATSUTextLayoutMBS.h"
 #include "platform/kit/UnicodeStringMBS.h"
 
 #include <QList>

@@ -11,8 +11,8 @@
 #include "messages/Maintenance.h"
 #include "platform/desktop/Accessibility.h"
 #include "platform/desktop/Desktop.h"
-#include "platform/framework/Numbers.h"
 #include "platform/desktop/Placement.h"
+#include "platform/framework/Numbers.h"
 #include "prefs/prefModule.h"
 
 #include <QTextBoundaryFinder>
@@ -172,19 +172,44 @@ Window1::Window1()
 
     // Layout names, so tests and tools find each control.
     for (const auto& [widget, name] : std::initializer_list<std::pair<QWidget*, const char*>>{
-             {AutoMin, "AutoMin"}, {RandomReverse, "RandomReverse"}, {PauseFlag, "PauseFlag"},
-             {GroupBox1, "GroupBox1"}, {ListOrderButton, "ListOrderButton"}, {RandomButton, "RandomButton"},
-             {StaticText3, "StaticText3"}, {Label1, "Label1"}, {TimeMin, "TimeMin"},
-             {Label2, "Label2"}, {TimeMax, "TimeMax"}, {StaticText5, "StaticText5"},
-             {Label4, "Label4"}, {StaticText4, "StaticText4"}, {StaticText10, "StaticText10"},
-             {Label5, "Label5"}, {StaticText6, "StaticText6"}, {Slider2Min, "Slider2Min"},
-             {Problem, "Problem"}, {Slider2Max, "Slider2Max"}, {StaticText7, "StaticText7"},
-             {DarkPercent, "DarkPercent"}, {StaticText9, "StaticText9"}, {StaticText8, "StaticText8"},
-             {Slider3, "Slider3"}, {Sample, "Sample"}, {StaticText16, "StaticText16"},
-             {TextColor, "TextColor"}, {MyText, "MyText"}, {StaticText1, "StaticText1"},
-             {MaxFontSize, "MaxFontSize"}, {UpDownArrows1, "UpDownArrows1"}, {MainDisplay, "MainDisplay"},
-             {EasterEgg, "EasterEgg"}, {Suggestions, "Suggestions"}, {StaticText15, "StaticText15"},
-             {NumWords, "NumWords"}, {Dummy, "Dummy"},
+             {AutoMin, "AutoMin"},
+             {RandomReverse, "RandomReverse"},
+             {PauseFlag, "PauseFlag"},
+             {GroupBox1, "GroupBox1"},
+             {ListOrderButton, "ListOrderButton"},
+             {RandomButton, "RandomButton"},
+             {StaticText3, "StaticText3"},
+             {Label1, "Label1"},
+             {TimeMin, "TimeMin"},
+             {Label2, "Label2"},
+             {TimeMax, "TimeMax"},
+             {StaticText5, "StaticText5"},
+             {Label4, "Label4"},
+             {StaticText4, "StaticText4"},
+             {StaticText10, "StaticText10"},
+             {Label5, "Label5"},
+             {StaticText6, "StaticText6"},
+             {Slider2Min, "Slider2Min"},
+             {Problem, "Problem"},
+             {Slider2Max, "Slider2Max"},
+             {StaticText7, "StaticText7"},
+             {DarkPercent, "DarkPercent"},
+             {StaticText9, "StaticText9"},
+             {StaticText8, "StaticText8"},
+             {Slider3, "Slider3"},
+             {Sample, "Sample"},
+             {StaticText16, "StaticText16"},
+             {TextColor, "TextColor"},
+             {MyText, "MyText"},
+             {StaticText1, "StaticText1"},
+             {MaxFontSize, "MaxFontSize"},
+             {UpDownArrows1, "UpDownArrows1"},
+             {MainDisplay, "MainDisplay"},
+             {EasterEgg, "EasterEgg"},
+             {Suggestions, "Suggestions"},
+             {StaticText15, "StaticText15"},
+             {NumWords, "NumWords"},
+             {Dummy, "Dummy"},
          })
         widget->setObjectName(QLatin1String(name));
 
@@ -261,9 +286,9 @@ void Window1::setAccessibility()
     Suggestions->setAccessibleName(QStringLiteral("Messages to flash"));
     Dummy->setAccessibleName(QStringLiteral("Focus holder"));
     // Helpers outside the visible area, and the corner that draws nothing, are no user's business.
-    for (QWidget* helper : {static_cast<QWidget*>(Suggestions), static_cast<QWidget*>(StaticText15),
-                            static_cast<QWidget*>(NumWords), static_cast<QWidget*>(Dummy),
-                            static_cast<QWidget*>(EasterEgg)})
+    for (QWidget* helper :
+         {static_cast<QWidget*>(Suggestions), static_cast<QWidget*>(StaticText15),
+          static_cast<QWidget*>(NumWords), static_cast<QWidget*>(Dummy), static_cast<QWidget*>(EasterEgg)})
         Accessibility::hide(helper);
 }
 
@@ -294,8 +319,8 @@ void Window1::Event_Open()
 
     const QStringList parts = prefModule::RGBcolor.split(QLatin1Char('\t'));
     auto component = [&parts](int i) { return i < parts.size() ? IntVal(parts[i]) : 0; };
-    Module1::myColor = QColor(qBound(0, component(0), 255), qBound(0, component(1), 255),
-                              qBound(0, component(2), 255));
+    Module1::myColor =
+        QColor(qBound(0, component(0), 255), qBound(0, component(1), 255), qBound(0, component(2), 255));
     MyText->setFillColor(Module1::myColor);
 
     Module1::Y = Slider3->value();
@@ -371,7 +396,8 @@ void Window1::intervalSliderChanged(QSlider* slider, QLabel* readout, int& setti
     Problem->setVisible(TimeMax->text().toInt() < TimeMin->text().toInt());
     setting = slider->value();
     if (Module1::RTimeBetweenFlashes)
-        Module1::TimerPeriod = Module1::RTimeBetweenFlashes->InRange(Slider2Min->value(), Slider2Max->value());
+        Module1::TimerPeriod =
+            Module1::RTimeBetweenFlashes->InRange(Slider2Min->value(), Slider2Max->value());
     update();
 }
 

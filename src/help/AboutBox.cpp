@@ -2,8 +2,8 @@
 
 #include "help/LabelFit.h"
 #include "platform/desktop/Desktop.h"
-#include "update/Version.h"
 #include "update/Addresses.h"
+#include "update/Version.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -4,11 +4,11 @@
 #include "flash/Window1.h"
 #include "messages/DefaultList.h"
 #include "platform/desktop/Accessibility.h"
-#include "platform/framework/Controls.h"
 #include "platform/desktop/Desktop.h"
+#include "platform/desktop/Placement.h"
+#include "platform/framework/Controls.h"
 #include "platform/framework/Numbers.h"
 #include "platform/framework/Paths.h"
-#include "platform/desktop/Placement.h"
 #include "platform/framework/TextFile.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "prefs/prefModule.h"
 
 #include "flash/Window1.h"
+#include "platform/desktop/Placement.h"
 #include "platform/framework/Numbers.h"
 #include "platform/framework/Paths.h"
-#include "platform/desktop/Placement.h"
 #include "platform/framework/TextFile.h"
 #include "prefs/directiveClass.h"
 
@@ -53,11 +53,15 @@ void reset()
 
 void applyDirectives()
 {
-    auto field = [](const QString& value, int index) { return value.section(QLatin1Char(','), index, index); };
+    auto field = [](const QString& value, int index) {
+        return value.section(QLatin1Char(','), index, index);
+    };
     for (qsizetype i = 1; i < gDirectives.size(); ++i) {
         const QString& key = gDirectives[i].name;
         const QString& value = gDirectives[i].text;
-        auto is = [&key](const char* name) { return key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+        auto is = [&key](const char* name) {
+            return key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+        };
         if (is("Window1Position")) {
             Window1Top = IntVal(field(value, 0));
             Window1Left = IntVal(field(value, 1));

@@ -2,9 +2,9 @@
 
 #include "help/selfTest.h"
 #include "platform/desktop/Desktop.h"
-#include "update/Version.h"
 #include "update/Addresses.h"
 #include "update/UpdateDocument.h"
+#include "update/Version.h"
 
 #include <QLabel>
 #include <QNetworkAccessManager>

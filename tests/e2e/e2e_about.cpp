@@ -1,10 +1,10 @@
 // e2e: wm
 #include "help/AboutBox.h"
 #include "help/selfTest.h"
-#include "update/Version.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 #include "update/Addresses.h"
+#include "update/Version.h"
 #include "update/updateWindow.h"
 
 #include <QLabel>

@@ -29,8 +29,8 @@ bool ScriptedDesktop::confirm(const QString& text, QWidget*)
 }
 
 Desktop::ThreeButtonResult ScriptedDesktop::threeButton(const QString& title, const QString& message,
-                                                        const QString& explanation, const QString& alternateCaption,
-                                                        Icon icon, QWidget*)
+                                                        const QString& explanation,
+                                                        const QString& alternateCaption, Icon icon, QWidget*)
 {
     threeButtonAlternates.append(alternateCaption);
     threeButtonIcons.append(icon);

@@ -23,11 +23,11 @@ public:
     int beeps = 0;
     int printDialogs = 0;
 
-    QQueue<bool> confirmAnswers;                // default: OK
+    QQueue<bool> confirmAnswers;                  // default: OK
     QQueue<ThreeButtonResult> threeButtonAnswers; // default: Cancel
-    QQueue<QString> openFileAnswers;            // default: cancelled
-    QQueue<QString> saveFileAnswers;            // default: cancelled
-    QQueue<QColor> colorAnswers;                // default: cancelled
+    QQueue<QString> openFileAnswers;              // default: cancelled
+    QQueue<QString> saveFileAnswers;              // default: cancelled
+    QQueue<QColor> colorAnswers;                  // default: cancelled
     bool printAccepted = true;
     std::function<void(QPrinter&)> preparePrinter; // e.g. set a PDF output file
 

@@ -67,13 +67,13 @@ QString Desktop::keepLastWordsTogether(const QString& text)
 
 void QtDesktop::alertBox(const QString& text, Icon icon, QWidget* parent)
 {
-    const QMessageBox::Icon shown = icon == Icon::Caution ? QMessageBox::Warning
-                                    : icon == Icon::Stop  ? QMessageBox::Critical
-                                    : icon == Icon::Note  ? QMessageBox::Information
+    const QMessageBox::Icon shown = icon == Icon::Caution    ? QMessageBox::Warning
+                                    : icon == Icon::Stop     ? QMessageBox::Critical
+                                    : icon == Icon::Note     ? QMessageBox::Information
                                     : icon == Icon::Question ? QMessageBox::Question
                                                              : QMessageBox::NoIcon;
-    QMessageBox box(shown, QGuiApplication::applicationDisplayName(), keepLastWordsTogether(text), QMessageBox::Ok,
-                    parent);
+    QMessageBox box(shown, QGuiApplication::applicationDisplayName(), keepLastWordsTogether(text),
+                    QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }

@@ -29,7 +29,10 @@ public:
     // A modal message box with one OK button.
     virtual void messageBox(const QString& text, QWidget* parent = nullptr) = 0;
     // The same with an icon (Caution: a warning). Its last words are never split over two lines.
-    virtual void alertBox(const QString& text, Icon /*icon*/, QWidget* parent = nullptr) { messageBox(text, parent); }
+    virtual void alertBox(const QString& text, Icon /*icon*/, QWidget* parent = nullptr)
+    {
+        messageBox(text, parent);
+    }
     // OK/Cancel with the caution icon and Cancel as the default; true for OK.
     virtual bool confirm(const QString& text, QWidget* parent = nullptr) = 0;
     // Action button (standard affirmative caption), Cancel, and an alternate button.
@@ -38,7 +41,8 @@ public:
                                           Icon icon, QWidget* parent = nullptr) = 0;
     // Empty when cancelled.
     virtual QString openFile(const QString& title, const QString& folder, QWidget* parent = nullptr) = 0;
-    virtual QString saveFile(const QString& folder, const QString& suggestedName, QWidget* parent = nullptr) = 0;
+    virtual QString saveFile(const QString& folder, const QString& suggestedName,
+                             QWidget* parent = nullptr) = 0;
     // True when the user accepted; `color` then holds the choice.
     virtual bool pickColor(QColor& color, const QString& prompt, QWidget* parent = nullptr) = 0;
     // Runs the print dialog on `printer`; false when cancelled.
