@@ -1,6 +1,7 @@
 // The built program's command line, run as a terminal or a desktop shortcut runs it: the answers
 // that need no display, the one line it prints when no display can be used, and the hand-over of a
 // command or a second start to the program that already runs, over each of the two ways.
+#include "support/BuiltProgram.h"
 #include "update/Version.h"
 
 #include <QDir>
@@ -8,16 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-
-struct Result {
-    int status = -1;
-    bool crashed = true;
-    QString out;
-    QString err;
-};
-
-} // namespace
+using BuiltProgram::Result;
 
 class TestCommandLine : public QObject {
     Q_OBJECT
@@ -31,7 +23,6 @@ private slots:
 
 private:
     QProcessEnvironment environment() const;
-    Result run(const QStringList& arguments, const QProcessEnvironment& env, int timeoutMs = 30000);
     void startProgram(QProcess& program, const QProcessEnvironment& env);
     // Waits until a command reaches the program that was just started.
     bool waitUntilServing(const QProcessEnvironment& env);
@@ -57,33 +48,10 @@ void TestCommandLine::cleanup()
 // A private home and runtime folder and no session bus: nothing reaches a Glimmerline of the user's.
 QProcessEnvironment TestCommandLine::environment() const
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), m_home->path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->path() + QStringLiteral("/.config"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home->path());
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-               QStringLiteral("unix:path=") + m_home->path() + QStringLiteral("/no-bus"));
+    QProcessEnvironment env = BuiltProgram::privateEnvironment(m_home->path());
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     return env;
-}
-
-Result TestCommandLine::run(const QStringList& arguments, const QProcessEnvironment& env, int timeoutMs)
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(qEnvironmentVariable("GLIMMERLINE_BINARY"), arguments);
-    Result r;
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.crashed = p.exitStatus() != QProcess::NormalExit;
-    r.status = p.exitCode();
-    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    r.err = QString::fromLocal8Bit(p.readAllStandardError());
-    return r;
 }
 
 // An X display number nothing listens on.
@@ -155,7 +123,7 @@ void TestCommandLine::answers()
         else
             env.insert(name, value);
     }
-    const Result r = run(arguments, env);
+    const Result r = BuiltProgram::run(arguments, env);
     QVERIFY2(!r.crashed, qPrintable(r.err));
     QCOMPARE(r.status, status);
     QVERIFY2(r.out.contains(out), qPrintable(r.out));
@@ -172,10 +140,8 @@ void TestCommandLine::startProgram(QProcess& program, const QProcessEnvironment&
 {
     QProcessEnvironment offscreen = env;
     offscreen.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    program.setProcessEnvironment(offscreen);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(qEnvironmentVariable("GLIMMERLINE_BINARY"), {});
-    QVERIFY(program.waitForStarted(10000));
+    QVERIFY(BuiltProgram::start(program, {}, offscreen));
 }
 
 bool TestCommandLine::waitUntilServing(const QProcessEnvironment& env)
@@ -183,7 +149,7 @@ bool TestCommandLine::waitUntilServing(const QProcessEnvironment& env)
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 30000) {
-        if (run({QStringLiteral("--resume")}, env).status == 0)
+        if (BuiltProgram::run({QStringLiteral("--resume")}, env).status == 0)
             return true;
         QThread::msleep(100);
     }
@@ -215,7 +181,7 @@ void TestCommandLine::handsOver()
     QVERIFY(waitUntilServing(env));
     QCOMPARE(QFile::exists(socket), !sessionBus);
     for (const char* action : {"--toggle-pause", "--pause", "--resume"}) {
-        const Result r = run({QLatin1String(action)}, env);
+        const Result r = BuiltProgram::run({QLatin1String(action)}, env);
         QCOMPARE(r.status, 0);
         QCOMPARE(r.err, QString());
     }
@@ -229,14 +195,14 @@ void TestCommandLine::handsOver()
     // Killed: the bus drops its name, the socket and the lock stay behind but are stale.
     first.kill();
     QVERIFY(first.waitForFinished(10000));
-    QCOMPARE(run({QStringLiteral("--pause")}, env).status, 1);
+    QCOMPARE(BuiltProgram::run({QStringLiteral("--pause")}, env).status, 1);
     QProcess third;
     startProgram(third, env);
     QVERIFY(waitUntilServing(env));
     third.terminate();
     QVERIFY(third.waitForFinished(30000));
     QCOMPARE(third.exitCode(), 0);
-    QCOMPARE(run({QStringLiteral("--pause")}, env).status, 1);
+    QCOMPARE(BuiltProgram::run({QStringLiteral("--pause")}, env).status, 1);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -8,6 +8,7 @@
 #include "messages/Maintenance.h"
 #include "platform/desktop/Autostart.h"
 #include "prefs/prefModule.h"
+#include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 #include "update/updateWindow.h"
@@ -53,8 +54,7 @@ private:
 
     TestHome m_home;
     ScriptedDesktop* m_desktop = nullptr;
-    std::unique_ptr<App> m_app;
-    int m_quits = 0;
+    ProgramFixture m_program;
 };
 
 void TestDesktop::initTestCase()
@@ -66,26 +66,18 @@ void TestDesktop::initTestCase()
 
 void TestDesktop::init()
 {
-    resetProgramState();
-    m_desktop = &ScriptedDesktop::install();
-    QFile::remove(prefModule::filePath());
-    QFile::remove(Maintenance::filePath());
+    m_desktop = &m_program.setup();
     QFile::remove(Autostart::entryPath());
-    m_quits = 0;
 }
 
 void TestDesktop::cleanup()
 {
-    m_app.reset();
-    resetProgramState();
+    m_program.teardown();
 }
 
 Window1* TestDesktop::start()
 {
-    m_app = std::make_unique<App>();
-    m_app->quit = [this] { ++m_quits; };
-    m_app->Event_Open();
-    return Window1::existing();
+    return m_program.start();
 }
 
 void TestDesktop::activate(QWidget* w)
@@ -253,7 +245,7 @@ void TestDesktop::quitRunsTheShutdown()
     } else {
         MenuBar1::instance().item(QStringLiteral("FileQuit"))->trigger();
     }
-    QCOMPARE(m_quits, 1);
+    QCOMPARE(m_program.quits, 1);
     QVERIFY(!Window1::existing());
     QCOMPARE(m_desktop->messages.size(), 1); // "You must have at least one checked message!..."
     QCOMPARE(readFile(Maintenance::filePath()).count("\t1\n"), 1);

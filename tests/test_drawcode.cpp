@@ -138,6 +138,21 @@ private:
     EngineLog* m_log;
 };
 
+// The engine a layout gets, for the lifetime of this guard; then the one it replaced is back.
+class TextEngineGuard {
+public:
+    explicit TextEngineGuard(TextEngine::Factory factory)
+        : m_previous(TextEngine::setFactory(std::move(factory)))
+    {
+    }
+    ~TextEngineGuard() { TextEngine::setFactory(std::move(m_previous)); }
+    TextEngineGuard(const TextEngineGuard&) = delete;
+    TextEngineGuard& operator=(const TextEngineGuard&) = delete;
+
+private:
+    TextEngine::Factory m_previous;
+};
+
 using Ints = QList<int>;
 using Reals = QList<double>;
 
@@ -168,17 +183,18 @@ private slots:
 private:
     void useStandIn()
     {
-        TextEngine::setFactory([this] { return std::make_unique<StandInEngine>(&m_log); });
+        m_engine.emplace([this] { return std::make_unique<StandInEngine>(&m_log); });
     }
     void useReal()
     {
-        TextEngine::setFactory([this] { return std::make_unique<RecordingEngine>(&m_log); });
+        m_engine.emplace([this] { return std::make_unique<RecordingEngine>(&m_log); });
     }
     MyOverlayWindowMBS* makeMain(int width, int height);
     // Ink bounds of the main window's image, in points, y down.
     QRect ink() const;
     TestHome m_home;
     EngineLog m_log;
+    std::optional<TextEngineGuard> m_engine;
 };
 
 void TestDrawCode::init()
@@ -191,7 +207,7 @@ void TestDrawCode::init()
 
 void TestDrawCode::cleanup()
 {
-    TextEngine::setFactory({});
+    m_engine.reset();
     resetProgramState();
 }
 

@@ -4,6 +4,7 @@
 #include "flash/Window1.h"
 #include "messages/Maintenance.h"
 #include "prefs/prefModule.h"
+#include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 
@@ -49,20 +50,17 @@ private:
     Window1* panel() { return Window1::existing(); }
 
     TestHome m_home;
-    std::unique_ptr<App> m_app;
+    ProgramFixture m_program;
 };
 
 void TestFlashCycle::init()
 {
-    resetProgramState();
-    ScriptedDesktop::install();
-    QFile::remove(Maintenance::filePath());
-    QFile::remove(prefModule::filePath());
+    m_program.setup();
 }
 
 void TestFlashCycle::cleanup()
 {
-    m_app.reset();
+    m_program.teardown();
 }
 
 void TestFlashCycle::start(const QByteArray& messageFile, const std::function<void()>& settings)
@@ -74,9 +72,7 @@ void TestFlashCycle::start(const QByteArray& messageFile, const std::function<vo
         writeFile(prefModule::filePath(),
                   prefModule::prefsLines(70, 10, QStringLiteral("20")).join(QLatin1Char('\n')).toUtf8());
     }
-    m_app = std::make_unique<App>();
-    m_app->quit = [] {};
-    m_app->Event_Open();
+    m_program.start();
     QVERIFY(panel());
     // The test fires the ticks itself.
     panel()->FlashTimer->setMode(Timer::Off);
@@ -214,7 +210,7 @@ void TestFlashCycle::pauseCommands()
     }
     QCOMPARE(Module1::Pause, pausedBefore);
 
-    QVERIFY(m_app->handleCommand(command));
+    QVERIFY(m_program.app->handleCommand(command));
     QCOMPARE(Module1::Pause, pausedAfter);
     QCOMPARE(p->PauseFlag->isVisible(), pausedAfter);
     QVERIFY(!Module1::Latch); // the keys stay free to toggle at once
@@ -222,7 +218,7 @@ void TestFlashCycle::pauseCommands()
     p->FlashTimer_Action();
     QCOMPARE(Module1::w->isShown(), !pausedAfter);
 
-    QVERIFY(!m_app->handleCommand(QStringLiteral("no-such-command")));
+    QVERIFY(!m_program.app->handleCommand(QStringLiteral("no-such-command")));
     QCOMPARE(Module1::Pause, pausedAfter);
 }
 
@@ -230,16 +226,16 @@ void TestFlashCycle::pauseCommands()
 void TestFlashCycle::commandsDuringStartUpWait()
 {
     writeFile(Maintenance::filePath(), "A\t1\n");
-    m_app = std::make_unique<App>();
-    m_app->quit = [] {};
-    QVERIFY(m_app->handleCommand(QStringLiteral("pause")));
+    m_program.app = std::make_unique<App>();
+    m_program.app->quit = [] {};
+    QVERIFY(m_program.app->handleCommand(QStringLiteral("pause")));
     QVERIFY(!Module1::Pause);
-    m_app->Event_Open();
+    m_program.app->Event_Open();
     QVERIFY(Module1::Pause);
     QVERIFY(panel()->PauseFlag->isVisible());
 
     panel()->showMinimized();
-    QVERIFY(m_app->handleCommand(QStringLiteral("activate")));
+    QVERIFY(m_program.app->handleCommand(QStringLiteral("activate")));
     QVERIFY(!panel()->isMinimized());
     QVERIFY(panel()->isVisible());
 }

@@ -1,3 +1,4 @@
+#include "support/BuiltProgram.h"
 #include "support/TestEnv.h"
 
 #include <QElapsedTimer>
@@ -31,7 +32,7 @@ private:
 
 void TestKillSave::initTestCase()
 {
-    QVERIFY(QFile::exists(QString::fromLocal8Bit(qgetenv("GLIMMERLINE_BINARY"))));
+    QVERIFY(QFile::exists(BuiltProgram::path()));
     // Big enough that a save takes a while; written back with LF and a tab after "NoTab", so the
     // new file differs from the old one in every line.
     for (int i = 0; i < 40000; ++i) {
@@ -52,16 +53,10 @@ void TestKillSave::start(Run& run)
     QDir().mkpath(run.home.path() + QStringLiteral("/.config"));
     writeFile(run.file(QStringLiteral("glimmerlinem1.txt")), m_oldMessages);
     writeFile(run.file(QStringLiteral("glimmerline27.txt")), m_oldPrefs);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), run.home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), run.home.path() + QStringLiteral("/.config"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     // Its own runtime folder and no session bus: each run is the only Glimmerline it sees.
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), run.home.path());
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
-    run.process.setProcessEnvironment(env);
-    run.process.start(QString::fromLocal8Bit(qgetenv("GLIMMERLINE_BINARY")), {});
-    QVERIFY(run.process.waitForStarted(10000));
+    QProcessEnvironment env = BuiltProgram::privateEnvironment(run.home.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QVERIFY(BuiltProgram::start(run.process, {}, env));
 }
 
 void TestKillSave::messageFileDuringStartup()

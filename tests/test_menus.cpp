@@ -7,6 +7,7 @@
 #include "help/selfTest.h"
 #include "messages/Maintenance.h"
 #include "prefs/prefModule.h"
+#include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 
@@ -37,30 +38,22 @@ private:
     Window1* start();
     TestHome m_home;
     ScriptedDesktop* m_desktop = nullptr;
-    std::unique_ptr<App> m_app;
+    ProgramFixture m_program;
 };
 
 void TestMenus::init()
 {
-    resetProgramState();
-    m_desktop = &ScriptedDesktop::install();
-    QFile::remove(prefModule::filePath());
-    QFile::remove(Maintenance::filePath());
+    m_desktop = &m_program.setup();
 }
 
 void TestMenus::cleanup()
 {
-    resetProgramState();
-    m_app.reset();
+    m_program.teardown();
 }
 
 Window1* TestMenus::start()
 {
-    m_app.reset();
-    m_app = std::make_unique<App>();
-    m_app->quit = [] {};
-    m_app->Event_Open();
-    return Window1::existing();
+    return m_program.start();
 }
 
 // The menu title and the submenu path an action sits in, e.g. "Glimmerline Help/Check for Update".

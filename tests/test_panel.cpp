@@ -5,6 +5,7 @@
 #include "flash/Window1.h"
 #include "messages/Maintenance.h"
 #include "prefs/prefModule.h"
+#include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 
@@ -47,21 +48,17 @@ private:
     void writePrefs(const QByteArray& text);
     TestHome m_home;
     ScriptedDesktop* m_desktop = nullptr;
-    std::unique_ptr<App> m_app;
+    ProgramFixture m_program;
 };
 
 void TestPanel::init()
 {
-    resetProgramState();
-    m_desktop = &ScriptedDesktop::install();
-    QFile::remove(prefModule::filePath());
-    QFile::remove(Maintenance::filePath());
+    m_desktop = &m_program.setup();
 }
 
 void TestPanel::cleanup()
 {
-    resetProgramState();
-    m_app.reset();
+    m_program.teardown();
 }
 
 void TestPanel::writePrefs(const QByteArray& text)
@@ -74,11 +71,7 @@ void TestPanel::writePrefs(const QByteArray& text)
 // Runs the program's start-up; quitting ends nothing but the test's App.
 Window1* TestPanel::start()
 {
-    m_app.reset();
-    m_app = std::make_unique<App>();
-    m_app->quit = [] {};
-    m_app->Event_Open();
-    return Window1::existing();
+    return m_program.start();
 }
 
 static QString checkState(const QAbstractButton* b)
@@ -374,8 +367,7 @@ void TestPanel::colorPicker()
     QCOMPARE(prefModule::RGBcolor, QStringLiteral("10\t200\t30"));
 
     // Cancelled: the colour stays, in the tab-separated form even when it came from the comma default.
-    resetProgramState();
-    m_desktop = &ScriptedDesktop::install();
+    m_desktop = &m_program.restart();
     panel = start();
     QCOMPARE(prefModule::RGBcolor, QStringLiteral("0,0,0"));
     QTest::mouseClick(panel->TextColor, Qt::LeftButton);
@@ -509,8 +501,7 @@ void TestPanel::autoMinimizeMinimizesAfterOpening()
     QTRY_VERIFY(panel->isMinimized());
 
     // Ticked during a run, it only takes effect at the next start.
-    resetProgramState();
-    m_desktop = &ScriptedDesktop::install();
+    m_desktop = &m_program.restart();
     QFile::remove(prefModule::filePath());
     panel = start();
     QTest::mouseClick(panel->AutoMin, Qt::LeftButton);
@@ -548,8 +539,7 @@ void TestPanel::everySettingSurvivesQuitAndRestart()
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(f.readAll()).split('\n').first(), QStringLiteral("#Window1Position 111,222"));
 
-    resetProgramState();
-    m_desktop = &ScriptedDesktop::install();
+    m_desktop = &m_program.restart();
     m_desktop->frames = twoDisplays;
     panel = start();
     const QList<std::pair<const char*, const char*>> expected{

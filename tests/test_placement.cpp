@@ -4,6 +4,7 @@
 #include "messages/Maintenance.h"
 #include "platform/desktop/Placement.h"
 #include "prefs/prefModule.h"
+#include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 
@@ -29,28 +30,22 @@ private:
     ScriptedDesktop& desktop() { return static_cast<ScriptedDesktop&>(Desktop::instance()); }
 
     TestHome m_home;
-    std::unique_ptr<App> m_app;
+    ProgramFixture m_program;
 };
 
 void TestPlacement::init()
 {
-    resetProgramState();
-    ScriptedDesktop::install();
-    QFile::remove(Maintenance::filePath());
-    QFile::remove(prefModule::filePath());
+    m_program.setup();
 }
 
 void TestPlacement::cleanup()
 {
-    m_app.reset();
-    resetProgramState();
+    m_program.teardown();
 }
 
 void TestPlacement::startApp()
 {
-    m_app = std::make_unique<App>();
-    m_app->quit = [] {};
-    m_app->Event_Open();
+    m_program.start();
 }
 
 void TestPlacement::fit_data()
@@ -115,10 +110,9 @@ void TestPlacement::panelCountsFromTheMainDisplay()
     // The saved place is counted from there too, in the same file format, both ways.
     Window1::existing()->moveClientTo(200, 150);
     QCOMPARE(Window1::existing()->geometry().topLeft(), origin + QPoint(200, 150));
-    m_app->requestQuit();
+    m_program.app->requestQuit();
     QVERIFY(readFile(prefModule::filePath()).startsWith("#Window1Position 150,200\n"));
-    m_app.reset();
-    resetProgramState();
+    m_program.stop();
     startApp();
     QCOMPARE(Window1::existing()->geometry().topLeft(), origin + QPoint(200, 150));
 }

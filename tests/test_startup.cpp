@@ -4,6 +4,7 @@
 #include "flash/Window1.h"
 #include "messages/Maintenance.h"
 #include "prefs/prefModule.h"
+#include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 
@@ -28,29 +29,22 @@ private:
     ScriptedDesktop& desktop() { return static_cast<ScriptedDesktop&>(Desktop::instance()); }
 
     TestHome m_home;
-    std::unique_ptr<App> m_app;
-    int m_quits = 0;
+    ProgramFixture m_program;
 };
 
 void TestStartup::init()
 {
-    resetProgramState();
-    ScriptedDesktop::install();
-    QFile::remove(Maintenance::filePath());
-    QFile::remove(prefModule::filePath());
-    m_quits = 0;
+    m_program.setup();
 }
 
 void TestStartup::cleanup()
 {
-    m_app.reset();
+    m_program.teardown();
 }
 
 void TestStartup::startApp()
 {
-    m_app = std::make_unique<App>();
-    m_app->quit = [this] { ++m_quits; };
-    m_app->Event_Open();
+    m_program.start();
 }
 
 void TestStartup::firstRun()
@@ -82,8 +76,8 @@ void TestStartup::firstRun()
     QVERIFY(Module1::R && Module1::RTimeBetweenFlashes);
     QVERIFY(desktop().messages.isEmpty());
 
-    m_app->requestQuit();
-    QCOMPARE(m_quits, 1);
+    m_program.app->requestQuit();
+    QCOMPARE(m_program.quits, 1);
     QCOMPARE(
         readFile(prefModule::filePath()),
         QByteArray("#Window1Position 70,10\n#PeriodBetweenFlashes 10000\n#Darkness 255\n#MyMode Random\n"
@@ -141,12 +135,12 @@ void TestStartup::quitWithOpenMaintenanceSavesTableFirst()
     desktop().onMessageBox = [&](const QString&) {
         prefsExistedAtBox = QFile::exists(prefModule::filePath());
     };
-    m_app->requestQuit();
+    m_program.app->requestQuit();
     QCOMPARE(desktop().messages.size(), 1);
     QVERIFY(!prefsExistedAtBox);
     QCOMPARE(readFile(Maintenance::filePath()).count("\t1\n"), 1);
     QVERIFY(QFile::exists(prefModule::filePath()));
-    QCOMPARE(m_quits, 1);
+    QCOMPARE(m_program.quits, 1);
 }
 
 void TestStartup::quitSavesAndNextRunRestores()
@@ -155,12 +149,11 @@ void TestStartup::quitSavesAndNextRunRestores()
     writeFile(Maintenance::filePath(), "\xEF\xBB\xBFOutside\t1\r\n");
     startApp();
     Window1::existing()->moveClientTo(200, 150);
-    m_app->requestQuit();
+    m_program.app->requestQuit();
     QCOMPARE(readFile(Maintenance::filePath()), QByteArray("Outside\t1\n"));
     QVERIFY(readFile(prefModule::filePath()).startsWith("#Window1Position 150,200\n"));
 
-    m_app.reset();
-    resetProgramState();
+    m_program.stop();
     startApp();
     QCOMPARE(Window1::existing()->geometry().topLeft(), QPoint(200, 150));
     QCOMPARE(Window1::existing()->Suggestions->count(), 1);

@@ -2,6 +2,7 @@
 // The built program on a fresh home: its first flashes land in the middle of the screen, over the
 // user's window, and are gone again; no black rectangle ever shows.
 #include "e2e/ScreenProbe.h"
+#include "support/BuiltProgram.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -31,8 +32,7 @@ private slots:
 
 void E2EFlashProgram::firstFlashesAppearAndGo()
 {
-    const QString binary = qEnvironmentVariable("GLIMMERLINE_BINARY");
-    QVERIFY2(QFileInfo::exists(binary), "GLIMMERLINE_BINARY names the built program");
+    QVERIFY2(QFileInfo::exists(BuiltProgram::path()), "GLIMMERLINE_BINARY names the built program");
     QTemporaryDir home;
     QDir().mkpath(home.filePath(QStringLiteral(".config")));
 
@@ -52,9 +52,7 @@ void E2EFlashProgram::firstFlashesAppearAndGo()
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    program.setProcessEnvironment(env);
-    program.start(binary, {});
-    QVERIFY(program.waitForStarted());
+    QVERIFY(BuiltProgram::start(program, {}, env));
     // The first two ticks come one and two seconds after the control panel opens.
     QTest::qWait(6500);
     probe.stop();

@@ -1,4 +1,5 @@
 // e2e: plain
+#include "support/BuiltProgram.h"
 #include "support/TestEnv.h"
 
 #include <QFile>
@@ -22,7 +23,7 @@ private:
 // ends the program and sets rc. Fails the test on a bad exit or any FAIL line.
 static void runAtspiScript(const char* script, const QString& afterScript)
 {
-    const QString binary = qEnvironmentVariable("GLIMMERLINE_BINARY");
+    const QString binary = BuiltProgram::path();
     QVERIFY2(QFile::exists(binary), "GLIMMERLINE_BINARY is not set");
     const QString path = QFINDTESTDATA(script);
     QVERIFY(!path.isEmpty());

@@ -1,4 +1,5 @@
 // e2e: wm
+#include "support/BuiltProgram.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -52,11 +53,9 @@ void E2ePanelPosition::cleanup()
 
 void E2ePanelPosition::startProgram()
 {
-    const QString binary = qEnvironmentVariable("GLIMMERLINE_BINARY");
-    QVERIFY2(QFile::exists(binary), "GLIMMERLINE_BINARY is not set");
+    QVERIFY2(QFile::exists(BuiltProgram::path()), "GLIMMERLINE_BINARY is not set");
     m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_program.start(binary, {});
-    QVERIFY(m_program.waitForStarted(10000));
+    QVERIFY(BuiltProgram::start(m_program, {}, QProcessEnvironment::systemEnvironment()));
 }
 
 void E2ePanelPosition::quitProgram()

@@ -8,6 +8,18 @@ ScriptedDesktop& ScriptedDesktop::install()
     return ref;
 }
 
+ScriptedDesktopGuard::ScriptedDesktopGuard()
+{
+    auto desktop = std::make_unique<ScriptedDesktop>();
+    m_desktop = desktop.get();
+    m_previous = Desktop::install(std::move(desktop));
+}
+
+ScriptedDesktopGuard::~ScriptedDesktopGuard()
+{
+    Desktop::install(std::move(m_previous));
+}
+
 void ScriptedDesktop::messageBox(const QString& text, QWidget*)
 {
     messages.append(text);

@@ -6,11 +6,13 @@
 #include <QQueue>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 // A Desktop that records what the program showed and answers with what the test queued.
 class ScriptedDesktop : public Desktop {
 public:
-    // Installs a new stand-in for the lifetime of this guard.
+    // Installs a new stand-in in place of the current Desktop, which is destroyed; it stays until the
+    // next install. ScriptedDesktopGuard puts the previous one back instead.
     static ScriptedDesktop& install();
 
     QStringList messages;      // message box texts, in order
@@ -58,4 +60,18 @@ public:
     QStringList dialogFolders;
     QStringList suggestedNames;
     QStringList colorPrompts;
+};
+
+// A new stand-in for the lifetime of this guard; then the Desktop it replaced is back.
+class ScriptedDesktopGuard {
+public:
+    ScriptedDesktopGuard();
+    ~ScriptedDesktopGuard();
+    ScriptedDesktopGuard(const ScriptedDesktopGuard&) = delete;
+    ScriptedDesktopGuard& operator=(const ScriptedDesktopGuard&) = delete;
+    ScriptedDesktop& desktop() const { return *m_desktop; }
+
+private:
+    ScriptedDesktop* m_desktop;
+    std::unique_ptr<Desktop> m_previous;
 };

@@ -41,14 +41,9 @@ void resetProgramState()
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* iw = qobject_cast<InstanceWindow*>(w))
             windows << iw;
-    for (const QPointer<InstanceWindow>& iw : windows) {
-        if (iw) {
-            if (iw->unregister)
-                iw->unregister();
-            iw->unregister = nullptr;
-            delete iw;
-        }
-    }
+    // Deleting forgets a window's name as closing does.
+    for (const QPointer<InstanceWindow>& iw : windows)
+        delete iw.data();
     Module1::reset();
     prefModule::reset();
     Maintenance::resetRunState();

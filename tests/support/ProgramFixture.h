@@ -1,0 +1,35 @@
+#pragma once
+
+#include "support/ScriptedDesktop.h"
+
+#include <memory>
+#include <optional>
+
+class App;
+class Window1;
+
+// The program run in this process as main() runs it: a scripted desktop, no settings or message
+// file to begin with, and an App whose shutdown only counts its quits. setup() before each case,
+// start() for the start-up, teardown() after.
+class ProgramFixture {
+public:
+    ProgramFixture();
+    ~ProgramFixture();
+    // Every window closed and the shared state reset; a new scripted desktop; no files.
+    ScriptedDesktop& setup();
+    // The same, keeping the files: the next start is the program's next run.
+    ScriptedDesktop& restart();
+    // Runs the program's start-up; returns the control panel.
+    Window1* start();
+    // The App gone, every window closed and the shared state reset; the desktop and the files stay
+    // for the next start, the program's next run.
+    void stop();
+    // The same, and the desktop the fixture replaced is back.
+    void teardown();
+
+    std::unique_ptr<App> app;
+    int quits = 0;
+
+private:
+    std::optional<ScriptedDesktopGuard> m_desktop;
+};
