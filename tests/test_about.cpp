@@ -212,15 +212,15 @@ void TestAbout::buttonsOpenAddressesAndKeepBoxOpen()
 void TestAbout::commandsShowSingleInstances()
 {
     Window1* panel = Window1::instance();
-    MenuBar1::instance().route(QStringLiteral("HelpAbout"), panel);
-    MenuBar1::instance().route(QStringLiteral("CheckforUpdateCheckNow"), panel);
+    MenuBar1::instance().route(MenuCommand::HelpAbout, panel);
+    MenuBar1::instance().route(MenuCommand::CheckforUpdateCheckNow, panel);
     QPointer<AboutBox> box = AboutBox::existing();
     QPointer<selfTest> version = selfTest::existing();
     QVERIFY(box && box->isVisible());
     QVERIFY(version && version->isVisible());
 
-    MenuBar1::instance().route(QStringLiteral("HelpAbout"), panel);
-    MenuBar1::instance().route(QStringLiteral("CheckforUpdateCheckNow"), panel);
+    MenuBar1::instance().route(MenuCommand::HelpAbout, panel);
+    MenuBar1::instance().route(MenuCommand::CheckforUpdateCheckNow, panel);
     QCOMPARE(AboutBox::existing(), box.data());
     QCOMPARE(selfTest::existing(), version.data());
     int count = 0;

@@ -109,10 +109,10 @@ void TestDesktop::windowsAreWindowsToAScreenReader()
 {
     Window1* panel = start();
     MenuBar1& menus = MenuBar1::instance();
-    menus.route(QStringLiteral("HelpAbout"), panel);
-    menus.route(QStringLiteral("CheckforUpdateCheckNow"), panel);
-    menus.route(QStringLiteral("HelpShow"), panel);
-    menus.route(QStringLiteral("MessagesShow"), panel);
+    menus.route(MenuCommand::HelpAbout, panel);
+    menus.route(MenuCommand::CheckforUpdateCheckNow, panel);
+    menus.route(MenuCommand::HelpShow, panel);
+    menus.route(MenuCommand::MessagesShow, panel);
     for (QWidget* w : {static_cast<QWidget*>(panel), static_cast<QWidget*>(AboutBox::instance()),
                        static_cast<QWidget*>(selfTest::instance()), static_cast<QWidget*>(Help::existing()),
                        static_cast<QWidget*>(Maintenance::existing())}) {
@@ -144,7 +144,7 @@ void TestDesktop::helpersAreNotExposed()
     for (const char* name : {"Auto Minimize", "Random Reverse", "Main Display", "Set Text Color", "Darkness"})
         QVERIFY2(names.contains(QLatin1String(name)), name);
 
-    MenuBar1::instance().route(QStringLiteral("HelpShow"), panel);
+    MenuBar1::instance().route(MenuCommand::HelpShow, panel);
     nodes.clear();
     collect(QAccessible::queryAccessibleInterface(Help::existing()), nodes);
     for (QAccessibleInterface* n : nodes)
@@ -155,7 +155,7 @@ void TestDesktop::maintenanceControlsAreNamed()
 {
     writeFile(Maintenance::filePath(), "*Strength\t2\nYou feel strong\t1\nYou rest well\t0\n");
     Window1* panel = start();
-    MenuBar1::instance().route(QStringLiteral("MessagesShow"), panel);
+    MenuBar1::instance().route(MenuCommand::MessagesShow, panel);
     Maintenance* m = Maintenance::existing();
     QAccessibleInterface* window = QAccessible::queryAccessibleInterface(m);
     QList<QAccessibleInterface*> nodes;
@@ -229,21 +229,21 @@ void TestDesktop::quitRunsTheShutdown()
     for (QAction* a : file->actions())
         entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
     QCOMPARE(entries, QStringList({"Print Help", "-", "Start at Login", "Quit"}));
-    QCOMPARE(MenuBar1::instance().item(QStringLiteral("FileQuit"))->shortcut(),
+    QCOMPARE(MenuBar1::instance().item(MenuCommand::FileQuit)->shortcut(),
              QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     // The maintenance window open with an unchecked table: the close rules run before the save.
     Maintenance* m = Maintenance::instance();
-    MenuBar1::instance().route(QStringLiteral("MessagesShow"), panel);
+    MenuBar1::instance().route(MenuCommand::MessagesShow, panel);
     for (int i = 0; i < m->model()->rowCount(); ++i)
-        if (m->model()->row(i).hasCheckBox)
-            m->model()->setCode(i, QStringLiteral("0"));
+        if (m->model()->row(i).hasCheckBox())
+            m->model()->setState(i, RowState::Unchecked);
     QWidget* front = fromMaintenance ? static_cast<QWidget*>(m) : panel;
     if (byKeys) {
         activate(front);
         QTest::keyClick(front, Qt::Key_Q, Qt::ControlModifier);
     } else {
-        MenuBar1::instance().item(QStringLiteral("FileQuit"))->trigger();
+        MenuBar1::instance().item(MenuCommand::FileQuit)->trigger();
     }
     QCOMPARE(m_program.quits, 1);
     QVERIFY(!Window1::existing());
@@ -288,7 +288,7 @@ void TestDesktop::keysCloseTheSmallWindows()
     QFETCH(int, key);
     QFETCH(int, modifiers);
     Window1* panel = start();
-    MenuBar1::instance().route(command, panel);
+    MenuBar1::instance().route(commandNamed(command), panel);
     QWidget* window = QApplication::topLevelWidgets().contains(Help::existing())
                           ? static_cast<QWidget*>(Help::existing())
                       : Instance<AboutBox>::exists() ? static_cast<QWidget*>(AboutBox::instance())
@@ -306,7 +306,7 @@ void TestDesktop::startAtLogin()
         m_home.configDir() + QStringLiteral("/autostart/app.glimmerline.Glimmerline.desktop");
     QCOMPARE(Autostart::entryPath(), entry);
     Window1* panel = start();
-    QAction* item = MenuBar1::instance().item(QStringLiteral("FileStartAtLogin"));
+    QAction* item = MenuBar1::instance().item(MenuCommand::FileStartAtLogin);
     QVERIFY(item && item->isCheckable());
     QMenu* file = MenuBar1::instance().menuBarOf(panel)->findChild<QMenu*>(QStringLiteral("FileMenu"));
     const QByteArray prefsBefore = readFile(prefModule::filePath());

@@ -1,6 +1,7 @@
 #include "app/App.h"
 #include "app/Module1.h"
 #include "flash/DrawCode.h"
+#include "flash/FlashLayout.h"
 #include "flash/MyOverlayWindowMBS.h"
 #include "flash/Window1.h"
 #include "platform/text/QtTextEngine.h"
@@ -201,8 +202,6 @@ void TestDrawCode::init()
 {
     ScriptedDesktop::install();
     m_log = EngineLog();
-    Window1::instance()->FlashTime->setMode(Timer::Off);
-    Window1::instance()->FlashTime1->setMode(Timer::Off);
 }
 
 void TestDrawCode::cleanup()
@@ -317,14 +316,12 @@ void TestDrawCode::layout()
     QFETCH(Ints, xs);
     QFETCH(Reals, baselines);
 
-    useStandIn();
-    MyOverlayWindowMBS* w = makeMain(W, H);
-    Module1::Scale = scale;
-    Module1::TheText = text;
-    Window1::instance()->MaxFontSize->setText(relative);
-
-    // The arguments are replaced by the main window's size.
-    DrawCode::Draw(*w->Context(), 1, 1);
+    // The layout alone: no window, no control panel.
+    StandInEngine engine(&m_log);
+    const FlashLayout fitted = FlashLayout::fit(text, relative, scale, QSize(W, H), engine);
+    CGContextMBS context;
+    fitted.draw(context, engine, text, Qt::black);
+    QVERIFY(!Window1::existing());
 
     QCOMPARE(m_log.passes(), passes);
     Ints drawnEnds, drawnX;
@@ -333,7 +330,7 @@ void TestDrawCode::layout()
     for (const EngineLog::Drawn& d : m_log.draws) {
         QCOMPARE(d.offset, start);
         QCOMPARE(d.size, passes.last());
-        QCOMPARE(d.context, w->Context());
+        QCOMPARE(d.context, &context);
         start = d.offset + d.length;
         drawnEnds << start;
         drawnX << int(d.x);
@@ -343,8 +340,6 @@ void TestDrawCode::layout()
     QCOMPARE(drawnEnds, ends);
     QCOMPARE(drawnX, xs);
     QCOMPARE(drawnY, baselines);
-    QCOMPARE(Window1::instance()->FlashTime->mode(), Timer::Single);
-    QCOMPARE(Window1::instance()->FlashTime1->mode(), Timer::Off);
 }
 
 void TestDrawCode::longMessageBreaksOnlyTheLinesItCanShow()
@@ -363,6 +358,9 @@ void TestDrawCode::longMessageBreaksOnlyTheLinesItCanShow()
         ends << d.offset + d.length;
     QCOMPARE(ends, (Ints{40, 80, 120, 160, 200}));
     QCOMPARE(m_log.draws.last().y, 2.5);
+    // Draw, for the main window, starts its hide timer alone.
+    QCOMPARE(Window1::instance()->FlashTime->mode(), Timer::Single);
+    QCOMPARE(Window1::instance()->FlashTime1->mode(), Timer::Off);
     // Each pass stops at its first line that cannot fit: at most 5 lines of 10 points fit 47.5 at
     // step 10, fewer at the larger steps.
     QVERIFY2(m_log.breaks.size() <= 21 * 6, qPrintable(QString::number(m_log.breaks.size())));
@@ -667,9 +665,9 @@ void TestDrawCode::drawingIsClearedAndShapedByTheContext()
     useReal();
     MyOverlayWindowMBS* w = makeMain(1440, 875);
     Module1::Scale = 8;
-    Module1::myColor = QColor(200, 30, 40);
     Module1::TheText = QStringLiteral("First message, quite long");
     Window1::instance()->MaxFontSize->setText(QStringLiteral("6"));
+    Module1::myColor = QColor(200, 30, 40); // after the panel's opening, which sets the saved colour
     w->Show();
     w->drawwindow();
     const QRect first = ink();

@@ -1,5 +1,6 @@
 #include "app/App.h"
 #include "app/Module1.h"
+#include "flash/FlashCycle.h"
 #include "flash/MyOverlayWindowMBS.h"
 #include "flash/Window1.h"
 #include "messages/Maintenance.h"
@@ -24,6 +25,10 @@ class TestFlashCycle : public QObject {
 private slots:
     void init();
     void cleanup();
+    void nextRow_data();
+    void nextRow();
+    void timeOnScreenTable_data();
+    void timeOnScreenTable();
     void listOrder_data();
     void listOrder();
     void randomOrder();
@@ -88,6 +93,63 @@ QStringList TestFlashCycle::ticks(int count)
         shown << Module1::TheText;
     }
     return shown;
+}
+
+// The choice of the next row alone, without a window: list order steps on and wraps, random order
+// draws inside the rows and keeps the position.
+void TestFlashCycle::nextRow_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("random");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<int>("after");
+    QTest::newRow("list order wraps") << 3 << false << 0 << QList<int>{1, 2, 0, 1} << 1;
+    QTest::newRow("one row") << 1 << false << 0 << QList<int>{0, 0} << 0;
+    QTest::newRow("past the end starts over") << 3 << false << 5 << QList<int>{0} << 0;
+    QTest::newRow("no rows") << 0 << false << 2 << QList<int>{-1, -1} << 2;
+    QTest::newRow("random, no rows") << 0 << true << 2 << QList<int>{-1} << 2;
+}
+
+void TestFlashCycle::nextRow()
+{
+    QFETCH(int, count);
+    QFETCH(bool, random);
+    QFETCH(int, position);
+    QFETCH(QList<int>, rows);
+    QFETCH(int, after);
+    Random generator(7u);
+    QList<int> chosen;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        chosen << FlashCycle::nextRow(count, random, position, generator);
+    QCOMPARE(chosen, rows);
+    QCOMPARE(position, after);
+
+    // Random order: every row can come, none outside, the position stays.
+    QSet<int> seen;
+    int kept = 4;
+    for (int i = 0; i < 200; ++i)
+        seen << FlashCycle::nextRow(3, true, kept, generator);
+    QCOMPARE(seen, (QSet<int>{0, 1, 2}));
+    QCOMPARE(kept, 4);
+}
+
+void TestFlashCycle::timeOnScreenTable_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<int>("period");
+    QTest::newRow("Normal") << "Normal" << 36;
+    QTest::newRow("Shorter") << "Shorter" << 26;
+    QTest::newRow("shortest, any case") << "sHORTEST" << 16;
+    QTest::newRow("unknown") << "Very short" << 36;
+    QTest::newRow("empty") << "" << 36;
+}
+
+void TestFlashCycle::timeOnScreenTable()
+{
+    QFETCH(QString, setting);
+    QFETCH(int, period);
+    QCOMPARE(FlashCycle::timeOnScreenPeriod(setting), period);
 }
 
 void TestFlashCycle::listOrder_data()

@@ -481,7 +481,7 @@ void TestHelp::menuBar()
                                  "EditClear &Delete ", "-", "EditSelectAll Select &All Ctrl+A"}));
 
     // "Print Help" is handled by the help window itself, which stays open.
-    HelpMenuBar::instance().item("FilePrintHelp")->trigger();
+    HelpMenuBar::instance().item(MenuCommand::FilePrintHelp)->trigger();
     QCOMPARE(m_desktop->printDialogs, 1);
     QVERIFY(QFile::exists(m_pdf));
     QCOMPARE(Help::existing(), help);
@@ -497,7 +497,7 @@ void TestHelp::editCommands()
         bar.enableEditItems();
         QStringList names;
         for (const char* n : {"EditUndo", "EditCut", "EditCopy", "EditPaste", "EditClear", "EditSelectAll"})
-            if (bar.item(n)->isEnabled())
+            if (bar.item(commandNamed(QLatin1String(n)))->isEnabled())
                 names << n;
         return names;
     };
@@ -509,21 +509,21 @@ void TestHelp::editCommands()
     c.setPosition(13, QTextCursor::KeepAnchor);
     help->TextArea1->setTextCursor(c);
     QCOMPARE(enabled(), (QStringList{"EditCut", "EditCopy", "EditClear", "EditSelectAll"}));
-    bar.item("EditCopy")->trigger();
+    bar.item(MenuCommand::EditCopy)->trigger();
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Introduction:"));
     help->TextArea1->moveCursor(QTextCursor::End);
     QCOMPARE(enabled(), (QStringList{"EditPaste", "EditSelectAll"})); // as the Edit menu opens
-    bar.item("EditPaste")->trigger();
+    bar.item(MenuCommand::EditPaste)->trigger();
     QVERIFY2(help->TextArea1->toPlainText().endsWith("Choose messages that are good for you.Introduction:"),
              qPrintable(help->TextArea1->toPlainText().right(60)));
 
     // Select All, Delete, and Undo brings the text back.
-    bar.route("EditSelectAll");
-    bar.route("EditClear");
+    bar.route(MenuCommand::EditSelectAll);
+    bar.route(MenuCommand::EditClear);
     QVERIFY(help->TextArea1->toPlainText().isEmpty());
     QVERIFY(enabled().contains("EditUndo"));
-    bar.route("EditUndo");
-    bar.route("EditUndo");
+    bar.route(MenuCommand::EditUndo);
+    bar.route(MenuCommand::EditUndo);
     QCOMPARE(help->TextArea1->toPlainText(), Help::helpText());
 }
 

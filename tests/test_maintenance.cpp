@@ -225,7 +225,7 @@ void TestMaintenance::pastedTabsAndLineBreaksBecomeSpaces()
              QByteArray("*A\t2\nFine and  well\t1\nset by the model\t0\n*B\t2\nb1\t1\nGood day \t1\n"));
     m = Maintenance::instance();
     for (int row : {1, 2, 5})
-        QVERIFY(m->model()->row(row).hasCheckBox);
+        QVERIFY(m->model()->row(row).hasCheckBox());
 }
 
 void TestMaintenance::deleteRow_data()
@@ -287,7 +287,7 @@ void TestMaintenance::checkBoxClicksCount()
                           MessageItemDelegate::checkBoxRect(cell, m->Wordwell).center());
     };
     clickBox(2);
-    QCOMPARE(m->model()->row(2).code, QString("1"));
+    QCOMPARE(m->model()->row(2).code(), QString("1"));
     QCOMPARE(counts(), (QStringList{"3", "3", "2"}));
     clickBox(1);
     clickBox(2);
@@ -296,12 +296,12 @@ void TestMaintenance::checkBoxClicksCount()
     QCOMPARE(counts(), (QStringList{"", "3", "2"})); // zero shows as an empty label
     // A category's first cell has no box: a click there changes nothing.
     clickBox(0);
-    QCOMPARE(m->model()->row(0).code, QString("2"));
+    QCOMPARE(m->model()->row(0).code(), QString("2"));
     // Space on the current row's box ticks it, like a click.
     m->Wordwell->setFocus();
     m->Wordwell->setCurrentIndex(m->model()->index(4, 0));
     QTest::keyClick(m->Wordwell, Qt::Key_Space);
-    QCOMPARE(m->model()->row(4).code, QString("1"));
+    QCOMPARE(m->model()->row(4).code(), QString("1"));
     QCOMPARE(counts(), (QStringList{"1", "3", "2"}));
     // Ticks reach neither the file nor the flash list before a save.
     QCOMPARE(readFile(Maintenance::filePath()), fileBefore);
@@ -321,9 +321,9 @@ void TestMaintenance::pressOnCheckBoxTakesThatRow()
     selectRow(m, 0);
     QTest::mousePress(vp, Qt::LeftButton, {}, boxCentre(4));
     QCOMPARE(m->Wordwell->selectedRow(), 4);
-    QCOMPARE(m->model()->row(4).code, QString("1")); // the box toggles on release
+    QCOMPARE(m->model()->row(4).code(), QString("1")); // the box toggles on release
     QTest::mouseRelease(vp, Qt::LeftButton, {}, boxCentre(4));
-    QCOMPARE(m->model()->row(4).code, QString("0"));
+    QCOMPARE(m->model()->row(4).code(), QString("0"));
 
     // b1 is now unticked. A quick double-click on a2's box acts on a2, not on category B selected
     // before (which would tick b1 and save that).

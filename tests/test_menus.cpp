@@ -120,7 +120,7 @@ void TestMenus::items()
     QFETCH(QKeySequence, shortcut);
     QFETCH(QString, place);
     Window1* panel = start();
-    QAction* action = MenuBar1::instance().item(name);
+    QAction* action = MenuBar1::instance().item(commandNamed(name));
     QVERIFY(action);
     QCOMPARE(action->text(), caption);
     QCOMPARE(action->shortcut(), shortcut);
@@ -171,15 +171,16 @@ void TestMenus::timeOnScreen()
     f.write("#TimeOnScreen Shorter\n#MyTime2Min 14000\n#MyTime2Max 20000\n#Darkness 255\n");
     f.close();
     Window1* panel = start();
-    QVERIFY(MenuBar1::instance().item(QStringLiteral("TimeOnScreenShorter"))->isChecked());
+    QVERIFY(MenuBar1::instance().item(MenuCommand::TimeOnScreenShorter)->isChecked());
     panel->EasterEgg_MouseEnter(); // a command chosen afterwards sets the short period directly
 
-    MenuBar1::instance().item(name)->trigger();
+    MenuBar1::instance().item(commandNamed(name))->trigger();
     QCOMPARE(prefModule::TimeOnScreen, setting);
     QCOMPARE(panel->FlashTime->period(), period);
     QCOMPARE(panel->FlashTime1->period(), period);
     for (const char* n : {"TimeOnScreenNormal", "TimeOnScreenShorter", "TimeOnScreenShortest"})
-        QCOMPARE(MenuBar1::instance().item(QLatin1String(n))->isChecked(), name == QLatin1String(n));
+        QCOMPARE(MenuBar1::instance().item(commandNamed(QLatin1String(n)))->isChecked(),
+                 name == QLatin1String(n));
 }
 
 void TestMenus::commandsFromThePanel()
@@ -187,26 +188,26 @@ void TestMenus::commandsFromThePanel()
     Window1* panel = start();
     MenuBar1& menus = MenuBar1::instance();
 
-    QVERIFY(!menus.route(QStringLiteral("CheckforUpdateCheckNow"), panel));
+    QVERIFY(!menus.route(MenuCommand::CheckforUpdateCheckNow, panel));
     QVERIFY(selfTest::instance()->isVisible());
     QCOMPARE(panel->FlashTimer->mode(), Timer::Multiple); // flashing goes on
-    QVERIFY(!menus.route(QStringLiteral("HelpAbout"), panel));
+    QVERIFY(!menus.route(MenuCommand::HelpAbout, panel));
     QVERIFY(AboutBox::instance()->isVisible());
     QCOMPARE(panel->FlashTimer->mode(), Timer::Multiple);
 
-    menus.route(QStringLiteral("MessagesShow"), panel);
+    menus.route(MenuCommand::MessagesShow, panel);
     QCOMPARE(panel->FlashTimer->mode(), Timer::Off);
     Maintenance* m = Maintenance::existing();
     QVERIFY(m && m->isVisible());
     QCOMPARE(m->geometry().topLeft(), QPoint(370, 47));
     // Again while open: back to its place, flashing still suspended.
     m->move(500, 300);
-    menus.route(QStringLiteral("MessagesShow"), panel);
+    menus.route(MenuCommand::MessagesShow, panel);
     QCOMPARE(m->geometry().topLeft(), QPoint(370, 47));
     QCOMPARE(panel->FlashTimer->mode(), Timer::Off);
 
     // "Show Help" then closing help resumes flashing although the maintenance window is open.
-    menus.route(QStringLiteral("HelpShow"), panel);
+    menus.route(MenuCommand::HelpShow, panel);
     QVERIFY(Help::existing() && Help::existing()->isVisible());
     QCOMPARE(panel->FlashTimer->mode(), Timer::Off);
     Help::existing()->close();
@@ -227,7 +228,7 @@ void TestMenus::maintenanceInFrontHandlesNothing()
     Maintenance* m = Maintenance::instance();
     m->show();
     const QPoint before = m->geometry().topLeft();
-    QVERIFY(!MenuBar1::instance().route(name, m));
+    QVERIFY(!MenuBar1::instance().route(commandNamed(name), m));
     QVERIFY(!Help::existing());
     QVERIFY(!Instance<AboutBox>::exists());
     QVERIFY(!Instance<selfTest>::exists());
@@ -236,7 +237,7 @@ void TestMenus::maintenanceInFrontHandlesNothing()
     QCOMPARE(m_desktop->printDialogs, 0);
 
     // The application's commands still work there.
-    QVERIFY(MenuBar1::instance().route(QStringLiteral("TimeOnScreenShortest"), m));
+    QVERIFY(MenuBar1::instance().route(MenuCommand::TimeOnScreenShortest, m));
     QCOMPARE(panel->FlashTime->period(), 16);
 }
 
@@ -255,7 +256,7 @@ void TestMenus::chosenInAWindowGoesToThatWindow()
         QMenu* menu = MenuBar1::instance().menuBarOf(window)->findChild<QMenu*>(QLatin1String(menuName));
         emit menu->aboutToShow();
         emit menu->aboutToHide();
-        MenuBar1::instance().item(QLatin1String(item))->trigger();
+        MenuBar1::instance().item(commandNamed(QLatin1String(item)))->trigger();
     };
     choose(&other, "MessagesMenu", "MessagesShow");
     QCOMPARE(panel->FlashTimer->mode(), Timer::Multiple);
@@ -270,12 +271,12 @@ void TestMenus::chosenInAWindowGoesToThatWindow()
 void TestMenus::menusEnableTheirItems()
 {
     Window1* panel = start();
-    for (const QString& name : MenuBar1::instance().itemNames())
-        MenuBar1::instance().item(name)->setEnabled(false);
+    for (MenuCommand command : MenuBar1::instance().commands())
+        MenuBar1::instance().item(command)->setEnabled(false);
     QMenu* tos = MenuBar1::instance().menuBarOf(panel)->findChild<QMenu*>(QStringLiteral("TimeOnScreenMenu"));
     emit tos->aboutToShow();
-    for (const QString& name : MenuBar1::instance().itemNames())
-        QVERIFY2(MenuBar1::instance().item(name)->isEnabled(), qPrintable(name));
+    for (MenuCommand command : MenuBar1::instance().commands())
+        QVERIFY2(MenuBar1::instance().item(command)->isEnabled(), qPrintable(menuCommandName(command)));
 }
 
 void TestMenus::editingActsOnTheFocusedField()
@@ -286,12 +287,12 @@ void TestMenus::editingActsOnTheFocusedField()
     QApplication::setActiveWindow(&window);
     field->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), field);
-    QVERIFY(MenuBar1::instance().route(QStringLiteral("EditSelectAll"), &window));
+    QVERIFY(MenuBar1::instance().route(MenuCommand::EditSelectAll, &window));
     QCOMPARE(field->selectedText(), QStringLiteral("hello"));
-    MenuBar1::instance().route(QStringLiteral("EditCut"), &window);
+    MenuBar1::instance().route(MenuCommand::EditCut, &window);
     QCOMPARE(field->text(), QString());
-    MenuBar1::instance().route(QStringLiteral("EditPaste"), &window);
-    MenuBar1::instance().route(QStringLiteral("EditPaste"), &window);
+    MenuBar1::instance().route(MenuCommand::EditPaste, &window);
+    MenuBar1::instance().route(MenuCommand::EditPaste, &window);
     QCOMPARE(field->text(), QStringLiteral("hellohello"));
 }
 

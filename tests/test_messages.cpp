@@ -1,6 +1,7 @@
 #include "flash/Window1.h"
 #include "messages/DefaultList.h"
 #include "messages/Maintenance.h"
+#include "messages/MessageFile.h"
 #include "messages/MessageTableModel.h"
 #include "platform/framework/TextFile.h"
 #include "support/ScriptedDesktop.h"
@@ -11,14 +12,25 @@
 #include <QLocale>
 #include <QtTest>
 
-Q_DECLARE_METATYPE(MessageRow)
+// What a row shows of itself: its text, its code in the file, its check box and its highlight.
+struct RowFacts {
+    QString text;
+    QString code;
+    bool box = false;
+    bool highlight = false;
+    RowFacts(const QString& t, const QString& c, bool b, bool h) : text(t), code(c), box(b), highlight(h) {}
+    explicit RowFacts(const MessageRow& r) : RowFacts(r.text, r.code(), r.hasCheckBox(), r.highlight) {}
+    RowFacts() = default;
+    bool operator==(const RowFacts&) const = default;
+};
+Q_DECLARE_METATYPE(RowFacts)
 
 namespace QTest {
-template <> char* toString(const MessageRow& r)
+template <> char* toString(const RowFacts& r)
 {
     return qstrdup(QStringLiteral("[%1|%2|box %3|hl %4]")
                        .arg(r.text, r.code)
-                       .arg(r.hasCheckBox)
+                       .arg(r.box)
                        .arg(r.highlight)
                        .toUtf8()
                        .constData());
@@ -36,6 +48,10 @@ private slots:
     void init();
     void fileLine_data();
     void fileLine();
+    void fileRoundTrip_data();
+    void fileRoundTrip();
+    void closeFix_data();
+    void closeFix();
     void firstRunWritesDefaultList();
     void readsAndWritesBackByteExact();
     void emptyLineEndsTable();
@@ -85,30 +101,95 @@ QStringList TestMessages::suggestions() const
 void TestMessages::fileLine_data()
 {
     QTest::addColumn<QString>("line");
-    QTest::addColumn<MessageRow>("row");
+    QTest::addColumn<RowFacts>("row");
 
     const QString cat = QStringLiteral("2");
-    QTest::newRow("category") << "*Health\t2" << MessageRow{"*Health", cat, false, true};
+    QTest::newRow("category") << "*Health\t2" << RowFacts{"*Health", cat, false, true};
     QTest::newRow("category, anything after its tab")
-        << "*Health\t0\tx" << MessageRow{"*Health", cat, false, true};
-    QTest::newRow("category without tab") << "*Health" << MessageRow{"*Health", cat, false, true};
-    QTest::newRow("checked") << "You feel strong\t1" << MessageRow{"You feel strong", "1", true, false};
-    QTest::newRow("unchecked") << "You feel strong\t0" << MessageRow{"You feel strong", "0", true, false};
-    QTest::newRow("no tab") << "You feel strong" << MessageRow{"You feel strong", "", false, false};
-    QTest::newRow("code 2 without star") << "Odd\t2" << MessageRow{"Odd", "2", false, false};
-    QTest::newRow("other code") << "Odd\tyes" << MessageRow{"Odd", "yes", false, false};
-    QTest::newRow("third field dropped") << "A\t1\tB" << MessageRow{"A", "1", true, false};
-    QTest::newRow("empty text") << "\t1" << MessageRow{"", "1", true, false};
-    QTest::newRow("code with spaces is not 1") << "A\t 1" << MessageRow{"A", " 1", false, false};
+        << "*Health\t0\tx" << RowFacts{"*Health", cat, false, true};
+    QTest::newRow("category without tab") << "*Health" << RowFacts{"*Health", cat, false, true};
+    QTest::newRow("checked") << "You feel strong\t1" << RowFacts{"You feel strong", "1", true, false};
+    QTest::newRow("unchecked") << "You feel strong\t0" << RowFacts{"You feel strong", "0", true, false};
+    QTest::newRow("no tab") << "You feel strong" << RowFacts{"You feel strong", "", false, false};
+    QTest::newRow("code 2 without star") << "Odd\t2" << RowFacts{"Odd", "2", false, false};
+    QTest::newRow("other code") << "Odd\tyes" << RowFacts{"Odd", "yes", false, false};
+    QTest::newRow("third field dropped") << "A\t1\tB" << RowFacts{"A", "1", true, false};
+    QTest::newRow("empty text") << "\t1" << RowFacts{"", "1", true, false};
+    QTest::newRow("code with spaces is not 1") << "A\t 1" << RowFacts{"A", " 1", false, false};
     QTest::newRow("non-ASCII") << QStringLiteral("Ты сильный 🙂\t1")
-                               << MessageRow{QStringLiteral("Ты сильный 🙂"), "1", true, false};
+                               << RowFacts{QStringLiteral("Ты сильный 🙂"), "1", true, false};
 }
 
 void TestMessages::fileLine()
 {
     QFETCH(QString, line);
-    QFETCH(MessageRow, row);
-    QCOMPARE(MessageRow::fromFileLine(line), row);
+    QFETCH(RowFacts, row);
+    QCOMPARE(RowFacts(MessageRow::fromFileLine(line)), row);
+}
+
+// The message file through the table alone, without a window: read, counted, written back.
+void TestMessages::fileRoundTrip_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QList<qint64>>("counts"); // checked, messages, categories
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<QStringList>("flashed");
+    // Malformed lines survive unchanged, except that a line without a tab gains one.
+    QTest::newRow("malformed lines")
+        << QByteArray("Above\t1\n*Cat\t2\nA\t1\nB\t0\nNoTab\nOdd\t2\nWeird\tx\n\t1\n")
+        << QList<qint64>{3, 4, 2}
+        << QByteArray("Above\t1\n*Cat\t2\nA\t1\nB\t0\nNoTab\t\nOdd\t2\nWeird\tx\n\t1\n")
+        << QStringList{"Above", "A", ""};
+    QTest::newRow("empty line ends the table")
+        << QByteArray("\xEF\xBB\xBF*Cat\t2\r\nA\t1\rB\t0\n\nLost\t1\n") << QList<qint64>{1, 2, 1}
+        << QByteArray("*Cat\t2\nA\t1\nB\t0\n") << QStringList{"A"};
+}
+
+void TestMessages::fileRoundTrip()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QList<qint64>, counts);
+    QFETCH(QByteArray, written);
+    QFETCH(QStringList, flashed);
+    const QString path = m_home.path() + QStringLiteral("/roundtrip.txt");
+    ::writeFile(path, file);
+    QStringList lines;
+    QVERIFY(TextFile::readLines(path, lines));
+    MessageTableModel model;
+    model.setRows(MessageFile::rowsFromFileLines(lines));
+    const MessageCounts c = model.counts();
+    QCOMPARE((QList<qint64>{c.checked, c.messages, c.categories}), counts);
+    QCOMPARE(model.checkedTexts(), flashed);
+    QVERIFY(TextFile::writeLines(path, model.fileLines()));
+    QCOMPARE(::readFile(path), written);
+    QVERIFY(!Window1::existing());
+}
+
+void TestMessages::closeFix_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("fix");
+    QTest::addColumn<int>("first");
+    QTest::newRow("fine") << QByteArray("*C\t2\nA\t0\nB\t1\n") << int(MessageFile::CloseFix::None) << 1;
+    QTest::newRow("none checked") << QByteArray("*C\t2\nX\nA\t0\nB\t0\n")
+                                  << int(MessageFile::CloseFix::CheckFirstMessage) << 2;
+    QTest::newRow("only categories") << QByteArray("*C\t2\n*D\t2\n")
+                                     << int(MessageFile::CloseFix::UseDefaultList) << -1;
+    QTest::newRow("rows without check boxes only")
+        << QByteArray("X\nY\t7\n") << int(MessageFile::CloseFix::UseDefaultList) << -1;
+    QTest::newRow("empty") << QByteArray() << int(MessageFile::CloseFix::UseDefaultList) << -1;
+}
+
+void TestMessages::closeFix()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, fix);
+    QFETCH(int, first);
+    MessageTableModel model;
+    model.setRows(MessageFile::rowsFromFileLines(TextFile::splitLines(file)));
+    QCOMPARE(int(MessageFile::closeFix(model.counts())), fix);
+    QCOMPARE(MessageFile::firstMessage(model.rows()), first);
+    QVERIFY(!Window1::existing());
 }
 
 void TestMessages::firstRunWritesDefaultList()
@@ -163,7 +244,7 @@ void TestMessages::editedTextKeepsKindUntilReload()
     Maintenance* m = Maintenance::instance();
     m->model()->setText(1, QStringLiteral("*Now a category?"));
     m->MakeACount();
-    QCOMPARE(m->model()->row(1), (MessageRow{"*Now a category?", "1", true, false}));
+    QCOMPARE(RowFacts(m->model()->row(1)), (RowFacts{"*Now a category?", "1", true, false}));
     QCOMPARE(m->NumCategories->text(), QStringLiteral("1"));
     m->close();
     QCOMPARE(suggestions(), (QStringList{"*Now a category?", "B"}));
@@ -225,7 +306,7 @@ void TestMessages::tickingWaitsForSave()
     Maintenance* m = Maintenance::instance();
     QCOMPARE(suggestions(), QStringList{});
     m->model()->setData(m->model()->index(1, 0), Qt::Checked, Qt::CheckStateRole);
-    QCOMPARE(m->model()->row(1).code, QStringLiteral("1"));
+    QCOMPARE(m->model()->row(1).code(), QStringLiteral("1"));
     QCOMPARE(readFile(), QByteArray("A\t1\nB\t0\n"));
     m->savePlistDictionary();
     QCOMPARE(suggestions(), (QStringList{"A", "B"}));

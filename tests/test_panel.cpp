@@ -218,7 +218,7 @@ static QString describe(Window1* p, const QString& what)
          [] {
              QStringList checked;
              for (const char* n : {"TimeOnScreenNormal", "TimeOnScreenShorter", "TimeOnScreenShortest"})
-                 if (MenuBar1::instance().item(QLatin1String(n))->isChecked())
+                 if (MenuBar1::instance().item(commandNamed(QLatin1String(n)))->isChecked())
                      checked << QLatin1String(n).mid(12);
              return checked.join(',');
          }},
@@ -532,7 +532,7 @@ void TestPanel::everySettingSurvivesQuitAndRestart()
     QTest::mouseClick(panel->MainDisplay, Qt::LeftButton);
     QTest::mouseClick(panel->UpDownArrows1->downButton(), Qt::LeftButton);
     QTest::mouseClick(panel->UpDownArrows1->downButton(), Qt::LeftButton);
-    MenuBar1::instance().item(QStringLiteral("TimeOnScreenShorter"))->trigger();
+    MenuBar1::instance().item(MenuCommand::TimeOnScreenShorter)->trigger();
     panel->close(); // quits through the shutdown sequence
 
     QFile f(prefModule::filePath());

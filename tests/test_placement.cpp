@@ -20,6 +20,8 @@ private slots:
     void cleanup();
     void fit_data();
     void fit();
+    void panelPlace_data();
+    void panelPlace();
     void panelCountsFromTheMainDisplay_data();
     void panelCountsFromTheMainDisplay();
     void maintenanceFitsItsDisplay_data();
@@ -46,6 +48,36 @@ void TestPlacement::cleanup()
 void TestPlacement::startApp()
 {
     m_program.start();
+}
+
+void TestPlacement::panelPlace_data()
+{
+    QTest::addColumn<QPoint>("saved");
+    QTest::addColumn<QPoint>("origin");
+    QTest::addColumn<QList<QRect>>("displays");
+    QTest::addColumn<QPoint>("place");
+    const QRect main(0, 0, 1440, 900);
+    QTest::newRow("on the display") << QPoint(200, 150) << QPoint() << QList<QRect>{main} << QPoint(200, 150);
+    QTest::newRow("partly on it") << QPoint(1400, 880) << QPoint() << QList<QRect>{main} << QPoint(1400, 880);
+    QTest::newRow("on a display that is gone")
+        << QPoint(2000, 150) << QPoint() << QList<QRect>{main} << QPoint(10, 70);
+    QTest::newRow("on the second display")
+        << QPoint(2000, 150) << QPoint() << QList<QRect>{main, QRect(1440, 0, 1920, 1080)}
+        << QPoint(2000, 150);
+    QTest::newRow("counted from the main display")
+        << QPoint(200, 150) << QPoint(1920, 0) << QList<QRect>{QRect(1920, 0, 1440, 900)} << QPoint(200, 150);
+    QTest::newRow("no display known")
+        << QPoint(5000, 5000) << QPoint() << QList<QRect>{} << QPoint(5000, 5000);
+}
+
+// The control panel's opening place alone, without a window.
+void TestPlacement::panelPlace()
+{
+    QFETCH(QPoint, saved);
+    QFETCH(QPoint, origin);
+    QFETCH(QList<QRect>, displays);
+    QFETCH(QPoint, place);
+    QCOMPARE(::panelPlace(saved, QSize(Window1::kWidth, Window1::kHeight), origin, displays), place);
 }
 
 void TestPlacement::fit_data()
@@ -104,7 +136,7 @@ void TestPlacement::panelCountsFromTheMainDisplay()
     startApp();
     QCOMPARE(Window1::existing()->geometry().topLeft(), origin + QPoint(10, 70));
     QCOMPARE(Maintenance::existing()->geometry().topLeft(), origin + QPoint(340, 47));
-    MenuBar1::instance().route(QStringLiteral("MessagesShow"), Window1::existing());
+    MenuBar1::instance().route(MenuCommand::MessagesShow, Window1::existing());
     QCOMPARE(Maintenance::existing()->geometry().topLeft(), origin + QPoint(370, 47));
 
     // The saved place is counted from there too, in the same file format, both ways.
@@ -133,7 +165,7 @@ void TestPlacement::maintenanceFitsItsDisplay()
     desktop().frames = {QRect(QPoint(0, 0), available.bottomRight() + QPoint(1, 1))};
     desktop().available = {available};
     startApp();
-    MenuBar1::instance().route(QStringLiteral("MessagesShow"), Window1::existing());
+    MenuBar1::instance().route(MenuCommand::MessagesShow, Window1::existing());
     Maintenance* m = Maintenance::existing();
     QVERIFY(m->isVisible());
     QVERIFY2(

@@ -1,3 +1,4 @@
+#include "flash/FlashCycle.h"
 #include "flash/Window1.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/framework/Numbers.h"
@@ -336,8 +337,8 @@ void TestPlatform::reversedText()
 {
     QFETCH(QString, text);
     QFETCH(QString, reversed);
-    QCOMPARE(::reversedText(text), reversed);
-    QCOMPARE(::reversedText(::reversedText(text)), text);
+    QCOMPARE(FlashCycle::reversedText(text), reversed);
+    QCOMPARE(FlashCycle::reversedText(FlashCycle::reversedText(text)), text);
 }
 
 void TestPlatform::randomInRange()

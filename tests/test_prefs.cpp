@@ -66,11 +66,35 @@ private slots:
     void lineBreaksNeverSplitAValue_data();
     void lineBreaksNeverSplitAValue();
     void pastedLineBreakStaysOutOfFontSize();
+    void colorSetting_data();
+    void colorSetting();
 
 private:
     void writeFile(const QByteArray& bytes);
     TestHome m_home;
 };
+
+void TestPrefs::colorSetting_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QColor>("color");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("tabs") << "10\t200\t30" << QColor(10, 200, 30) << "10\t200\t30";
+    QTest::newRow("commas: one number, the rest 0") << "0,0,0" << QColor(0, 0, 0) << "0\t0\t0";
+    QTest::newRow("missing parts") << "255" << QColor(255, 0, 0) << "255\t0\t0";
+    QTest::newRow("out of range") << "300\t-5\t 40" << QColor(255, 0, 40) << "255\t0\t40";
+    QTest::newRow("empty") << "" << QColor(0, 0, 0) << "0\t0\t0";
+}
+
+// The colour setting alone, without the control panel.
+void TestPrefs::colorSetting()
+{
+    QFETCH(QString, setting);
+    QFETCH(QColor, color);
+    QFETCH(QString, written);
+    QCOMPARE(prefModule::colorFromSetting(setting), color);
+    QCOMPARE(prefModule::colorSetting(color), written);
+}
 
 void TestPrefs::init()
 {

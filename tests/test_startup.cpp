@@ -119,7 +119,7 @@ void TestStartup::laterRunRepairsTableBeforePanelOpens()
     QVERIFY(!panelExistedAtBox);
     QCOMPARE(readFile(Maintenance::filePath()), QByteArray("*K\t2\nA\t1\nB\t0\n"));
     QCOMPARE(Window1::existing()->Suggestions->count(), 1);
-    QCOMPARE(Maintenance::existing()->model()->row(1).code, QStringLiteral("1"));
+    QCOMPARE(Maintenance::existing()->model()->row(1).code(), QStringLiteral("1"));
 }
 
 void TestStartup::quitWithOpenMaintenanceSavesTableFirst()
@@ -128,8 +128,8 @@ void TestStartup::quitWithOpenMaintenanceSavesTableFirst()
     Maintenance* table = Maintenance::existing();
     table->show();
     for (int i = 0; i < table->model()->rowCount(); ++i)
-        if (table->model()->row(i).hasCheckBox)
-            table->model()->setCode(i, QStringLiteral("0"));
+        if (table->model()->row(i).hasCheckBox())
+            table->model()->setState(i, RowState::Unchecked);
 
     bool prefsExistedAtBox = true;
     desktop().onMessageBox = [&](const QString&) {

@@ -2,6 +2,7 @@
 
 #include "app/MenuBar1.h"
 #include "app/Module1.h"
+#include "flash/FlashCycle.h"
 #include "flash/MyOverlayWindowMBS.h"
 #include "flash/Window1.h"
 #include "messages/Maintenance.h"
@@ -102,53 +103,60 @@ void App::CreateWindow()
 
 void App::Event_EnableMenuItems()
 {
-    for (const char* name :
-         {"CheckforUpdateCheckNow", "TimeOnScreenNormal", "TimeOnScreenShorter", "TimeOnScreenShortest"})
-        if (QAction* action = MenuBar1::instance().item(QLatin1String(name)))
+    for (MenuCommand command : {MenuCommand::CheckforUpdateCheckNow, MenuCommand::TimeOnScreenNormal,
+                                MenuCommand::TimeOnScreenShorter, MenuCommand::TimeOnScreenShortest})
+        if (QAction* action = MenuBar1::instance().item(command))
             action->setEnabled(true);
 }
 
-void App::setTimeOnScreen(const QString& name, int period)
+void App::setTimeOnScreen(MenuCommand command)
 {
-    prefModule::TimeOnScreen = name;
-    MenuBar1::instance().checkTimeOnScreen(period);
-    if (Window1* panel = Window1::existing()) {
-        panel->FlashTime->setPeriod(period);
-        panel->FlashTime1->setPeriod(period);
+    for (const FlashCycle::TimeOnScreen& choice : FlashCycle::kTimeOnScreen) {
+        if (choice.command != command)
+            continue;
+        prefModule::TimeOnScreen = QLatin1String(choice.setting);
+        MenuBar1::instance().checkTimeOnScreen(choice.period);
+        if (Window1* panel = Window1::existing()) {
+            panel->FlashTime->setPeriod(choice.period);
+            panel->FlashTime1->setPeriod(choice.period);
+        }
     }
 }
 
 bool App::_TimeOnScreenNormal_Action()
 {
-    setTimeOnScreen(QStringLiteral("Normal"), 36);
+    setTimeOnScreen(MenuCommand::TimeOnScreenNormal);
     return true;
 }
 
 bool App::_TimeOnScreenShorter_Action()
 {
-    setTimeOnScreen(QStringLiteral("Shorter"), 26);
+    setTimeOnScreen(MenuCommand::TimeOnScreenShorter);
     return true;
 }
 
 bool App::_TimeOnScreenShortest_Action()
 {
-    setTimeOnScreen(QStringLiteral("Shortest"), 16);
+    setTimeOnScreen(MenuCommand::TimeOnScreenShortest);
     return true;
 }
 
-bool App::handleMenuCommand(const QString& name)
+bool App::handleMenuCommand(MenuCommand command)
 {
-    if (name == QLatin1String("TimeOnScreenNormal"))
+    switch (command) {
+    case MenuCommand::TimeOnScreenNormal:
         return _TimeOnScreenNormal_Action();
-    if (name == QLatin1String("TimeOnScreenShorter"))
+    case MenuCommand::TimeOnScreenShorter:
         return _TimeOnScreenShorter_Action();
-    if (name == QLatin1String("TimeOnScreenShortest"))
+    case MenuCommand::TimeOnScreenShortest:
         return _TimeOnScreenShortest_Action();
-    if (name == QLatin1String("FileQuit"))
+    case MenuCommand::FileQuit:
         return _FileQuit_Action();
-    if (name == QLatin1String("FileStartAtLogin"))
+    case MenuCommand::FileStartAtLogin:
         return _FileStartAtLogin_Action();
-    return false;
+    default:
+        return false;
+    }
 }
 
 bool App::_FileQuit_Action()
@@ -166,7 +174,7 @@ bool App::_FileStartAtLogin_Action()
             (on ? QStringLiteral("Glimmerline could not be set to start at login: ")
                 : QStringLiteral("Glimmerline could not be kept from starting at login: ")) +
             error + QLatin1Char('.'));
-    if (QAction* login = MenuBar1::instance().item(QStringLiteral("FileStartAtLogin")))
+    if (QAction* login = MenuBar1::instance().item(MenuCommand::FileStartAtLogin))
         login->setChecked(Autostart::isEnabled());
     return true;
 }

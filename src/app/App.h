@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/MenuCommand.h"
+
 #include <QObject>
 #include <QStringList>
 #include <functional>
@@ -21,7 +23,7 @@ public:
     bool _TimeOnScreenNormal_Action();
     bool _TimeOnScreenShorter_Action();
     bool _TimeOnScreenShortest_Action();
-    bool handleMenuCommand(const QString& name);
+    bool handleMenuCommand(MenuCommand command);
     // File > Start at Login and File > Quit, the items the platform's application menu would hold.
     bool _FileStartAtLogin_Action();
     bool _FileQuit_Action();
@@ -40,7 +42,7 @@ public:
     std::function<void()> quit;
 
 private:
-    void setTimeOnScreen(const QString& name, int period);
+    void setTimeOnScreen(MenuCommand command);
     bool m_shuttingDown = false;
     bool m_starting = false;
     bool m_quitRequested = false;

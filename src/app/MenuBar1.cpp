@@ -1,6 +1,7 @@
 #include "app/MenuBar1.h"
 
 #include "app/App.h"
+#include "flash/FlashCycle.h"
 #include "platform/desktop/Autostart.h"
 
 #include <QAction>
@@ -17,40 +18,38 @@ MenuBar1& MenuBar1::instance()
 
 MenuBar1::MenuBar1()
 {
-    add(QStringLiteral("FilePrintHelp"), QStringLiteral("Print Help"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    add(MenuCommand::FilePrintHelp, QStringLiteral("Print Help"), QKeySequence(Qt::CTRL | Qt::Key_P));
     // What the platform's application menu holds elsewhere: starting at login and quitting.
     if (Autostart::supported())
-        add(QStringLiteral("FileStartAtLogin"), QStringLiteral("Start at Login"))->setCheckable(true);
-    QAction* quit =
-        add(QStringLiteral("FileQuit"), QStringLiteral("Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+        add(MenuCommand::FileStartAtLogin, QStringLiteral("Start at Login"))->setCheckable(true);
+    QAction* quit = add(MenuCommand::FileQuit, QStringLiteral("Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit->setMenuRole(QAction::QuitRole);
     quit->setShortcutContext(Qt::ApplicationShortcut); // from the help window and the small ones too
-    add(QStringLiteral("EditCut"), QStringLiteral("Cut"), QKeySequence(Qt::CTRL | Qt::Key_X));
-    add(QStringLiteral("EditCopy"), QStringLiteral("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
-    add(QStringLiteral("EditPaste"), QStringLiteral("Paste"), QKeySequence(Qt::CTRL | Qt::Key_V));
-    add(QStringLiteral("EditSelectAll"), QStringLiteral("Select All"), QKeySequence(Qt::CTRL | Qt::Key_A));
-    add(QStringLiteral("MessagesShow"), QStringLiteral("Show Messages"));
-    add(QStringLiteral("TimeOnScreenNormal"), QStringLiteral("Normal"))->setCheckable(true);
-    add(QStringLiteral("TimeOnScreenShorter"), QStringLiteral("Shorter"))->setCheckable(true);
-    add(QStringLiteral("TimeOnScreenShortest"), QStringLiteral("Shortest"))->setCheckable(true);
-    add(QStringLiteral("CheckforUpdateCheckNow"), QStringLiteral("Check Now"))
+    add(MenuCommand::EditCut, QStringLiteral("Cut"), QKeySequence(Qt::CTRL | Qt::Key_X));
+    add(MenuCommand::EditCopy, QStringLiteral("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    add(MenuCommand::EditPaste, QStringLiteral("Paste"), QKeySequence(Qt::CTRL | Qt::Key_V));
+    add(MenuCommand::EditSelectAll, QStringLiteral("Select All"), QKeySequence(Qt::CTRL | Qt::Key_A));
+    add(MenuCommand::MessagesShow, QStringLiteral("Show Messages"));
+    for (const FlashCycle::TimeOnScreen& choice : FlashCycle::kTimeOnScreen)
+        add(choice.command, QLatin1String(choice.setting))->setCheckable(true);
+    add(MenuCommand::CheckforUpdateCheckNow, QStringLiteral("Check Now"))
         ->setMenuRole(QAction::ApplicationSpecificRole);
-    add(QStringLiteral("HelpShow"), QStringLiteral("Show Help"), QKeySequence(Qt::Key_F1));
-    add(QStringLiteral("HelpAbout"), QStringLiteral("About..."))->setMenuRole(QAction::AboutRole);
+    add(MenuCommand::HelpShow, QStringLiteral("Show Help"), QKeySequence(Qt::Key_F1));
+    add(MenuCommand::HelpAbout, QStringLiteral("About..."))->setMenuRole(QAction::AboutRole);
 }
 
-QAction* MenuBar1::add(const QString& name, const QString& caption, const QKeySequence& shortcut)
+QAction* MenuBar1::add(MenuCommand command, const QString& caption, const QKeySequence& shortcut)
 {
     auto* action = new QAction(caption, this);
-    action->setObjectName(name);
+    action->setObjectName(menuCommandName(command));
     action->setShortcut(shortcut);
     action->setMenuRole(QAction::NoRole); // only the two application-menu items move on macOS
-    m_items.insert(name, action);
-    m_order.append(name);
-    connect(action, &QAction::triggered, this, [this, name] {
+    m_items.insert(command, action);
+    m_order.append(command);
+    connect(action, &QAction::triggered, this, [this, command] {
         // Chosen from a window's menu: that window; by its shortcut: the active window.
         QWidget* front = m_menuWindow ? m_menuWindow.data() : QApplication::activeWindow();
-        route(name, front);
+        route(command, front);
     });
     return action;
 }
@@ -78,25 +77,24 @@ QMenuBar* MenuBar1::attach(QWidget* window, QWidget* body)
         return m;
     };
     QMenu* file = menu(QStringLiteral("&File"), QStringLiteral("FileMenu"));
-    file->addAction(item(QStringLiteral("FilePrintHelp")));
+    file->addAction(item(MenuCommand::FilePrintHelp));
     file->addSeparator();
-    if (QAction* login = item(QStringLiteral("FileStartAtLogin")))
+    if (QAction* login = item(MenuCommand::FileStartAtLogin))
         file->addAction(login);
-    file->addAction(item(QStringLiteral("FileQuit")));
+    file->addAction(item(MenuCommand::FileQuit));
     QMenu* edit = menu(QStringLiteral("&Edit"), QStringLiteral("EditMenu"));
-    edit->addAction(item(QStringLiteral("EditCut")));
-    edit->addAction(item(QStringLiteral("EditCopy")));
-    edit->addAction(item(QStringLiteral("EditPaste")));
+    edit->addAction(item(MenuCommand::EditCut));
+    edit->addAction(item(MenuCommand::EditCopy));
+    edit->addAction(item(MenuCommand::EditPaste));
     edit->addSeparator()->setObjectName(QStringLiteral("UntitledSeparator"));
-    edit->addAction(item(QStringLiteral("EditSelectAll")));
+    edit->addAction(item(MenuCommand::EditSelectAll));
     QMenu* messages = menu(QStringLiteral("&Messages"), QStringLiteral("MessagesMenu"));
-    messages->addAction(item(QStringLiteral("MessagesShow")));
+    messages->addAction(item(MenuCommand::MessagesShow));
     QMenu* tos = menu(QStringLiteral("&Time On Screen"), QStringLiteral("TimeOnScreenMenu"));
-    tos->addAction(item(QStringLiteral("TimeOnScreenNormal")));
-    tos->addAction(item(QStringLiteral("TimeOnScreenShorter")));
-    tos->addAction(item(QStringLiteral("TimeOnScreenShortest")));
+    for (const FlashCycle::TimeOnScreen& choice : FlashCycle::kTimeOnScreen)
+        tos->addAction(item(choice.command));
     QMenu* help = menu(QStringLiteral("Glimmerline &Help"), QStringLiteral("HelpMenu"));
-    help->addAction(item(QStringLiteral("HelpShow")));
+    help->addAction(item(MenuCommand::HelpShow));
     // The two application-menu items: macOS moves them into its application menu by their roles;
     // elsewhere there is no application menu, so they stay at the end of the help menu, where such
     // commands are usually found, and the bar fits the control panel's width.
@@ -107,8 +105,8 @@ QMenuBar* MenuBar1::attach(QWidget* window, QWidget* body)
         m_menuWindow = window;
         enableMenuItems();
     });
-    update->addAction(item(QStringLiteral("CheckforUpdateCheckNow")));
-    help->addAction(item(QStringLiteral("HelpAbout")));
+    update->addAction(item(MenuCommand::CheckforUpdateCheckNow));
+    help->addAction(item(MenuCommand::HelpAbout));
 
     int height = 0;
     if (!bar->isNativeMenuBar()) {
@@ -131,9 +129,8 @@ QMenuBar* MenuBar1::menuBarOf(QWidget* window) const
 
 void MenuBar1::checkTimeOnScreen(int period)
 {
-    item(QStringLiteral("TimeOnScreenNormal"))->setChecked(period == 36);
-    item(QStringLiteral("TimeOnScreenShorter"))->setChecked(period == 26);
-    item(QStringLiteral("TimeOnScreenShortest"))->setChecked(period == 16);
+    for (const FlashCycle::TimeOnScreen& choice : FlashCycle::kTimeOnScreen)
+        item(choice.command)->setChecked(period == choice.period);
 }
 
 void MenuBar1::enableMenuItems()
@@ -142,28 +139,28 @@ void MenuBar1::enableMenuItems()
     for (QAction* action : std::as_const(m_items))
         action->setEnabled(true);
     // Whatever changed the autostart entry meanwhile (another program, the desktop's settings).
-    if (QAction* login = item(QStringLiteral("FileStartAtLogin")))
+    if (QAction* login = item(MenuCommand::FileStartAtLogin))
         login->setChecked(Autostart::isEnabled());
     if (App* app = App::instance())
         app->Event_EnableMenuItems();
 }
 
-void MenuBar1::registerHandler(QWidget* window, const QString& name, std::function<bool()> handler)
+void MenuBar1::registerHandler(QWidget* window, MenuCommand command, std::function<bool()> handler)
 {
     if (!m_handlers.contains(window))
         connect(window, &QObject::destroyed, this, [this, window] { m_handlers.remove(window); });
-    m_handlers[window].insert(name, std::move(handler));
+    m_handlers[window].insert(command, std::move(handler));
 }
 
-bool MenuBar1::editCommand(const QString& name)
+bool MenuBar1::editCommand(MenuCommand command)
 {
     // Standard editing acts on the focused text control (QLineEdit, QTextEdit, QPlainTextEdit and
     // item views all have these editSlots); anything else ignores it.
-    static const QHash<QString, const char*> editSlots{{QStringLiteral("EditCut"), "cut"},
-                                                       {QStringLiteral("EditCopy"), "copy"},
-                                                       {QStringLiteral("EditPaste"), "paste"},
-                                                       {QStringLiteral("EditSelectAll"), "selectAll"}};
-    const auto slot = editSlots.constFind(name);
+    static const QHash<MenuCommand, const char*> editSlots{{MenuCommand::EditCut, "cut"},
+                                                           {MenuCommand::EditCopy, "copy"},
+                                                           {MenuCommand::EditPaste, "paste"},
+                                                           {MenuCommand::EditSelectAll, "selectAll"}};
+    const auto slot = editSlots.constFind(command);
     if (slot == editSlots.constEnd())
         return false;
     if (QWidget* focus = QApplication::focusWidget()) {
@@ -174,19 +171,19 @@ bool MenuBar1::editCommand(const QString& name)
     return true;
 }
 
-bool MenuBar1::route(const QString& name, QWidget* front)
+bool MenuBar1::route(MenuCommand command, QWidget* front)
 {
-    if (editCommand(name))
+    if (editCommand(command))
         return true;
     if (front) {
         const auto handlers = m_handlers.constFind(front->window());
         if (handlers != m_handlers.constEnd()) {
-            const auto handler = handlers->constFind(name);
+            const auto handler = handlers->constFind(command);
             if (handler != handlers->constEnd() && (*handler)())
                 return true;
         }
     }
     if (App* app = App::instance())
-        return app->handleMenuCommand(name);
+        return app->handleMenuCommand(command);
     return false;
 }

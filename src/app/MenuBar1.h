@@ -1,11 +1,13 @@
 #pragma once
 
+#include "app/MenuCommand.h"
+
 #include <QHash>
 #include <QKeySequence>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QStringList>
 #include <functional>
 
 class QAction;
@@ -27,29 +29,31 @@ public:
     QMenuBar* attach(QWidget* window, QWidget* body = nullptr);
     QMenuBar* menuBarOf(QWidget* window) const;
 
-    QAction* item(const QString& name) const { return m_items.value(name); }
-    // Every item name, in menu order (separators left out).
-    const QStringList& itemNames() const { return m_order; }
+    // The item of a command; null for one this menu bar does not have (Start at Login where it is
+    // not supported, or the help window's own editing commands).
+    QAction* item(MenuCommand command) const { return m_items.value(command); }
+    // Every command, in menu order (separators left out).
+    const QList<MenuCommand>& commands() const { return m_order; }
     // Checks the Time On Screen item matching `period` (36, 26 or 16 ms) and unchecks the others.
     void checkTimeOnScreen(int period);
 
     // Runs before a menu shows: automatic enabling, then the application's enabling handler.
     void enableMenuItems();
 
-    // A window's handler of the command `name`; it returns whether it handled the command.
+    // A window's handler of `command`; it returns whether it handled the command.
     // Handlers go away with their window.
-    void registerHandler(QWidget* window, const QString& name, std::function<bool()> handler);
+    void registerHandler(QWidget* window, MenuCommand command, std::function<bool()> handler);
 
-    // Routes the command named `name` as if it had been chosen in `front`; true when handled.
-    bool route(const QString& name, QWidget* front);
+    // Routes `command` as if it had been chosen in `front`; true when handled.
+    bool route(MenuCommand command, QWidget* front);
 
 private:
     MenuBar1();
-    QAction* add(const QString& name, const QString& caption, const QKeySequence& shortcut = {});
-    bool editCommand(const QString& name);
-    QHash<QString, QAction*> m_items;
-    QHash<QWidget*, QHash<QString, std::function<bool()>>> m_handlers;
-    QStringList m_order;
+    QAction* add(MenuCommand command, const QString& caption, const QKeySequence& shortcut = {});
+    bool editCommand(MenuCommand command);
+    QHash<MenuCommand, QAction*> m_items;
+    QHash<QWidget*, QHash<MenuCommand, std::function<bool()>>> m_handlers;
+    QList<MenuCommand> m_order;
     // The window whose menu is open, so a command chosen there goes to that window.
     QPointer<QWidget> m_menuWindow;
 };

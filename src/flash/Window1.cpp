@@ -3,41 +3,42 @@
 #include "app/App.h"
 #include "app/MenuBar1.h"
 #include "app/Module1.h"
+#include "flash/FlashCycle.h"
 #include "flash/MyOverlayWindowMBS.h"
 #include "help/AboutBox.h"
 #include "help/Help.h"
 #include "help/HelpPrint.h"
 #include "help/selfTest.h"
 #include "messages/Maintenance.h"
-#include "platform/desktop/Accessibility.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/desktop/Placement.h"
 #include "platform/framework/Numbers.h"
 #include "prefs/prefModule.h"
 
-#include <QTextBoundaryFinder>
-
 namespace {
-QLabel* label(QWidget* parent, const QString& text, int left, int top, int width = -1, int height = 20)
+// Labels are 20 points high; a width of -1 fits the text.
+QRect at(int left, int top, int width = -1, int height = 20)
 {
-    auto* l = new QLabel(text, parent);
-    if (width < 0)
-        width = l->sizeHint().width() + 2;
-    l->setGeometry(left, top, width, height);
-    return l;
+    return QRect(left, top, width, height);
 }
 
-void makeRed(QLabel* l)
+QLabel* label(QWidget* parent, const Controls::Spec& control)
 {
+    return Controls::create<QLabel>(parent, control);
+}
+
+QLabel* redLabel(QWidget* parent, const Controls::Spec& control)
+{
+    QLabel* l = label(parent, control);
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, Qt::red);
     l->setPalette(p);
+    return l;
 }
 
-QSlider* slider(QWidget* parent, int left, int top, int width, int min, int max, int value)
+QSlider* slider(QWidget* parent, const Controls::Spec& control, int min, int max, int value)
 {
-    auto* s = new QSlider(Qt::Horizontal, parent);
-    s->setGeometry(left, top, width, 16);
+    auto* s = Controls::place(new QSlider(Qt::Horizontal, parent), control);
     s->setRange(min, max);
     s->setValue(value);
     s->setSingleStep(1);
@@ -46,26 +47,13 @@ QSlider* slider(QWidget* parent, int left, int top, int width, int min, int max,
 }
 } // namespace
 
-int timeOnScreenPeriod(const QString& setting)
+QPoint panelPlace(QPoint saved, QSize size, QPoint origin, const QList<QRect>& displays)
 {
-    if (setting.compare(QLatin1String("Shorter"), Qt::CaseInsensitive) == 0)
-        return 26;
-    if (setting.compare(QLatin1String("Shortest"), Qt::CaseInsensitive) == 0)
-        return 16;
-    return 36;
-}
-
-QString reversedText(const QString& text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    QStringList clusters;
-    qsizetype start = 0;
-    while (finder.toNextBoundary() != -1) {
-        const qsizetype end = finder.position();
-        clusters.prepend(text.mid(start, end - start));
-        start = end;
-    }
-    return clusters.join(QString());
+    const QRect wanted(origin + saved, size);
+    for (const QRect& display : displays)
+        if (display.intersects(wanted))
+            return saved;
+    return displays.isEmpty() ? saved : QPoint(10, 70);
 }
 
 int DisplayCountMBS()
@@ -91,129 +79,85 @@ Window1::Window1()
     setObjectName(QStringLiteral("Window1"));
     setWindowTitle(QStringLiteral("Glimmerline"));
     resize(kWidth, kHeight);
-    body = new QWidget(this);
-    body->setObjectName(QStringLiteral("body"));
-    body->setGeometry(0, 0, kWidth, kHeight);
+    body = Controls::create<QWidget>(this, {"body", QRect(0, 0, kWidth, kHeight)});
     QWidget* b = body;
 
-    AutoMin = new QCheckBox(QStringLiteral("Auto Minimize"), b);
-    AutoMin->setGeometry(21, 19, 123, 20);
-    RandomReverse = new QCheckBox(QStringLiteral("Random Reverse"), b);
-    RandomReverse->setGeometry(180, 19, 141, 20);
-    PauseFlag = label(b, QStringLiteral("Paused"), 247, 42, 71);
-    makeRed(PauseFlag);
+    // Each control once: its layout name, place, caption and what a screen reader hears. Buttons and
+    // boxes speak their captions; labels keep their text as their name and say what they show in
+    // their description.
+    AutoMin = Controls::create<QCheckBox>(b, {"AutoMin", QRect(21, 19, 123, 20), "Auto Minimize"});
+    RandomReverse =
+        Controls::create<QCheckBox>(b, {"RandomReverse", QRect(180, 19, 141, 20), "Random Reverse"});
+    PauseFlag = redLabel(b, {"PauseFlag", at(247, 42, 71), "Paused", {}, "Flashing is paused"});
     PauseFlag->hide();
 
     // The order buttons live in their group box so a screen reader announces them as one group.
-    GroupBox1 = new QGroupBox(QStringLiteral("Messages Chosen By:"), b);
-    GroupBox1->setGeometry(24, 54, 299, 53);
-    ListOrderButton = new QRadioButton(QStringLiteral("List Order"), GroupBox1);
-    ListOrderButton->setGeometry(38 - 24, 79 - 54, 100, 20);
-    RandomButton = new QRadioButton(QStringLiteral("Random"), GroupBox1);
-    RandomButton->setGeometry(232 - 24, 79 - 54, 78, 20);
+    GroupBox1 = Controls::create<QGroupBox>(b, {"GroupBox1", QRect(24, 54, 299, 53), "Messages Chosen By:"});
+    ListOrderButton = Controls::create<QRadioButton>(
+        GroupBox1, {"ListOrderButton", QRect(38 - 24, 79 - 54, 100, 20), "List Order"});
+    RandomButton = Controls::create<QRadioButton>(
+        GroupBox1, {"RandomButton", QRect(232 - 24, 79 - 54, 78, 20), "Random"});
 
-    StaticText3 = label(b, QStringLiteral("Period Between Flashes"), 24, 122, 164);
-    Label1 = label(b, QStringLiteral("Min:"), 194, 122);
-    makeRed(Label1);
-    TimeMin = label(b, QString(), 221, 121, 30);
-    Label2 = label(b, QStringLiteral("Max:"), 266, 122);
-    makeRed(Label2);
-    TimeMax = label(b, QString(), 293, 121, 30);
+    StaticText3 = label(b, {"StaticText3", at(24, 122, 164), "Period Between Flashes"});
+    Label1 = redLabel(b, {"Label1", at(194, 122), "Min:"});
+    TimeMin = label(b, {"TimeMin", at(221, 121, 30), {}, {}, "Minimum time between flashes in seconds"});
+    Label2 = redLabel(b, {"Label2", at(266, 122), "Max:"});
+    TimeMax = label(b, {"TimeMax", at(293, 121, 30), {}, {}, "Maximum time between flashes in seconds"});
     TimeMin->setIndent(3); // a little air after the red captions
     TimeMax->setIndent(3);
-    StaticText5 = label(b, QStringLiteral("2 sec"), 7, 145);
-    Label4 = label(b, QStringLiteral("Min"), 76, 145);
-    makeRed(Label4);
-    StaticText4 = label(b, QStringLiteral("30 sec"), 119, 145);
-    StaticText10 = label(b, QStringLiteral("2 sec"), 181, 145);
-    Label5 = label(b, QStringLiteral("Max"), 247, 145);
-    makeRed(Label5);
-    StaticText6 = label(b, QStringLiteral("30 sec"), 293, 145);
-    Slider2Min = slider(b, 21, 168, 131, 2000, 30000, 14000);
-    Problem = new ShapeWidget(ShapeWidget::Oval, Qt::red, b);
-    Problem->setGeometry(169, 168, 10, 10);
+    StaticText5 = label(b, {"StaticText5", at(7, 145), "2 sec"});
+    Label4 = redLabel(b, {"Label4", at(76, 145), "Min"});
+    StaticText4 = label(b, {"StaticText4", at(119, 145), "30 sec"});
+    StaticText10 = label(b, {"StaticText10", at(181, 145), "2 sec"});
+    Label5 = redLabel(b, {"Label5", at(247, 145), "Max"});
+    StaticText6 = label(b, {"StaticText6", at(293, 145), "30 sec"});
+    // The two interval sliders: 2 to 30 seconds, in ms.
+    const QString interval = QStringLiteral("Milliseconds, 2000 to 30000");
+    Slider2Min =
+        slider(b, {"Slider2Min", QRect(21, 168, 131, 16), {}, "Minimum time between flashes", interval}, 2000,
+               30000, 14000);
+    Problem = Controls::place(new ShapeWidget(ShapeWidget::Oval, Qt::red, b),
+                              {"Problem", QRect(169, 168, 10, 10), {}, "Minimum above maximum"});
     Problem->hide();
-    Slider2Max = slider(b, 196, 168, 131, 2000, 30000, 20000);
+    Slider2Max =
+        slider(b, {"Slider2Max", QRect(196, 168, 131, 16), {}, "Maximum time between flashes", interval},
+               2000, 30000, 20000);
 
-    StaticText7 = label(b, QStringLiteral("Darkness"), 24, 198, 69);
-    DarkPercent = label(b, QString(), 218, 197, 70);
-    StaticText9 = label(b, QStringLiteral("Lighter"), 7, 221);
-    StaticText8 = label(b, QStringLiteral("Darker"), 277, 221);
-    Slider3 = slider(b, 21, 244, 291, 0, 255, 255);
-    Sample = label(b, QStringLiteral("Sample Text Darkness"), 94, 266, 150);
-    StaticText16 = label(b, QStringLiteral("(0 - 20)"), 266, 284, 63);
+    StaticText7 = label(b, {"StaticText7", at(24, 198, 69), "Darkness"});
+    DarkPercent = label(b, {"DarkPercent", at(218, 197, 70), {}, {}, "Darkness in per cent"});
+    StaticText9 = label(b, {"StaticText9", at(7, 221), "Lighter"});
+    StaticText8 = label(b, {"StaticText8", at(277, 221), "Darker"});
+    Slider3 = slider(b, {"Slider3", QRect(21, 244, 291, 16), {}, "Darkness", "0 lighter to 255 darker"}, 0,
+                     255, 255);
+    Sample =
+        label(b, {"Sample", at(94, 266, 150), "Sample Text Darkness", {}, "Sample of the text darkness"});
+    StaticText16 = label(b, {"StaticText16", at(266, 284, 63), "(0 - 20)"});
 
-    TextColor = new QPushButton(QStringLiteral("Set Text Color"), b);
-    TextColor->setGeometry(21, 307, 115, 20);
-    MyText = new ShapeWidget(ShapeWidget::Rectangle, Qt::white, b);
-    MyText->setGeometry(142, 307, 20, 20);
-    StaticText1 = label(b, QStringLiteral("Rel Font Size:"), 185, 306, 89);
-    MaxFontSize = new QLineEdit(b);
-    MaxFontSize->setGeometry(277, 306, 28, 22);
+    TextColor = Controls::create<QPushButton>(b, {"TextColor", QRect(21, 307, 115, 20), "Set Text Color"});
+    MyText = Controls::place(new ShapeWidget(ShapeWidget::Rectangle, Qt::white, b),
+                             {"MyText", QRect(142, 307, 20, 20), {}, "Text color"});
+    StaticText1 = label(b, {"StaticText1", at(185, 306, 89), "Rel Font Size:"});
+    MaxFontSize = Controls::create<QLineEdit>(
+        b, {"MaxFontSize", QRect(277, 306, 28, 22), {}, "Relative font size", "0 to 20"});
     MaxFontSize->setAlignment(Qt::AlignCenter);
     Controls::keepOnOneLine(MaxFontSize);
-    UpDownArrows1 = new UpDownArrows(b);
-    UpDownArrows1->setGeometry(307, 306, 13, 23);
-    MainDisplay = new QCheckBox(QStringLiteral("Main Display"), b);
-    MainDisplay->setGeometry(119, 342, 115, 20);
-    EasterEgg = new HoverArea(b);
-    EasterEgg->setGeometry(335, 1, 10, 7);
+    UpDownArrows1 = Controls::create<UpDownArrows>(
+        b, {"UpDownArrows1", QRect(307, 306, 13, 23), {}, "Relative font size arrows"});
+    UpDownArrows1->upButton()->setAccessibleName(QStringLiteral("Increase relative font size"));
+    UpDownArrows1->downButton()->setAccessibleName(QStringLiteral("Decrease relative font size"));
+    MainDisplay = Controls::create<QCheckBox>(b, {"MainDisplay", QRect(119, 342, 115, 20), "Main Display"});
+    // The corner that draws nothing is no user's business.
+    EasterEgg = Controls::create<HoverArea>(b, {"EasterEgg", QRect(335, 1, 10, 7), {}, {}, {}, true});
 
-    // Outside the visible area; Tab never stops there.
-    Suggestions = new QListWidget(b);
-    Suggestions->setGeometry(363, 19, 300, 302);
+    // Helpers outside the visible area; Tab never stops there.
+    Suggestions = Controls::create<QListWidget>(
+        b, {"Suggestions", QRect(363, 19, 300, 302), {}, "Messages to flash", {}, true});
     Suggestions->setUniformItemSizes(true);
     Suggestions->setFocusPolicy(Qt::NoFocus);
-    StaticText15 = label(b, QStringLiteral("Number of Messages:"), 365, 331);
-    NumWords = label(b, QString(), 523, 331, 80);
-    Dummy = new QComboBox(b);
-    Dummy->setGeometry(0, 430, 80, 20);
+    StaticText15 = label(b, {"StaticText15", at(365, 331), "Number of Messages:", {}, {}, true});
+    NumWords = label(b, {"NumWords", at(523, 331, 80), {}, {}, "Number of checked messages", true});
+    Dummy = Controls::create<QComboBox>(b, {"Dummy", QRect(0, 430, 80, 20), {}, "Focus holder", {}, true});
     Dummy->setFocusPolicy(Qt::NoFocus); // still takes the focus when the program gives it
-
-    // Layout names, so tests and tools find each control.
-    for (const auto& [widget, name] : std::initializer_list<std::pair<QWidget*, const char*>>{
-             {AutoMin, "AutoMin"},
-             {RandomReverse, "RandomReverse"},
-             {PauseFlag, "PauseFlag"},
-             {GroupBox1, "GroupBox1"},
-             {ListOrderButton, "ListOrderButton"},
-             {RandomButton, "RandomButton"},
-             {StaticText3, "StaticText3"},
-             {Label1, "Label1"},
-             {TimeMin, "TimeMin"},
-             {Label2, "Label2"},
-             {TimeMax, "TimeMax"},
-             {StaticText5, "StaticText5"},
-             {Label4, "Label4"},
-             {StaticText4, "StaticText4"},
-             {StaticText10, "StaticText10"},
-             {Label5, "Label5"},
-             {StaticText6, "StaticText6"},
-             {Slider2Min, "Slider2Min"},
-             {Problem, "Problem"},
-             {Slider2Max, "Slider2Max"},
-             {StaticText7, "StaticText7"},
-             {DarkPercent, "DarkPercent"},
-             {StaticText9, "StaticText9"},
-             {StaticText8, "StaticText8"},
-             {Slider3, "Slider3"},
-             {Sample, "Sample"},
-             {StaticText16, "StaticText16"},
-             {TextColor, "TextColor"},
-             {MyText, "MyText"},
-             {StaticText1, "StaticText1"},
-             {MaxFontSize, "MaxFontSize"},
-             {UpDownArrows1, "UpDownArrows1"},
-             {MainDisplay, "MainDisplay"},
-             {EasterEgg, "EasterEgg"},
-             {Suggestions, "Suggestions"},
-             {StaticText15, "StaticText15"},
-             {NumWords, "NumWords"},
-             {Dummy, "Dummy"},
-         })
-        widget->setObjectName(QLatin1String(name));
-
-    setAccessibility();
 
     FlashTimer = new Timer(this, Timer::Off, 35000);
     FlashTime = new Timer(this, Timer::Off, 30);
@@ -250,46 +194,13 @@ Window1::Window1()
 
     MenuBar1& menus = MenuBar1::instance();
     menus.attach(this, body);
-    menus.registerHandler(this, QStringLiteral("HelpShow"), [this] { return _HelpShow_Action(); });
-    menus.registerHandler(this, QStringLiteral("MessagesShow"), [this] { return _MessagesShow_Action(); });
-    menus.registerHandler(this, QStringLiteral("HelpAbout"), [this] { return _HelpAbout_Action(); });
-    menus.registerHandler(this, QStringLiteral("FilePrintHelp"), [this] { return _FilePrintHelp_Action(); });
-    menus.registerHandler(this, QStringLiteral("CheckforUpdateCheckNow"),
+    menus.registerHandler(this, MenuCommand::HelpShow, [this] { return _HelpShow_Action(); });
+    menus.registerHandler(this, MenuCommand::MessagesShow, [this] { return _MessagesShow_Action(); });
+    menus.registerHandler(this, MenuCommand::HelpAbout, [this] { return _HelpAbout_Action(); });
+    menus.registerHandler(this, MenuCommand::FilePrintHelp, [this] { return _FilePrintHelp_Action(); });
+    menus.registerHandler(this, MenuCommand::CheckforUpdateCheckNow,
                           [this] { return _CheckforUpdateCheckNow_Action(); });
     MainDisplay_Open();
-}
-
-void Window1::setAccessibility()
-{
-    // Buttons and boxes speak their captions. Controls without one get a name a screen reader can
-    // speak; labels keep their text as their name and say what they show in their description.
-    Slider2Min->setAccessibleName(QStringLiteral("Minimum time between flashes"));
-    Slider2Min->setAccessibleDescription(QStringLiteral("Milliseconds, 2000 to 30000"));
-    Slider2Max->setAccessibleName(QStringLiteral("Maximum time between flashes"));
-    Slider2Max->setAccessibleDescription(QStringLiteral("Milliseconds, 2000 to 30000"));
-    Slider3->setAccessibleName(QStringLiteral("Darkness"));
-    Slider3->setAccessibleDescription(QStringLiteral("0 lighter to 255 darker"));
-    MaxFontSize->setAccessibleName(QStringLiteral("Relative font size"));
-    MaxFontSize->setAccessibleDescription(QStringLiteral("0 to 20"));
-    UpDownArrows1->setAccessibleName(QStringLiteral("Relative font size arrows"));
-    UpDownArrows1->upButton()->setAccessibleName(QStringLiteral("Increase relative font size"));
-    UpDownArrows1->downButton()->setAccessibleName(QStringLiteral("Decrease relative font size"));
-    MyText->setAccessibleName(QStringLiteral("Text color"));
-    Problem->setAccessibleName(QStringLiteral("Minimum above maximum"));
-    EasterEgg->setAccessibleName(QString());
-    TimeMin->setAccessibleDescription(QStringLiteral("Minimum time between flashes in seconds"));
-    TimeMax->setAccessibleDescription(QStringLiteral("Maximum time between flashes in seconds"));
-    DarkPercent->setAccessibleDescription(QStringLiteral("Darkness in per cent"));
-    PauseFlag->setAccessibleDescription(QStringLiteral("Flashing is paused"));
-    Sample->setAccessibleDescription(QStringLiteral("Sample of the text darkness"));
-    NumWords->setAccessibleDescription(QStringLiteral("Number of checked messages"));
-    Suggestions->setAccessibleName(QStringLiteral("Messages to flash"));
-    Dummy->setAccessibleName(QStringLiteral("Focus holder"));
-    // Helpers outside the visible area, and the corner that draws nothing, are no user's business.
-    for (QWidget* helper :
-         {static_cast<QWidget*>(Suggestions), static_cast<QWidget*>(StaticText15),
-          static_cast<QWidget*>(NumWords), static_cast<QWidget*>(Dummy), static_cast<QWidget*>(EasterEgg)})
-        Accessibility::hide(helper);
 }
 
 void Window1::moveClientTo(int left, int top)
@@ -299,28 +210,18 @@ void Window1::moveClientTo(int left, int top)
 
 void Window1::Event_Open()
 {
-    // A position saved on a display that is gone would leave the panel unreachable: use the first
-    // run's place then.
-    int left = prefModule::Window1Left;
-    int top = prefModule::Window1Top;
-    const QRect wanted(Placement::origin() + QPoint(left, top), size());
-    bool reachable = false;
+    QList<QRect> displays;
     for (int i = 0; i < Desktop::instance().displayCount(); ++i)
-        reachable = reachable || Desktop::instance().displayFrame(i).intersects(wanted);
-    if (!reachable && Desktop::instance().displayCount() > 0) {
-        left = 10;
-        top = 70;
-    }
-    moveClientTo(left, top);
+        displays << Desktop::instance().displayFrame(i);
+    const QPoint place = panelPlace(QPoint(prefModule::Window1Left, prefModule::Window1Top), size(),
+                                    Placement::origin(), displays);
+    moveClientTo(place.x(), place.y());
 
     Controls::setValue(Slider2Min, prefModule::MyTime2Min);
     Controls::setValue(Slider2Max, prefModule::MyTime2Max);
     Controls::setValue(Slider3, prefModule::Darkness);
 
-    const QStringList parts = prefModule::RGBcolor.split(QLatin1Char('\t'));
-    auto component = [&parts](int i) { return i < parts.size() ? IntVal(parts[i]) : 0; };
-    Module1::myColor =
-        QColor(qBound(0, component(0), 255), qBound(0, component(1), 255), qBound(0, component(2), 255));
+    Module1::myColor = prefModule::colorFromSetting(prefModule::RGBcolor);
     MyText->setFillColor(Module1::myColor);
 
     Module1::Y = Slider3->value();
@@ -340,7 +241,7 @@ void Window1::Event_Open()
         suspended = true;
     }
 
-    if (prefModule::MyMode.compare(QLatin1String("Random"), Qt::CaseInsensitive) == 0)
+    if (FlashCycle::isRandomOrder(prefModule::MyMode))
         Controls::setChecked(RandomButton, true);
     else
         Controls::setChecked(ListOrderButton, true);
@@ -353,7 +254,7 @@ void Window1::Event_Open()
     Controls::setChecked(RandomReverse, prefModule::isTrue(prefModule::ReverseMode));
     Controls::setText(MaxFontSize, QString::number(prefModule::ThisFontSize));
 
-    const int period = timeOnScreenPeriod(prefModule::TimeOnScreen);
+    const int period = FlashCycle::timeOnScreenPeriod(prefModule::TimeOnScreen);
     MenuBar1::instance().checkTimeOnScreen(period);
     FlashTime->setPeriod(period);
     FlashTime1->setPeriod(period);
@@ -434,10 +335,7 @@ void Window1::TextColor_Action()
     if (Desktop::instance().pickColor(color, QStringLiteral("Select a Color"), this))
         Module1::myColor = QColor(color.red(), color.green(), color.blue());
     MyText->setFillColor(Module1::myColor);
-    prefModule::RGBcolor = QStringLiteral("%1\t%2\t%3")
-                               .arg(Module1::myColor.red())
-                               .arg(Module1::myColor.green())
-                               .arg(Module1::myColor.blue());
+    prefModule::RGBcolor = prefModule::colorSetting(Module1::myColor);
 }
 
 void Window1::ListOrderButton_Action()
@@ -484,27 +382,11 @@ void Window1::FlashTimer_Action()
         return;
     FlashTimer->setPeriod(Module1::TimerPeriod);
 
-    const int n = Suggestions->count();
-    if (n > 0) {
-        int row = 0;
-        if (prefModule::MyMode.compare(QLatin1String("Random"), Qt::CaseInsensitive) != 0) {
-            Module1::SuggestionNumber += 1;
-            if (Module1::SuggestionNumber > n - 1)
-                Module1::SuggestionNumber = 0;
-            row = Module1::SuggestionNumber;
-        } else {
-            row = Module1::R->InRange(0, n - 1);
-        }
-        Module1::TheText = Suggestions->item(row)->text();
-    } else {
-        // Nothing checked (a category was just unticked in the open table): nothing to show.
-        Module1::TheText.clear();
-    }
-
-    if (RandomReverse->isChecked()) {
-        if (Module1::R->InRange(0, 99) > 49)
-            Module1::TheText = reversedText(Module1::TheText);
-    }
+    const int row = FlashCycle::nextRow(Suggestions->count(), FlashCycle::isRandomOrder(prefModule::MyMode),
+                                        Module1::SuggestionNumber, *Module1::R);
+    // No row (a category was just unticked in the open table): nothing to show.
+    Module1::TheText = row >= 0 ? Suggestions->item(row)->text() : QString();
+    Module1::TheText = FlashCycle::maybeReversed(Module1::TheText, RandomReverse->isChecked(), *Module1::R);
 
     if (Module1::w && prefModule::MainDisplayFlag) {
         Module1::w->Show();
@@ -566,7 +448,7 @@ void Window1::EasterEgg_MouseEnter()
 
 void Window1::EasterEgg_MouseExit()
 {
-    const int period = timeOnScreenPeriod(prefModule::TimeOnScreen);
+    const int period = FlashCycle::timeOnScreenPeriod(prefModule::TimeOnScreen);
     FlashTime->setPeriod(period);
     FlashTime1->setPeriod(period);
 }

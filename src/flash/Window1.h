@@ -113,15 +113,12 @@ public:
     void moveClientTo(int left, int top);
 
 private:
-    void setAccessibility();
     void intervalSliderChanged(QSlider* slider, QLabel* readout, int& setting);
 };
 
-// The Time On Screen in ms for a setting's text: 26 "Shorter", 16 "Shortest", 36 anything else.
-int timeOnScreenPeriod(const QString& setting);
-
-// The text spelled backwards by user-perceived characters, so accents and emoji stay whole.
-QString reversedText(const QString& text);
+// Where the control panel opens, counted from `origin`: the saved place, or the first run's (10, 70)
+// when a panel of `size` there would be on none of the displays (saved on one that is gone).
+QPoint panelPlace(QPoint saved, QSize size, QPoint origin, const QList<QRect>& displays);
 
 // The kit's count of active displays.
 int DisplayCountMBS();

@@ -20,22 +20,22 @@ HelpMenuBar& HelpMenuBar::instance()
 
 HelpMenuBar::HelpMenuBar()
 {
-    add(QStringLiteral("FilePrintHelp"), QStringLiteral("Print Help"), {});
-    add(QStringLiteral("EditUndo"), QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
-    add(QStringLiteral("EditCut"), QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X));
-    add(QStringLiteral("EditCopy"), QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
-    add(QStringLiteral("EditPaste"), QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V));
-    add(QStringLiteral("EditClear"), QStringLiteral("&Delete"), {});
-    add(QStringLiteral("EditSelectAll"), QStringLiteral("Select &All"), QKeySequence(Qt::CTRL | Qt::Key_A));
+    add(MenuCommand::FilePrintHelp, QStringLiteral("Print Help"), {});
+    add(MenuCommand::EditUndo, QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    add(MenuCommand::EditCut, QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X));
+    add(MenuCommand::EditCopy, QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    add(MenuCommand::EditPaste, QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V));
+    add(MenuCommand::EditClear, QStringLiteral("&Delete"), {});
+    add(MenuCommand::EditSelectAll, QStringLiteral("Select &All"), QKeySequence(Qt::CTRL | Qt::Key_A));
 }
 
-QAction* HelpMenuBar::add(const QString& name, const QString& caption, const QKeySequence& shortcut)
+QAction* HelpMenuBar::add(MenuCommand command, const QString& caption, const QKeySequence& shortcut)
 {
     auto* action = new QAction(caption, this);
-    action->setObjectName(name);
+    action->setObjectName(menuCommandName(command));
     action->setShortcut(shortcut);
-    m_items.insert(name, action);
-    connect(action, &QAction::triggered, this, [this, name] { route(name); });
+    m_items.insert(command, action);
+    connect(action, &QAction::triggered, this, [this, command] { route(command); });
     return action;
 }
 
@@ -44,17 +44,17 @@ QMenuBar* HelpMenuBar::attach(QWidget* window)
     auto* bar = new QMenuBar(window);
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("FileMenu"));
-    file->addAction(item(QStringLiteral("FilePrintHelp")));
+    file->addAction(item(MenuCommand::FilePrintHelp));
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
     edit->setObjectName(QStringLiteral("EditMenu"));
-    edit->addAction(item(QStringLiteral("EditUndo")));
+    edit->addAction(item(MenuCommand::EditUndo));
     edit->addSeparator();
-    edit->addAction(item(QStringLiteral("EditCut")));
-    edit->addAction(item(QStringLiteral("EditCopy")));
-    edit->addAction(item(QStringLiteral("EditPaste")));
-    edit->addAction(item(QStringLiteral("EditClear")));
+    edit->addAction(item(MenuCommand::EditCut));
+    edit->addAction(item(MenuCommand::EditCopy));
+    edit->addAction(item(MenuCommand::EditPaste));
+    edit->addAction(item(MenuCommand::EditClear));
     edit->addSeparator();
-    edit->addAction(item(QStringLiteral("EditSelectAll")));
+    edit->addAction(item(MenuCommand::EditSelectAll));
     connect(edit, &QMenu::aboutToShow, this, &HelpMenuBar::enableEditItems);
     return bar;
 }
@@ -79,44 +79,51 @@ bool clipboardHasText()
     return data && data->hasText();
 }
 
-template <class Editor> bool runEdit(Editor* editor, const QString& name)
+template <class Editor> bool runEdit(Editor* editor, MenuCommand command)
 {
-    if (name == QLatin1String("EditUndo"))
+    switch (command) {
+    case MenuCommand::EditUndo:
         editor->undo();
-    else if (name == QLatin1String("EditCut"))
+        return true;
+    case MenuCommand::EditCut:
         editor->cut();
-    else if (name == QLatin1String("EditCopy"))
+        return true;
+    case MenuCommand::EditCopy:
         editor->copy();
-    else if (name == QLatin1String("EditPaste"))
+        return true;
+    case MenuCommand::EditPaste:
         editor->paste();
-    else if (name == QLatin1String("EditClear")) {
+        return true;
+    case MenuCommand::EditClear:
         if constexpr (std::is_same_v<Editor, QLineEdit>)
             editor->del();
         else
             editor->textCursor().removeSelectedText();
-    } else if (name == QLatin1String("EditSelectAll"))
+        return true;
+    case MenuCommand::EditSelectAll:
         editor->selectAll();
-    else
+        return true;
+    default:
         return false;
-    return true;
+    }
 }
 
 } // namespace
 
-bool HelpMenuBar::route(const QString& name)
+bool HelpMenuBar::route(MenuCommand command)
 {
-    if (name == QLatin1String("FilePrintHelp")) {
+    if (command == MenuCommand::FilePrintHelp) {
         if (Help* help = Help::existing())
             return help->_FilePrintHelp_Action();
         return false;
     }
     QWidget* target = editTarget();
     if (auto* text = qobject_cast<QTextEdit*>(target))
-        return runEdit(text, name);
+        return runEdit(text, command);
     if (auto* text = qobject_cast<QPlainTextEdit*>(target))
-        return runEdit(text, name);
+        return runEdit(text, command);
     if (auto* field = qobject_cast<QLineEdit*>(target))
-        return runEdit(field, name);
+        return runEdit(field, command);
     return false;
 }
 
@@ -140,10 +147,10 @@ void HelpMenuBar::enableEditItems()
         writable = !field->isReadOnly();
         any = !field->text().isEmpty();
     }
-    item(QStringLiteral("EditUndo"))->setEnabled(undo && writable);
-    item(QStringLiteral("EditCut"))->setEnabled(selection && writable);
-    item(QStringLiteral("EditCopy"))->setEnabled(selection);
-    item(QStringLiteral("EditPaste"))->setEnabled(writable && clipboardHasText());
-    item(QStringLiteral("EditClear"))->setEnabled(selection && writable);
-    item(QStringLiteral("EditSelectAll"))->setEnabled(any);
+    item(MenuCommand::EditUndo)->setEnabled(undo && writable);
+    item(MenuCommand::EditCut)->setEnabled(selection && writable);
+    item(MenuCommand::EditCopy)->setEnabled(selection);
+    item(MenuCommand::EditPaste)->setEnabled(writable && clipboardHasText());
+    item(MenuCommand::EditClear)->setEnabled(selection && writable);
+    item(MenuCommand::EditSelectAll)->setEnabled(any);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/MenuCommand.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -16,16 +18,16 @@ public:
     static HelpMenuBar& instance();
 
     QMenuBar* attach(QWidget* window);
-    QAction* item(const QString& name) const { return m_items.value(name); }
+    QAction* item(MenuCommand command) const { return m_items.value(command); }
 
-    // Runs the command named `name`: "Print Help" in the help window, editing on its focused text
-    // control. Returns whether it was handled.
-    bool route(const QString& name);
+    // Runs `command`: "Print Help" in the help window, editing on its focused text control. Returns
+    // whether it was handled.
+    bool route(MenuCommand command);
     // Enables the editing commands that apply to the focused text control now.
     void enableEditItems();
 
 private:
     HelpMenuBar();
-    QAction* add(const QString& name, const QString& caption, const QKeySequence& shortcut);
-    QHash<QString, QAction*> m_items;
+    QAction* add(MenuCommand command, const QString& caption, const QKeySequence& shortcut);
+    QHash<MenuCommand, QAction*> m_items;
 };

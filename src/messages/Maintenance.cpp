@@ -3,7 +3,7 @@
 #include "app/MenuBar1.h"
 #include "flash/Window1.h"
 #include "messages/DefaultList.h"
-#include "platform/desktop/Accessibility.h"
+#include "messages/MessageFile.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/desktop/Placement.h"
 #include "platform/framework/Controls.h"
@@ -67,57 +67,57 @@ Maintenance::Maintenance()
     const QFont bold = boldFont(this);
 
     m_model = new MessageTableModel(this);
-    Wordwell = new MessageListView(b);
+    Wordwell = Controls::create<MessageListView>(b, {"Wordwell", QRect(18, 16, 282, 178), {}, "Messages"});
     WordwellDelegate = new MessageItemDelegate(Wordwell);
     Wordwell->setItemDelegate(WordwellDelegate);
     Wordwell->setModel(m_model);
-    Wordwell->setGeometry(18, 16, 282, 178);
 
-    auto label = [&](const QString& text, int left, int top, int width) {
-        auto* l = new QLabel(text, b);
-        l->setFont(bold);
-        m_bottomControls.emplace_back(l, QRect(left, top, width, 20));
+    // Each control once: its layout name, place at the initial height, caption and what a screen
+    // reader hears. Everything below the list keeps its distance from the bottom edge.
+    auto below = [&](QWidget* control) {
+        control->setFont(bold);
+        m_bottomControls.emplace_back(control, control->geometry());
+    };
+    auto label = [&](const Controls::Spec& control) {
+        auto* l = Controls::create<QLabel>(b, control);
+        below(l);
         return l;
     };
-    StaticText1 = label(QStringLiteral("Number of Checked Messages:"), 18, 205, 204);
-    NumWords = label(QString(), 228, 205, 72);
-    StaticText3 = label(QStringLiteral("Number of Messages:"), 18, 230, 145);
-    TotalWords = label(QString(), 228, 230, 72);
-    StaticText4 = label(QStringLiteral("Number of Categories:"), 18, 255, 152);
-    NumCategories = label(QString(), 228, 255, 72);
-    StaticText2 = label(QStringLiteral("New Row"), 18, 294, 262);
-    StaticText2->setAlignment(Qt::AlignCenter);
-
-    NewWord = new QLineEdit(b);
-    NewWord->setMaxLength(std::numeric_limits<int>::max());
-    Controls::keepOnOneLine(NewWord, true);
-    m_bottomControls.emplace_back(NewWord, QRect(18, 315, 282, 22));
-
-    auto button = [&](const QString& caption, int left, int top, int width) {
-        auto* p = new QPushButton(caption, b);
-        p->setFont(bold);
+    auto button = [&](const Controls::Spec& control) {
+        auto* p = Controls::create<QPushButton>(b, control);
         p->setAutoDefault(false);
-        m_bottomControls.emplace_back(p, QRect(left, top, width, 20));
+        below(p);
         return p;
     };
-    AddWord = button(QStringLiteral("Add Row"), 18, 359, 125);
-    DeleteWord = button(QStringLiteral("Delete Row"), 175, 359, 125);
-    Separator1 = new QFrame(b);
+    StaticText1 = label({"StaticText1", QRect(18, 205, 204, 20), "Number of Checked Messages:"});
+    NumWords = label({"NumWords", QRect(228, 205, 72, 20)});
+    StaticText3 = label({"StaticText3", QRect(18, 230, 145, 20), "Number of Messages:"});
+    TotalWords = label({"TotalWords", QRect(228, 230, 72, 20)});
+    StaticText4 = label({"StaticText4", QRect(18, 255, 152, 20), "Number of Categories:"});
+    NumCategories = label({"NumCategories", QRect(228, 255, 72, 20)});
+    StaticText2 = label({"StaticText2", QRect(18, 294, 262, 20), "New Row"});
+    StaticText2->setAlignment(Qt::AlignCenter);
+
+    NewWord = Controls::create<QLineEdit>(b, {"NewWord", QRect(18, 315, 282, 22), {}, StaticText2->text()});
+    NewWord->setMaxLength(std::numeric_limits<int>::max());
+    Controls::keepOnOneLine(NewWord, true);
+    m_bottomControls.emplace_back(NewWord, NewWord->geometry());
+
+    AddWord = button({"AddWord", QRect(18, 359, 125, 20), "Add Row"});
+    DeleteWord = button({"DeleteWord", QRect(175, 359, 125, 20), "Delete Row"});
+    Separator1 = Controls::create<QFrame>(b, {"Separator1", QRect(22, 391, 271, 10)});
     Separator1->setFrameShape(QFrame::HLine);
     Separator1->setFrameShadow(QFrame::Sunken);
-    m_bottomControls.emplace_back(Separator1, QRect(22, 391, 271, 10));
-    AddFile = button(QStringLiteral("Load File"), 38, 418, 80);
-    SaveFile = button(QStringLiteral("Save File"), 200, 418, 80);
-    ClearTable = button(QStringLiteral("Clear Table"), 18, 458, 125);
-    UseDefaultList = button(QStringLiteral("Use Default List"), 175, 458, 125);
+    m_bottomControls.emplace_back(Separator1, Separator1->geometry());
+    AddFile = button({"AddFile", QRect(38, 418, 80, 20), "Load File"});
+    SaveFile = button({"SaveFile", QRect(200, 418, 80, 20), "Save File"});
+    ClearTable = button({"ClearTable", QRect(18, 458, 125, 20), "Clear Table"});
+    UseDefaultList = button({"UseDefaultList", QRect(175, 458, 125, 20), "Use Default List"});
 
-    Wordwell2 = new QListWidget(b);
-    Wordwell2->setGeometry(330, 16, 200, 100);
+    // The default list, never seen.
+    Wordwell2 = Controls::create<QListWidget>(b, {"Wordwell2", QRect(330, 16, 200, 100), {}, {}, {}, true});
     Wordwell2->addItems(defaultMessageList());
     Wordwell2->hide();
-    Accessibility::hide(Wordwell2);
-    Wordwell->setAccessibleName(QStringLiteral("Messages"));
-    NewWord->setAccessibleName(StaticText2->text());
 
     Wordwell_Open();
     WordwellDelegate->CellBackgroundPaint = [this](QPainter* g, int row, int column, const QRect& cell) {
@@ -220,11 +220,7 @@ void Maintenance::getPlistDictionary()
     } else {
         s_fileUnreadable = false;
         m_model->clear();
-        std::vector<MessageRow> rows;
-        rows.reserve(size_t(lines.size()));
-        for (const QString& line : std::as_const(lines))
-            rows.push_back(MessageRow::fromFileLine(line));
-        m_model->setRows(std::move(rows));
+        m_model->setRows(MessageFile::rowsFromFileLines(lines));
     }
     MakeACount();
 }
@@ -263,10 +259,10 @@ void Maintenance::MakeACount()
 
 void Maintenance::UseDefaultList_Action()
 {
-    std::vector<MessageRow> rows;
+    QStringList lines;
     for (int i = 0; i < Wordwell2->count(); ++i)
-        rows.push_back(MessageRow::fromTextLine(Wordwell2->item(i)->text()));
-    m_model->setRows(std::move(rows));
+        lines << Wordwell2->item(i)->text();
+    m_model->setRows(MessageFile::rowsFromTextLines(lines));
     MakeACount();
     update();
 }
@@ -276,21 +272,16 @@ void Maintenance::Event_Close()
     // The close box takes no focus, so a text still being edited would be lost without this.
     Wordwell->commitOpenEdit();
     MessageCounts c = m_model->counts();
-    if (c.messages > 0 && c.checked == 0) {
+    if (MessageFile::closeFix(c) == MessageFile::CloseFix::CheckFirstMessage) {
         Desktop::instance().messageBox(
             QStringLiteral(
                 "You must have at least one checked message!  I will check the first message in the list!"),
             this);
-        for (int i = 0; i < m_model->rowCount(); ++i) {
-            if (m_model->row(i).hasCheckBox) {
-                m_model->setCode(i, QStringLiteral("1"));
-                break;
-            }
-        }
+        m_model->setState(MessageFile::firstMessage(m_model->rows()), RowState::Checked);
         MakeACount();
         c = m_model->counts();
     }
-    if (c.messages == 0) {
+    if (MessageFile::closeFix(c) == MessageFile::CloseFix::UseDefaultList) {
         UseDefaultList_Action();
         Desktop::instance().messageBox(
             QStringLiteral("There are no messages.  I am using the default messages."), this);
@@ -308,15 +299,17 @@ void Maintenance::Wordwell_Open()
 
 void Maintenance::Wordwell_CellBackgroundPaint(QPainter* g, int row, int column, const QRect& cell)
 {
-    if (row < m_model->rowCount() && column == 1 && m_model->row(row).highlight)
-        g->fillRect(cell, MessageTableModel::kCategoryColor);
+    // The one painter of a cell's background: the colour the table gives it (the category green).
+    const QVariant background = m_model->index(row, column).data(Qt::BackgroundRole);
+    if (background.canConvert<QColor>())
+        g->fillRect(cell, background.value<QColor>());
 }
 
 void Maintenance::Wordwell_CellAction(int row, int column)
 {
     // The list already stored the tick as the state code ("1" or "0"); an ended edit keeps the
     // text as typed and the row's kind.
-    if (column != 0 || row < 0 || row >= m_model->rowCount() || m_model->row(row).code == QLatin1String("2"))
+    if (column != 0 || row < 0 || row >= m_model->rowCount() || m_model->row(row).state == RowState::Category)
         return;
     MakeACount();
 }
@@ -326,12 +319,12 @@ void Maintenance::Wordwell_DoubleClick()
     const int selected = Wordwell->selectedRow();
     if (selected < 0)
         return;
-    if (m_model->row(selected).code == QLatin1String("2")) {
+    if (m_model->row(selected).state == RowState::Category) {
         int last = selected;
-        while (last + 1 < m_model->rowCount() && m_model->row(last + 1).code != QLatin1String("2"))
+        while (last + 1 < m_model->rowCount() && m_model->row(last + 1).state != RowState::Category)
             ++last;
         const bool untick = Desktop::instance().keyState().shift;
-        m_model->setMessageCodes(selected + 1, last, untick ? QStringLiteral("0") : QStringLiteral("1"));
+        m_model->setMessagesChecked(selected + 1, last, !untick);
     }
     savePlistDictionary();
     MakeACount();
@@ -407,11 +400,7 @@ void Maintenance::getNewFileData()
         return;
     }
     m_model->clear();
-    std::vector<MessageRow> rows;
-    rows.reserve(size_t(lines.size()));
-    for (const QString& line : std::as_const(lines))
-        rows.push_back(MessageRow::fromTextLine(line));
-    m_model->setRows(std::move(rows));
+    m_model->setRows(MessageFile::rowsFromTextLines(lines));
     MakeACount();
 }
 

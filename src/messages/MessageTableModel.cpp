@@ -2,15 +2,42 @@
 
 #include "platform/framework/TextFile.h"
 
+RowState rowStateFromCode(const QString& code)
+{
+    if (code == QLatin1String("0"))
+        return RowState::Unchecked;
+    if (code == QLatin1String("1"))
+        return RowState::Checked;
+    if (code == QLatin1String("2"))
+        return RowState::Category;
+    return RowState::Other;
+}
+
+QString rowStateCode(RowState state)
+{
+    switch (state) {
+    case RowState::Unchecked:
+        return QStringLiteral("0");
+    case RowState::Checked:
+        return QStringLiteral("1");
+    case RowState::Category:
+        return QStringLiteral("2");
+    case RowState::Other:
+        break;
+    }
+    return {};
+}
+
 MessageRow MessageRow::fromFileLine(const QString& line)
 {
     const QString text = line.section(QLatin1Char('\t'), 0, 0);
     if (line.startsWith(QLatin1Char('*')))
         return category(text);
-    MessageRow row;
-    row.text = text;
-    row.code = line.section(QLatin1Char('\t'), 1, 1);
-    row.hasCheckBox = row.code == QLatin1String("1") || row.code == QLatin1String("0");
+    const QString code = line.section(QLatin1Char('\t'), 1, 1);
+    // A "2" without the star counts as a category but is not shown as one.
+    MessageRow row{text, rowStateFromCode(code), false, {}};
+    if (row.state == RowState::Other)
+        row.otherCode = code;
     return row;
 }
 
@@ -36,10 +63,10 @@ QVariant MessageTableModel::data(const QModelIndex& index, int role) const
     const MessageRow& r = m_rows[size_t(index.row())];
     switch (index.column()) {
     case 0:
-        if (role == Qt::CheckStateRole && r.hasCheckBox)
+        if (role == Qt::CheckStateRole && r.hasCheckBox())
             return r.isChecked() ? Qt::Checked : Qt::Unchecked;
         // A screen reader says which message the box ticks.
-        if (role == Qt::AccessibleTextRole && r.hasCheckBox)
+        if (role == Qt::AccessibleTextRole && r.hasCheckBox())
             return r.text;
         break;
     case 1:
@@ -57,8 +84,8 @@ bool MessageTableModel::setData(const QModelIndex& index, const QVariant& value,
     if (!index.isValid() || index.row() >= rowCount())
         return false;
     MessageRow& r = m_rows[size_t(index.row())];
-    if (index.column() == 0 && role == Qt::CheckStateRole && r.hasCheckBox && r.code != QLatin1String("2")) {
-        r.code = value.toInt() == Qt::Checked ? QStringLiteral("1") : QStringLiteral("0");
+    if (index.column() == 0 && role == Qt::CheckStateRole && r.hasCheckBox()) {
+        r.state = value.toInt() == Qt::Checked ? RowState::Checked : RowState::Unchecked;
         emit dataChanged(index, this->index(index.row(), kColumns - 1));
         emit cellAction(index.row(), 0);
         return true;
@@ -78,7 +105,7 @@ Qt::ItemFlags MessageTableModel::flags(const QModelIndex& index) const
     if (!index.isValid())
         return Qt::ItemIsDropEnabled;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
-    if (index.column() == 0 && m_rows[size_t(index.row())].hasCheckBox)
+    if (index.column() == 0 && m_rows[size_t(index.row())].hasCheckBox())
         f |= Qt::ItemIsUserCheckable;
     if (index.column() == 1)
         f |= Qt::ItemIsEditable;
@@ -120,23 +147,23 @@ void MessageTableModel::moveMessageRow(int from, int to)
     endMoveRows();
 }
 
-void MessageTableModel::setCode(int i, const QString& code)
+void MessageTableModel::setState(int i, RowState state)
 {
     if (i < 0 || i >= rowCount())
         return;
-    m_rows[size_t(i)].code = code;
+    m_rows[size_t(i)].state = state;
     emit dataChanged(index(i, 0), index(i, kColumns - 1));
 }
 
-void MessageTableModel::setMessageCodes(int first, int last, const QString& code)
+void MessageTableModel::setMessagesChecked(int first, int last, bool checked)
 {
     first = qMax(0, first);
     last = qMin(last, rowCount() - 1);
     if (first > last)
         return;
     for (int i = first; i <= last; ++i)
-        if (m_rows[size_t(i)].hasCheckBox)
-            m_rows[size_t(i)].code = code;
+        if (m_rows[size_t(i)].hasCheckBox())
+            m_rows[size_t(i)].state = checked ? RowState::Checked : RowState::Unchecked;
     emit dataChanged(index(first, 0), index(last, kColumns - 1));
 }
 
@@ -152,12 +179,12 @@ MessageCounts MessageTableModel::counts() const
 {
     MessageCounts c;
     for (const MessageRow& r : m_rows) {
-        if (r.hasCheckBox) {
+        if (r.hasCheckBox()) {
             ++c.messages;
-            if (r.code == QLatin1String("1"))
+            if (r.isChecked())
                 ++c.checked;
         }
-        if (r.code == QLatin1String("2"))
+        if (r.state == RowState::Category)
             ++c.categories;
     }
     return c;
@@ -168,7 +195,7 @@ QStringList MessageTableModel::fileLines() const
     QStringList lines;
     lines.reserve(qsizetype(m_rows.size()));
     for (const MessageRow& r : m_rows)
-        lines.append(r.text + QLatin1Char('\t') + r.code);
+        lines.append(r.text + QLatin1Char('\t') + r.code());
     return lines;
 }
 
@@ -176,7 +203,7 @@ QStringList MessageTableModel::checkedTexts() const
 {
     QStringList texts;
     for (const MessageRow& r : m_rows)
-        if (r.code == QLatin1String("1"))
+        if (r.isChecked())
             texts.append(r.text);
     return texts;
 }

@@ -6,23 +6,34 @@
 #include <QStringList>
 #include <vector>
 
+// What a row of the message table is. The message file writes it as a code: "0", "1", "2"; a row
+// with any other code is kept as read (no check box, never flashed) and written back unchanged.
+enum class RowState { Unchecked, Checked, Category, Other };
+
+// The one conversion between states and the file's codes.
+RowState rowStateFromCode(const QString& code);
+QString rowStateCode(RowState state);
+
 // One row of the message table.
 struct MessageRow {
     QString text;
-    QString code;             // "2" category, "1" checked message, "0" unchecked message
-    bool hasCheckBox = false; // message rows; ticked exactly when the code is "1"
-    bool highlight = false;   // category rows
+    RowState state = RowState::Other;
+    bool highlight = false; // shown in the category green: a row read or added as "*..."
+    QString otherCode;      // the code of an Other row, as read
 
-    static MessageRow category(const QString& text) { return {text, QStringLiteral("2"), false, true}; }
+    static MessageRow category(const QString& text) { return {text, RowState::Category, true, {}}; }
     static MessageRow message(const QString& text, bool checked = true)
     {
-        return {text, checked ? QStringLiteral("1") : QStringLiteral("0"), true, false};
+        return {text, checked ? RowState::Checked : RowState::Unchecked, false, {}};
     }
     // A line of the message file: text, tab, code.
     static MessageRow fromFileLine(const QString& line);
     // A line of a message text file: the whole line is the text.
     static MessageRow fromTextLine(const QString& line);
-    bool isChecked() const { return hasCheckBox && code == QLatin1String("1"); }
+    // Message rows have a check box, ticked exactly when checked.
+    bool hasCheckBox() const { return state == RowState::Checked || state == RowState::Unchecked; }
+    bool isChecked() const { return state == RowState::Checked; }
+    QString code() const { return state == RowState::Other ? otherCode : rowStateCode(state); }
     bool operator==(const MessageRow&) const = default;
 };
 
@@ -37,6 +48,7 @@ struct MessageCounts {
 class MessageTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // The background of a highlighted row's text cell (Qt::BackgroundRole), painted by the list.
     static inline const QColor kCategoryColor{79, 255, 20};
 
     static constexpr int kColumns = 2;
@@ -58,9 +70,9 @@ public:
     void removeMessageRow(int at);
     // Moves row `from` so that it ends up before the row that was at `to` (to == rowCount: the end).
     void moveMessageRow(int from, int to);
-    void setCode(int i, const QString& code);
-    // Sets `code` on every row from `first` to `last` that has a check box (one change signal).
-    void setMessageCodes(int first, int last, const QString& code);
+    void setState(int i, RowState state);
+    // Ticks (or unticks) every message from `first` to `last` (one change signal).
+    void setMessagesChecked(int first, int last, bool checked);
     void setText(int i, const QString& text);
 
     MessageCounts counts() const;

@@ -17,6 +17,18 @@ QString filePath()
     return Paths::preferencesFile(kFileName);
 }
 
+QColor colorFromSetting(const QString& setting)
+{
+    const QStringList parts = setting.split(QLatin1Char('\t'));
+    auto component = [&parts](int i) { return qBound(0, i < parts.size() ? IntVal(parts[i]) : 0, 255); };
+    return QColor(component(0), component(1), component(2));
+}
+
+QString colorSetting(const QColor& color)
+{
+    return QStringLiteral("%1\t%2\t%3").arg(color.red()).arg(color.green()).arg(color.blue());
+}
+
 bool isTrue(const QString& text)
 {
     return text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 
 // The persisted settings; read once at start, written once at quit.
@@ -32,6 +33,11 @@ void applyDirectives();
 void savePrefs();
 // The twelve lines for a given position and font size text (the file's exact content).
 QStringList prefsLines(int top, int left, const QString& fontSizeText);
+
+// The text colour setting: red, green and blue separated by tabs. A missing part reads 0, one
+// outside 0 to 255 the nearest end.
+QColor colorFromSetting(const QString& setting);
+QString colorSetting(const QColor& color);
 
 // "True", "Random"... compared without regard to case.
 bool isTrue(const QString& text);

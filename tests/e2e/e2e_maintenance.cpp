@@ -135,7 +135,7 @@ void E2eMaintenance::realDragMovesRowAcrossCategory()
                                        "You feel strong"};
     QTRY_COMPARE(m->model()->texts().mid(0, 8), expected);
     QCOMPARE(m->model()->rowCount(), 30);
-    QCOMPARE(m->model()->row(7).code, QString("1"));
+    QCOMPARE(m->model()->row(7).code(), QString("1"));
     QCOMPARE(m->Wordwell->selectedRow(), 7);
     QCOMPARE(m->NumWords->text(), QString("25"));
 

@@ -87,7 +87,7 @@ void messageTextFile(const uint8_t* data, size_t size)
     for (const QString& line : TextFile::splitLines(bytes(data, size))) {
         const MessageRow row = MessageRow::fromTextLine(line);
         check(row.text == line);
-        check(row.hasCheckBox != row.highlight);
+        check(row.hasCheckBox() != row.highlight);
     }
 }
 

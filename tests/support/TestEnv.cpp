@@ -49,6 +49,14 @@ void resetProgramState()
     Maintenance::resetRunState();
 }
 
+MenuCommand commandNamed(const QString& name)
+{
+    const std::optional<MenuCommand> command = menuCommandNamed(name);
+    if (!command)
+        qFatal("no menu command %s", qPrintable(name));
+    return *command;
+}
+
 QByteArray readFile(const QString& path)
 {
     QFile f(path);

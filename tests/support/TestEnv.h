@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/MenuCommand.h"
+
 #include <QTemporaryDir>
 #include <csignal>
 #include <sys/resource.h>
@@ -21,6 +23,9 @@ private:
 QByteArray readFile(const QString& path);
 // Replaces a file's content; fails the running test when it cannot.
 void writeFile(const QString& path, const QByteArray& bytes);
+
+// The menu command with this layout name; a name that is none ends the test program.
+MenuCommand commandNamed(const QString& name);
 
 // Resets every piece of shared state and closes every window (between test cases).
 void resetProgramState();

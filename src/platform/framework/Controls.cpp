@@ -1,7 +1,10 @@
 #include "platform/framework/Controls.h"
 
+#include "platform/desktop/Accessibility.h"
 #include "platform/framework/TextFile.h"
 
+#include <QGroupBox>
+#include <QLabel>
 #include <QPainter>
 #include <QToolButton>
 #include <QValidator>
@@ -23,6 +26,29 @@ private:
 } // namespace
 
 namespace Controls {
+
+void apply(QWidget* widget, const Spec& control)
+{
+    widget->setObjectName(QLatin1String(control.name));
+    if (!control.caption.isEmpty()) {
+        if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            button->setText(control.caption);
+        else if (auto* label = qobject_cast<QLabel*>(widget))
+            label->setText(control.caption);
+        else if (auto* group = qobject_cast<QGroupBox*>(widget))
+            group->setTitle(control.caption);
+    }
+    QRect place = control.place;
+    if (place.width() < 0)
+        place.setWidth(widget->sizeHint().width() + 2);
+    widget->setGeometry(place);
+    if (!control.accessibleName.isEmpty())
+        widget->setAccessibleName(control.accessibleName);
+    if (!control.description.isEmpty())
+        widget->setAccessibleDescription(control.description);
+    if (control.helper)
+        Accessibility::hide(widget);
+}
 
 void setValue(QAbstractSlider* slider, int value)
 {

@@ -7,7 +7,15 @@ ATSUTextLayoutMBS::~ATSUTextLayoutMBS() = default;
 
 void ATSUTextLayoutMBS::Create()
 {
-    m_engine = TextEngine::create();
+    m_ownEngine = TextEngine::create();
+    Create(*m_ownEngine);
+}
+
+void ATSUTextLayoutMBS::Create(TextEngine& engine)
+{
+    if (&engine != m_ownEngine.get())
+        m_ownEngine.reset();
+    m_engine = &engine;
     m_text.clear();
     m_style = std::make_shared<TextStyle>();
     m_context = 0;

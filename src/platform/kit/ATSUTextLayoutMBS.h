@@ -14,8 +14,9 @@ public:
     ATSUTextLayoutMBS();
     ~ATSUTextLayoutMBS();
 
-    // A new, empty layout.
+    // A new, empty layout over a text engine of its own, or over `engine`, which must outlive it.
     void Create();
+    void Create(TextEngine& engine);
     // The layout's text: -1 as offset means from the beginning, -1 as length to the end.
     void SetTextPointerLocation(const QString& text, int iTextOffset, int iTextLength, int iTextTotalLength);
     // The style of the whole text (-1 as start means from the beginning).
@@ -34,7 +35,8 @@ public:
 
 private:
     TextStyle currentStyle() const;
-    std::unique_ptr<TextEngine> m_engine;
+    std::unique_ptr<TextEngine> m_ownEngine;
+    TextEngine* m_engine = nullptr;
     QString m_text;
     std::shared_ptr<TextStyle> m_style;
     qintptr m_context = 0;

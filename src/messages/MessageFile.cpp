@@ -1,0 +1,43 @@
+#include "messages/MessageFile.h"
+
+namespace MessageFile {
+
+namespace {
+std::vector<MessageRow> rowsOf(const QStringList& lines, MessageRow (*read)(const QString&))
+{
+    std::vector<MessageRow> rows;
+    rows.reserve(size_t(lines.size()));
+    for (const QString& line : lines)
+        rows.push_back(read(line));
+    return rows;
+}
+} // namespace
+
+std::vector<MessageRow> rowsFromFileLines(const QStringList& lines)
+{
+    return rowsOf(lines, &MessageRow::fromFileLine);
+}
+
+std::vector<MessageRow> rowsFromTextLines(const QStringList& lines)
+{
+    return rowsOf(lines, &MessageRow::fromTextLine);
+}
+
+CloseFix closeFix(const MessageCounts& counts)
+{
+    if (counts.messages == 0)
+        return CloseFix::UseDefaultList;
+    if (counts.checked == 0)
+        return CloseFix::CheckFirstMessage;
+    return CloseFix::None;
+}
+
+int firstMessage(const std::vector<MessageRow>& rows)
+{
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].hasCheckBox())
+            return int(i);
+    return -1;
+}
+
+} // namespace MessageFile
