@@ -1,5 +1,7 @@
 #include "platform/Desktop.h"
 
+#include "platform/NativeKeys.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
@@ -166,8 +168,11 @@ void QtDesktop::beep()
 
 Desktop::KeyState QtDesktop::keyState()
 {
-    // On xcb this is the global state, whichever application has the focus.
-    const Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
+    // Kept current from the window system's events where it can; Qt asks the server at every call
+    // (on xcb the global state, whichever application has the focus).
+    Qt::KeyboardModifiers m;
+    if (!NativeKeys::modifiers(m))
+        m = QGuiApplication::queryKeyboardModifiers();
     KeyState s;
     s.command = m.testFlag(Qt::ControlModifier);
     s.option = m.testFlag(Qt::AltModifier);

@@ -1,0 +1,7 @@
+#include "platform/NativeKeys.h"
+
+// Qt's own query of the key state is cheap on these platforms.
+bool NativeKeys::modifiers(Qt::KeyboardModifiers&)
+{
+    return false;
+}
