@@ -2,7 +2,8 @@
 // flasher read by the same probe in the same run; idle and under `stress-ng --cpu 2`. Also the
 // program's resident size after its flashes and its CPU time (and the X server's) with no flash due.
 // Run under Xvfb (bench/run picks the screen sizes and the compositor).
-// BENCH_FLASHES (default 12) flashes per condition; BENCH_QUICK=1 keeps only the Shortest rows.
+// BENCH_FLASHES (default 12) flashes per condition; BENCH_QUICK=1 keeps only the Shortest rows;
+// BENCH_LONG=1 only the 600-character message.
 #include "BenchSupport.h"
 #include "e2e/ProgramUnderTest.h"
 
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -48,7 +50,9 @@ xcb_screen_t* screenOf(xcb_connection_t* c, int number)
     return it.data;
 }
 
-// Reads a band of the screen every 0.15 ms with MIT-SHM, on its own connection and thread.
+// Reads an upright strip in the middle of the screen every 0.15 ms with MIT-SHM, on its own connection and
+// thread: one request a sample, so the samples are close together. Every message is centred, so the strip
+// crosses its middle lines whatever their length; it is wider than any space between two words.
 class Probe {
 public:
     struct Sample {
@@ -205,10 +209,10 @@ double percentile(std::vector<double> v, double p)
 void print(const Row& r)
 {
     if (r.ms.empty()) {
-        std::printf("%-44s %5d   (nothing seen)\n", qPrintable(r.name), 0);
+        std::printf("%-52s %5d   (nothing seen)\n", qPrintable(r.name), 0);
         return;
     }
-    std::printf("%-44s %5zu %7.2f %7.2f %7.2f %7.2f %6d %6d\n", qPrintable(r.name), r.ms.size(),
+    std::printf("%-52s %5zu %7.2f %7.2f %7.2f %7.2f %6d %6d\n", qPrintable(r.name), r.ms.size(),
                 *std::min_element(r.ms.begin(), r.ms.end()), median(r.ms), percentile(r.ms, 0.95),
                 *std::max_element(r.ms.begin(), r.ms.end()), r.missed, r.black);
     std::fflush(stdout);
@@ -312,7 +316,7 @@ Row runReference(Probe& probe, int x, int y, int period, int flashes)
     Row row;
     row.name = QStringLiteral("reference %1 ms").arg(period);
     probe.take();
-    referenceFlashes(x, y, 600, 40, period, flashes);
+    referenceFlashes(x, y, 600, 120, period, flashes);
     QThread::msleep(50);
     const Spans spans = spansOf(probe.take());
     row.ms = spans.ms;
@@ -330,6 +334,7 @@ int main(int argc, char** argv)
     const int flashes =
         qEnvironmentVariableIsSet("BENCH_FLASHES") ? qEnvironmentVariableIntValue("BENCH_FLASHES") : 12;
     const bool quick = qEnvironmentVariableIntValue("BENCH_QUICK") != 0;
+    const bool onlyLong = qEnvironmentVariableIntValue("BENCH_LONG") != 0;
 
     int number = 0;
     xcb_connection_t* c = xcb_connect(nullptr, &number);
@@ -356,18 +361,18 @@ int main(int argc, char** argv)
     xcb_map_window(c, backdrop);
     sync(c);
 
-    // A band across the middle, clear of the control panel at the left.
-    const int bandX = 420, bandW = W - 2 * 420, bandH = 48, bandY = H / 2 - bandH / 2;
-    Probe probe(bandX, bandY, bandW, bandH);
+    // The middle third of the screen's height, a twelfth of its width.
+    Probe probe(W / 2 - W / 24, H / 3, W / 12, H / 3);
     if (!probe.start()) {
         std::printf("MIT-SHM probe failed\n");
         return 0;
     }
-    const int refX = W / 2 - 300, refY = H / 2 - 20;
+    const int refX = W / 2 - 300, refY = H / 2 - 60;
 
-    std::printf("Visible time of a flash at %dx%d, %s; MIT-SHM probe every 0.15 ms; %d flashes a row\n", W, H,
-                composited ? "xcompmgr" : "no compositor", flashes);
-    std::printf("%-44s %5s %7s %7s %7s %7s %6s %6s\n", "condition", "seen", "min", "median", "p95", "max",
+    std::printf(
+        "Visible time of a flash at %dx%d, %s; MIT-SHM probe of the middle every 0.15 ms; %d flashes a row\n",
+        W, H, composited ? "xcompmgr" : "no compositor", flashes);
+    std::printf("%-52s %5s %7s %7s %7s %7s %6s %6s\n", "condition", "seen", "min", "median", "p95", "max",
                 "missed", "black");
     struct Setting {
         const char* name;
@@ -380,7 +385,8 @@ int main(int argc, char** argv)
     for (bool loaded : {false, true}) {
         QProcess stress;
         if (loaded) {
-            stress.start(QStringLiteral("stress-ng"), {"--cpu", "2", "--quiet"});
+            // Its own time limit too: a benchmark stopped half-way never leaves it running.
+            stress.start(QStringLiteral("stress-ng"), {"--cpu", "2", "--quiet", "--timeout", "600"});
             if (!stress.waitForStarted(5000)) {
                 std::printf("(stress-ng not found: no rows under load)\n");
                 break;
@@ -393,6 +399,8 @@ int main(int argc, char** argv)
                 continue;
             print(runReference(probe, refX, refY, s.ms, flashes));
             for (bool longText : {false, true}) {
+                if (onlyLong && !longText)
+                    continue;
                 const QString name =
                     QStringLiteral("program %1 (%2), %3%4")
                         .arg(QLatin1String(s.name))
@@ -406,8 +414,9 @@ int main(int argc, char** argv)
             }
         }
         if (loaded) {
-            stress.kill();
-            stress.waitForFinished(5000);
+            stress.terminate(); // lets it end its workers
+            if (!stress.waitForFinished(5000))
+                stress.kill();
         }
     }
     probe.stop();

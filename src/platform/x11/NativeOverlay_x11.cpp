@@ -11,9 +11,11 @@ Qt::WindowFlags NativeOverlay::windowFlags()
 
 #ifdef GLIMMERLINE_HAVE_XCB
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <sys/prctl.h>
@@ -29,8 +31,10 @@ using Clock = std::chrono::steady_clock;
 // The cells of `cell` pixels that the text touches, as rectangles; a band of cells equal to the one above
 // extends its rectangles. The server's work at each map and unmap grows with the number of rectangles:
 // a shape traced pixel by pixel costs it tens of milliseconds, and the flash that much.
-std::vector<xcb_rectangle_t> shapeOf(const QImage& image, int cell)
+std::vector<xcb_rectangle_t> shapeOf(const uchar* pixels, QSize size, int cell)
 {
+    const QImage image(pixels, size.width(), size.height(), size.width() * 4,
+                       QImage::Format_ARGB32_Premultiplied);
     std::vector<xcb_rectangle_t> rects, previous, current;
     const int columns = (image.width() + cell - 1) / cell;
     std::vector<char> touched(static_cast<size_t>(columns), 0);
@@ -84,6 +88,14 @@ public:
                 xcb_disconnect(c);
             return nullptr;
         }
+        // A Wayland compositor shows a newly mapped X window only after some exchanges with Xwayland, too
+        // late for a flash and at times not at all: in a Wayland session Qt's window, mapped once, shows
+        // the frames.
+        if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+            qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland")) {
+            xcb_disconnect(c);
+            return nullptr;
+        }
         return new X11Presenter(c, number);
     }
 
@@ -95,6 +107,8 @@ public:
         }
         m_wake.notify_all();
         m_thread.join();
+        for (auto& [id, n] : m_windows)
+            drop(*n);
         xcb_disconnect(m_c);
     }
 
@@ -102,20 +116,18 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         const quint32 id = m_nextId++;
-        m_windows[id] = Native();
+        m_windows[id] = std::make_unique<Native>();
         return id;
     }
 
     void destroyWindow(quint32 window) override
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         auto it = m_windows.find(window);
         if (it == m_windows.end())
             return;
-        if (it->second.restore)
-            xcb_free_pixmap(m_c, it->second.restore);
-        if (it->second.id)
-            xcb_destroy_window(m_c, it->second.id);
+        m_idle.wait(lock, [&] { return !it->second->busy; });
+        drop(*it->second);
         xcb_flush(m_c);
         m_windows.erase(it);
     }
@@ -134,122 +146,146 @@ public:
         const QRect screen(0, 0, m_screen->width_in_pixels, m_screen->height_in_pixels);
         const QRect area = QRect(at, frame.size()) & screen;
         const int k = qBound(0, qRound(opacity * 256), 256);
+        // The window is this call's until it is up: the hide thread leaves it alone meanwhile.
+        Native* n = claim(window);
+        if (!n)
+            return;
+        if (n->mapped)
+            unmap(*n); // a new frame while one is up: what it covers must be read without it
         if (area.isEmpty() || frame.isNull() || k == 0) {
-            hideNow(window);
+            release(*n, std::nullopt);
             return;
         }
         const bool composited = compositorActive();
-        const QImage source = frame.copy(QRect(area.topLeft() - at, area.size()));
+        const uint8_t depth = composited ? 32 : m_screen->root_depth;
+        if ((!n->id || n->depth != depth) && !makeWindow(*n, depth)) {
+            release(*n, std::nullopt);
+            return;
+        }
+        const QPoint offset = area.topLeft() - at;
         QImage pixels(area.size(), QImage::Format_ARGB32_Premultiplied);
+        uchar* to = pixels.bits();
+        const int stride = area.width() * 4;
         std::vector<xcb_rectangle_t> shape;
-        QImage below;
         if (composited) {
             // The window's alpha blends it; the darkness scales every premultiplied channel.
             for (int y = 0; y < area.height(); ++y) {
-                const auto* from = reinterpret_cast<const quint32*>(source.constScanLine(y));
-                auto* to = reinterpret_cast<quint32*>(pixels.scanLine(y));
+                const auto* from =
+                    reinterpret_cast<const quint32*>(frame.constScanLine(offset.y() + y)) + offset.x();
+                auto* line = reinterpret_cast<quint32*>(to + y * stride);
                 for (int x = 0; x < area.width(); ++x)
-                    to[x] = scale(from[x], k);
+                    line[x] = scale(from[x], k);
             }
         } else {
             // No compositor blends for us: blend the text over what is on the screen now, and let only
             // the cells the text touches show; around the text they show what was there.
-            below = grab(area);
+            if (!grab(*n, area)) {
+                release(*n, std::nullopt);
+                return;
+            }
+            const uchar* below = n->below.constBits();
             for (int y = 0; y < area.height(); ++y) {
-                const auto* from = reinterpret_cast<const quint32*>(source.constScanLine(y));
-                const auto* under = reinterpret_cast<const quint32*>(below.constScanLine(y));
-                auto* to = reinterpret_cast<quint32*>(pixels.scanLine(y));
+                const auto* from =
+                    reinterpret_cast<const quint32*>(frame.constScanLine(offset.y() + y)) + offset.x();
+                const auto* under = reinterpret_cast<const quint32*>(below + y * stride);
+                auto* line = reinterpret_cast<quint32*>(to + y * stride);
                 for (int x = 0; x < area.width(); ++x) {
                     const quint32 s = scale(from[x], k);
-                    to[x] = qAlpha(s) == 0 ? (under[x] & 0xFFFFFFu) : (over(s, under[x]) | 0xFF000000u);
+                    line[x] = qAlpha(s) == 0 ? 0 : (over(s, under[x]) | 0xFF000000u);
                 }
             }
-            shape = shapeOf(pixels, 32);
+            shape = shapeOf(to, area.size(), 32);
             if (shape.empty()) {
-                hideNow(window);
+                dropBelow(*n);
+                release(*n, std::nullopt);
                 return;
             }
+            // Around the text the cells show what was there.
+            for (int y = 0; y < area.height(); ++y) {
+                const auto* under = reinterpret_cast<const quint32*>(below + y * stride);
+                auto* line = reinterpret_cast<quint32*>(to + y * stride);
+                for (int x = 0; x < area.width(); ++x)
+                    if (!line[x])
+                        line[x] = under[x] | 0xFF000000u;
+            }
+            n->restore = pixmapOf(n->below, depth);
+            n->below = QImage();
         }
-
-        std::unique_lock<std::mutex> lock(m_mutex);
-        auto it = m_windows.find(window);
-        if (it == m_windows.end())
-            return;
-        Native& n = it->second;
-        const uint8_t depth = composited ? 32 : m_screen->root_depth;
-        if (!n.id || n.depth != depth) {
-            if (n.restore)
-                xcb_free_pixmap(m_c, n.restore);
-            if (n.id)
-                xcb_destroy_window(m_c, n.id);
-            n = Native();
-            if (!makeWindow(n, depth))
-                return;
-        }
-        const xcb_pixmap_t pixmap = upload(pixels, depth);
-        if (n.restore)
-            xcb_free_pixmap(m_c, n.restore);
-        // Without a compositor the windows below repaint what the frame covered only when their
-        // programs get to it; the frame puts back what it covered itself, at once, as it goes.
-        n.restore = below.isNull() ? 0 : upload(below, depth);
-        const uint32_t background[] = {pixmap};
-        xcb_change_window_attributes(m_c, n.id, XCB_CW_BACK_PIXMAP, background);
-        // The server keeps the pixmap while it is the window's background.
-        xcb_free_pixmap(m_c, pixmap);
+        const xcb_pixmap_t pixmap = pixmapOf(pixels, depth);
+        pixels = QImage();
+        // With a compositor the server paints the background into the window's own pixmap as it maps it,
+        // out of sight. Without one it paints the screen: a copy does that fastest, and the same copy
+        // puts back what was below at the same pace.
+        const uint32_t background[] = {composited ? pixmap : uint32_t(XCB_BACK_PIXMAP_NONE)};
+        xcb_change_window_attributes(m_c, n->id, XCB_CW_BACK_PIXMAP, background);
+        n->width = uint16_t(area.width());
+        n->height = uint16_t(area.height());
         const uint32_t geometry[] = {uint32_t(area.x()), uint32_t(area.y()), uint32_t(area.width()),
                                      uint32_t(area.height()), XCB_STACK_MODE_ABOVE};
-        xcb_configure_window(m_c, n.id,
+        xcb_configure_window(m_c, n->id,
                              XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
                                  XCB_CONFIG_WINDOW_HEIGHT | XCB_CONFIG_WINDOW_STACK_MODE,
                              geometry);
         if (composited) {
-            xcb_shape_mask(m_c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, n.id, 0, 0, XCB_NONE);
+            xcb_shape_mask(m_c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, n->id, 0, 0, XCB_NONE);
         } else {
             constexpr size_t chunk = 16000;
             for (size_t i = 0; i < shape.size(); i += chunk)
                 xcb_shape_rectangles(m_c, i == 0 ? XCB_SHAPE_SO_SET : XCB_SHAPE_SO_UNION,
-                                     XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, n.id, 0, 0,
+                                     XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, n->id, 0, 0,
                                      uint32_t(std::min(chunk, shape.size() - i)), shape.data() + i);
         }
-        // The server paints the background as it maps: the frame appears whole, in one request.
-        if (n.mapped)
-            xcb_clear_area(m_c, 0, n.id, 0, 0, 0, 0);
-        else
-            xcb_map_window(m_c, n.id);
+        // Everything ready first, so that the server takes the frame up the moment it reads the map.
         sync();
-        n.mapped = true;
-        n.due.reset();
+        const Clock::time_point sent = Clock::now();
+        xcb_map_window(m_c, n->id);
+        if (!composited)
+            xcb_copy_area(m_c, pixmap, n->id, gc(depth), 0, 0, 0, 0, n->width, n->height);
+        // Freeing megabytes takes the server milliseconds: the pixmap goes with the window.
+        n->frame = pixmap;
+        sync();
+        const Clock::time_point shown = Clock::now();
+        n->mapped = true;
+        // Without a compositor the frame is on the screen once the server has read the map and the copy,
+        // and goes once it has read the copy back: counted from the sending, both waits cancel out. A
+        // compositor shows both changes a moment after the server has carried them out.
+        std::optional<Clock::time_point> due;
         if (hideAfterMs >= 0)
-            n.due = Clock::now() + std::chrono::milliseconds(hideAfterMs);
-        lock.unlock();
-        m_wake.notify_all();
+            due = (composited ? shown : sent) + std::chrono::milliseconds(hideAfterMs);
+        release(*n, due);
     }
 
     void hide(quint32 window) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_windows.find(window);
-        if (it == m_windows.end() || !it->second.mapped)
+        if (it == m_windows.end() || !it->second->mapped || it->second->busy)
             return;
         // The hide is already scheduled from the moment the frame reached the screen.
-        if (it->second.due && Clock::now() < *it->second.due)
+        if (it->second->due && Clock::now() < *it->second->due)
             return;
-        unmap(it->second);
+        unmap(*it->second);
     }
 
     bool mapped(quint32 window) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_windows.find(window);
-        return it != m_windows.end() && it->second.mapped;
+        return it != m_windows.end() && it->second->mapped;
     }
 
 private:
     struct Native {
         xcb_window_t id = 0;
         uint8_t depth = 0;
-        xcb_pixmap_t restore = 0; // what the frame covers, while it is up without a compositor
-        bool mapped = false;
+        uint16_t width = 0, height = 0;
+        // What the frame covers, while it is up without a compositor.
+        QImage below;
+        xcb_pixmap_t restore = 0;
+        xcb_pixmap_t frame = 0;
+        std::atomic<bool> mapped{false}; // also read by mapped() while a show or the hide thread works
+        bool cleared = false;            // the frame is off the screen, the window not yet unmapped
+        bool busy = false;               // a show is putting a frame up
         std::optional<Clock::time_point> due;
     };
 
@@ -281,6 +317,31 @@ private:
         m_thread = std::thread([this] { run(); });
     }
 
+    // Takes the window for a show; null when it is gone.
+    Native* claim(quint32 window)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        auto it = m_windows.find(window);
+        if (it == m_windows.end())
+            return nullptr;
+        Native* n = it->second.get();
+        m_idle.wait(lock, [&] { return !n->busy; });
+        n->busy = true;
+        return n;
+    }
+
+    // Gives the window back after a show, with the frame's due time.
+    void release(Native& n, std::optional<Clock::time_point> due)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            n.busy = false;
+            n.due = n.mapped ? due : std::nullopt;
+        }
+        m_idle.notify_all();
+        m_wake.notify_all();
+    }
+
     static quint32 scale(quint32 p, int k)
     {
         if (k >= 256)
@@ -299,11 +360,12 @@ private:
         return (qMin(255u, channel(16)) << 16) | (qMin(255u, channel(8)) << 8) | qMin(255u, channel(0));
     }
 
-    // What the screen shows in `area` now.
-    QImage grab(const QRect& area)
+    // Reads what the screen shows in `area` now into the window's `below`.
+    bool grab(Native& n, const QRect& area)
     {
-        QImage image(area.size(), QImage::Format_RGB32);
-        image.fill(Qt::black);
+        dropBelow(n);
+        n.below = QImage(area.size(), QImage::Format_RGB32);
+        n.below.fill(Qt::black);
         const int rows = qMax(1, (4 << 20) / qMax(1, area.width() * 4));
         for (int y = 0; y < area.height(); y += rows) {
             const int h = qMin(rows, area.height() - y);
@@ -313,17 +375,38 @@ private:
                               int16_t(area.y() + y), uint16_t(area.width()), uint16_t(h), ~0u),
                 nullptr);
             if (!reply)
-                continue;
+                return false;
             const int length = xcb_get_image_data_length(reply);
             if (reply->depth >= 24 && length >= area.width() * h * 4) {
                 const uint8_t* data = xcb_get_image_data(reply);
                 const int stride = length / h;
                 for (int row = 0; row < h; ++row)
-                    memcpy(image.scanLine(y + row), data + row * stride, size_t(area.width()) * 4);
+                    memcpy(n.below.scanLine(y + row), data + row * stride, size_t(area.width()) * 4);
             }
             free(reply);
         }
-        return image;
+        return true;
+    }
+
+    void dropBelow(Native& n)
+    {
+        if (n.restore)
+            xcb_free_pixmap(m_c, n.restore);
+        n.restore = 0;
+        n.below = QImage();
+    }
+
+    // Drops everything of the window on the server.
+    void drop(Native& n)
+    {
+        dropBelow(n);
+        if (n.frame)
+            xcb_free_pixmap(m_c, n.frame);
+        n.frame = 0;
+        if (n.id)
+            xcb_destroy_window(m_c, n.id);
+        n.id = 0;
+        n.mapped = false;
     }
 
     bool makeWindow(Native& n, uint8_t depth)
@@ -331,6 +414,7 @@ private:
         const bool argb = depth == 32;
         if (argb && !m_argbVisual)
             return false;
+        drop(n);
         n.id = xcb_generate_id(m_c);
         n.depth = depth;
         const uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 0, 1,
@@ -345,50 +429,72 @@ private:
         return true;
     }
 
-    xcb_pixmap_t upload(const QImage& pixels, uint8_t depth)
+    // A graphics context for drawables of `depth`.
+    xcb_gcontext_t gc(uint8_t depth)
     {
-        const xcb_pixmap_t pixmap = xcb_generate_id(m_c);
-        xcb_create_pixmap(m_c, depth, pixmap, m_screen->root, uint16_t(pixels.width()),
-                          uint16_t(pixels.height()));
+        std::lock_guard<std::mutex> lock(m_gcMutex);
         xcb_gcontext_t& gc = m_gc[depth];
         if (!gc) {
+            const xcb_pixmap_t probe = xcb_generate_id(m_c);
+            xcb_create_pixmap(m_c, depth, probe, m_screen->root, 1, 1);
             gc = xcb_generate_id(m_c);
-            xcb_create_gc(m_c, gc, pixmap, 0, nullptr);
+            const uint32_t values[] = {0}; // no GraphicsExpose events for copies
+            xcb_create_gc(m_c, gc, probe, XCB_GC_GRAPHICS_EXPOSURES, values);
+            xcb_free_pixmap(m_c, probe);
         }
-        const int stride = int(pixels.bytesPerLine());
+        return gc;
+    }
+
+    // A pixmap holding the pixels: over the shared memory when there is some, else sent over the socket.
+    xcb_pixmap_t pixmapOf(const QImage& image, uint8_t depth)
+    {
+        const xcb_pixmap_t pixmap = xcb_generate_id(m_c);
+        xcb_create_pixmap(m_c, depth, pixmap, m_screen->root, uint16_t(image.width()),
+                          uint16_t(image.height()));
+        const int stride = int(image.bytesPerLine());
         const int rows = qMax(1, (4 << 20) / stride);
-        for (int y = 0; y < pixels.height(); y += rows) {
-            const int h = qMin(rows, pixels.height() - y);
-            xcb_put_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, uint16_t(pixels.width()), uint16_t(h),
-                          0, int16_t(y), 0, depth, uint32_t(stride * h), pixels.constScanLine(y));
+        for (int y = 0; y < image.height(); y += rows) {
+            const int h = qMin(rows, image.height() - y);
+            xcb_put_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc(depth), uint16_t(image.width()),
+                          uint16_t(h), 0, int16_t(y), 0, depth, uint32_t(stride * h), image.constScanLine(y));
         }
         return pixmap;
     }
 
-    void unmap(Native& n)
+    // Takes the frame off the screen in one cheap request: without a compositor the copy of what it
+    // covered (the windows below repaint it only when their programs get to it), as fast as the copy that
+    // put it up; with one, a clear to transparent. The window and the pixmaps go `lingerMs` later, when
+    // the server's work over them (freeing megabytes, exposing the windows below) can no longer delay
+    // anyone who is reading the screen just as the frame goes.
+    void unmap(Native& n, int lingerMs = 0)
     {
-        if (n.restore) {
-            const uint32_t restore[] = {n.restore};
-            xcb_change_window_attributes(m_c, n.id, XCB_CW_BACK_PIXMAP, restore);
-            xcb_clear_area(m_c, 0, n.id, 0, 0, 0, 0);
-            xcb_free_pixmap(m_c, n.restore);
-            n.restore = 0;
+        if (!n.cleared) {
+            if (n.restore) {
+                xcb_copy_area(m_c, n.restore, n.id, gc(n.depth), 0, 0, 0, 0, n.width, n.height);
+            } else {
+                const uint32_t transparent[] = {0};
+                xcb_change_window_attributes(m_c, n.id, XCB_CW_BACK_PIXEL, transparent);
+                xcb_clear_area(m_c, 0, n.id, 0, 0, 0, 0);
+            }
+            sync();
+            n.cleared = true;
+            if (lingerMs > 0) {
+                n.due = Clock::now() + std::chrono::milliseconds(lingerMs);
+                return;
+            }
         }
         xcb_unmap_window(m_c, n.id);
-        // Lets the server free the frame's pixmap: nothing of it stays between flashes.
         const uint32_t none[] = {XCB_BACK_PIXMAP_NONE};
         xcb_change_window_attributes(m_c, n.id, XCB_CW_BACK_PIXMAP, none);
+        // Nothing of the frame stays between flashes, neither here nor in the server.
+        if (n.frame)
+            xcb_free_pixmap(m_c, n.frame);
+        n.frame = 0;
+        dropBelow(n);
         sync();
         n.mapped = false;
+        n.cleared = false;
         n.due.reset();
-    }
-
-    void hideNow(quint32 window)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        auto it = m_windows.find(window);
-        if (it != m_windows.end() && it->second.mapped)
-            unmap(it->second);
     }
 
     // Returns once the server has carried out every request sent before.
@@ -402,28 +508,30 @@ private:
         while (!m_quit) {
             Native* next = nullptr;
             for (auto& [id, n] : m_windows)
-                if (n.mapped && n.due && (!next || *n.due < *next->due))
-                    next = &n;
+                if (n->mapped && !n->busy && n->due && (!next || *n->due < *next->due))
+                    next = n.get();
             if (!next) {
                 m_wake.wait(lock);
             } else if (Clock::now() >= *next->due) {
-                unmap(*next);
+                unmap(*next, kLingerMs);
             } else {
                 m_wake.wait_until(lock, *next->due);
             }
         }
     }
 
+    static constexpr int kLingerMs = 5;
     xcb_connection_t* m_c;
     xcb_screen_t* m_screen = nullptr;
     xcb_atom_t m_cmAtom = XCB_ATOM_NONE;
     xcb_visualid_t m_argbVisual = 0;
     xcb_colormap_t m_argbColormap = 0;
+    std::mutex m_gcMutex;
     std::map<uint8_t, xcb_gcontext_t> m_gc;
-    std::map<quint32, Native> m_windows;
+    std::map<quint32, std::unique_ptr<Native>> m_windows;
     quint32 m_nextId = 1;
     std::mutex m_mutex;
-    std::condition_variable m_wake;
+    std::condition_variable m_wake, m_idle;
     bool m_quit = false;
     std::thread m_thread;
 };
