@@ -8,6 +8,7 @@
 #include "e2e/ProgramUnderTest.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <algorithm>
@@ -236,14 +237,17 @@ QByteArray longMessage()
     return "*Bench\t1\n" + text.left(600).trimmed() + "\t1\n";
 }
 
-qint64 cpuTicks(qint64 pid)
+// CPU time of every thread of the process so far, in ns (the scheduler's own count, not clock ticks).
+qint64 cpuNs(qint64 pid)
 {
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray line = f.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    return fields.size() > 13 ? fields[11].toLongLong() + fields[12].toLongLong() : 0;
+    qint64 total = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(tasks.filePath(task) + QStringLiteral("/schedstat"));
+        if (f.open(QIODevice::ReadOnly))
+            total += f.readAll().split(' ').value(0).toLongLong();
+    }
+    return total;
 }
 
 QByteArray statusField(qint64 pid, const char* name)
@@ -430,14 +434,13 @@ int main(int argc, char** argv)
         program.start();
         QThread::msleep(4000);
         const qint64 x = xServerPid();
-        const long hz = sysconf(_SC_CLK_TCK);
-        const qint64 p0 = cpuTicks(program.pid()), x0 = x ? cpuTicks(x) : 0;
+        const qint64 p0 = cpuNs(program.pid()), x0 = x ? cpuNs(x) : 0;
         const qint64 t0 = nowNs();
         QThread::msleep(20000);
         const double seconds = (nowNs() - t0) / 1e9;
-        const double pc = 100.0 * double(cpuTicks(program.pid()) - p0) / hz / seconds;
-        const double xc = x ? 100.0 * double(cpuTicks(x) - x0) / hz / seconds : -1;
-        std::printf("no flash due, %.0f s: program %.2f %% of a core, X server %.2f %%; resident %s\n",
+        const double pc = 100.0 * double(cpuNs(program.pid()) - p0) / 1e9 / seconds;
+        const double xc = x ? 100.0 * double(cpuNs(x) - x0) / 1e9 / seconds : -1;
+        std::printf("no flash due, %.0f s: program %.3f %% of a core, X server %.3f %%; resident %s\n",
                     seconds, pc, xc, statusField(program.pid(), "VmRSS:").constData());
         program.kill();
     }

@@ -181,6 +181,11 @@ Desktop::KeyState QtDesktop::keyState()
     return s;
 }
 
+bool QtDesktop::watchKeys(std::function<void()> changed)
+{
+    return NativeKeys::watch(std::move(changed));
+}
+
 int QtDesktop::displayCount()
 {
     return int(QGuiApplication::screens().size());

@@ -5,3 +5,8 @@ bool NativeKeys::modifiers(Qt::KeyboardModifiers&)
 {
     return false;
 }
+
+bool NativeKeys::watch(std::function<void()>)
+{
+    return false;
+}

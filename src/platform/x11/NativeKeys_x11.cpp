@@ -15,6 +15,18 @@
 
 namespace {
 
+std::function<void()>& changed()
+{
+    static std::function<void()> f; // used on the GUI thread only
+    return f;
+}
+
+void notify()
+{
+    if (changed())
+        changed()();
+}
+
 // Keeps the modifier state from the keyboard extension's state events on a connection and thread of
 // its own: asking the server at every poll costs it and us a round trip twenty times a second.
 class KeyWatcher {
@@ -75,8 +87,11 @@ private:
         while (xcb_generic_event_t* event = xcb_wait_for_event(m_c)) {
             if ((event->response_type & 0x7F) == m_firstEvent) {
                 const auto* any = reinterpret_cast<const xcb_xkb_state_notify_event_t*>(event);
-                if (any->xkbType == XCB_XKB_STATE_NOTIFY)
+                if (any->xkbType == XCB_XKB_STATE_NOTIFY && any->mods != m_mods) {
                     m_mods = any->mods;
+                    QMetaObject::invokeMethod(
+                        qApp, [] { notify(); }, Qt::QueuedConnection);
+                }
             }
             free(event);
         }
@@ -119,9 +134,22 @@ bool NativeKeys::modifiers(Qt::KeyboardModifiers& state)
     return true;
 }
 
+bool NativeKeys::watch(std::function<void()> f)
+{
+    if (!watcher())
+        return false;
+    changed() = std::move(f);
+    return true;
+}
+
 #else
 
 bool NativeKeys::modifiers(Qt::KeyboardModifiers&)
+{
+    return false;
+}
+
+bool NativeKeys::watch(std::function<void()>)
 {
     return false;
 }

@@ -14,6 +14,7 @@ Qt::WindowFlags NativeOverlay::windowFlags()
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -81,22 +82,28 @@ class X11Presenter : public NativeOverlay::Presenter {
 public:
     static X11Presenter* open()
     {
-        int number = 0;
-        xcb_connection_t* c = xcb_connect(nullptr, &number);
-        if (!c || xcb_connection_has_error(c)) {
-            if (c)
-                xcb_disconnect(c);
-            return nullptr;
-        }
         // A Wayland compositor shows a newly mapped X window only after some exchanges with Xwayland, too
         // late for a flash and at times not at all: in a Wayland session Qt's window, mapped once, shows
         // the frames.
         if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-            qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland")) {
+            qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland"))
+            return nullptr;
+#ifdef __GLIBC__
+        // Frames of megabytes come and go at every flash: always straight from the system and back, never
+        // kept in the heap, where glibc would otherwise move them and keep their pages resident.
+        mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+        int number = 0;
+        xcb_connection_t* c = xcb_connect(nullptr, &number);
+        // The hides have a connection of their own: a frame's upload for the other display never holds
+        // them up.
+        xcb_connection_t* h = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(c) || xcb_connection_has_error(h)) {
             xcb_disconnect(c);
+            xcb_disconnect(h);
             return nullptr;
         }
-        return new X11Presenter(c, number);
+        return new X11Presenter(c, h, number);
     }
 
     ~X11Presenter() override
@@ -109,6 +116,7 @@ public:
         m_thread.join();
         for (auto& [id, n] : m_windows)
             drop(*n);
+        xcb_disconnect(m_h);
         xcb_disconnect(m_c);
     }
 
@@ -151,7 +159,7 @@ public:
         if (!n)
             return;
         if (n->mapped)
-            unmap(*n); // a new frame while one is up: what it covers must be read without it
+            unmap(*n, m_c); // a new frame while one is up: what it covers must be read without it
         if (area.isEmpty() || frame.isNull() || k == 0) {
             release(*n, std::nullopt);
             return;
@@ -246,12 +254,21 @@ public:
         sync();
         const Clock::time_point shown = Clock::now();
         n->mapped = true;
-        // Without a compositor the frame is on the screen once the server has read the map and the copy,
-        // and goes once it has read the copy back: counted from the sending, both waits cancel out. A
-        // compositor shows both changes a moment after the server has carried them out.
+        // Without a compositor the frame is on the screen once the server has done the copy, and goes once
+        // it has done the copy back, which takes it as long: the hide is due the period after the moment
+        // the copy began. That is the answer's arrival less the server's own time for the copy, the
+        // fastest yet seen for as many pixels; never before the sending (a busy machine may delay either
+        // end). A compositor shows both changes a moment after the server has carried them out.
+        const double count = double(area.width()) * double(area.height());
+        const double perPixel = std::chrono::duration<double, std::nano>(shown - sent).count() / count;
+        if (!composited && (m_copyNsPerPixel <= 0 || perPixel < m_copyNsPerPixel))
+            m_copyNsPerPixel = perPixel;
+        Clock::time_point start = shown;
+        if (!composited)
+            start = std::max(sent, shown - std::chrono::nanoseconds(qint64(m_copyNsPerPixel * count)));
         std::optional<Clock::time_point> due;
         if (hideAfterMs >= 0)
-            due = (composited ? shown : sent) + std::chrono::milliseconds(hideAfterMs);
+            due = start + std::chrono::milliseconds(hideAfterMs);
         release(*n, due);
     }
 
@@ -264,7 +281,7 @@ public:
         // The hide is already scheduled from the moment the frame reached the screen.
         if (it->second->due && Clock::now() < *it->second->due)
             return;
-        unmap(*it->second);
+        unmap(*it->second, m_c);
     }
 
     bool mapped(quint32 window) override
@@ -289,7 +306,7 @@ private:
         std::optional<Clock::time_point> due;
     };
 
-    X11Presenter(xcb_connection_t* c, int number) : m_c(c)
+    X11Presenter(xcb_connection_t* c, xcb_connection_t* h, int number) : m_c(c), m_h(h)
     {
         xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
         for (int i = 0; i < number && it.rem; ++i)
@@ -388,10 +405,10 @@ private:
         return true;
     }
 
-    void dropBelow(Native& n)
+    void dropBelow(Native& n, xcb_connection_t* c = nullptr)
     {
         if (n.restore)
-            xcb_free_pixmap(m_c, n.restore);
+            xcb_free_pixmap(c ? c : m_c, n.restore);
         n.restore = 0;
         n.below = QImage();
     }
@@ -466,39 +483,43 @@ private:
     // put it up; with one, a clear to transparent. The window and the pixmaps go `lingerMs` later, when
     // the server's work over them (freeing megabytes, exposing the windows below) can no longer delay
     // anyone who is reading the screen just as the frame goes.
-    void unmap(Native& n, int lingerMs = 0)
+    void unmap(Native& n, xcb_connection_t* c, int lingerMs = 0)
     {
         if (!n.cleared) {
             if (n.restore) {
-                xcb_copy_area(m_c, n.restore, n.id, gc(n.depth), 0, 0, 0, 0, n.width, n.height);
+                xcb_copy_area(c, n.restore, n.id, gc(n.depth), 0, 0, 0, 0, n.width, n.height);
             } else {
                 const uint32_t transparent[] = {0};
-                xcb_change_window_attributes(m_c, n.id, XCB_CW_BACK_PIXEL, transparent);
-                xcb_clear_area(m_c, 0, n.id, 0, 0, 0, 0);
+                xcb_change_window_attributes(c, n.id, XCB_CW_BACK_PIXEL, transparent);
+                xcb_clear_area(c, 0, n.id, 0, 0, 0, 0);
             }
-            sync();
+            sync(c);
             n.cleared = true;
             if (lingerMs > 0) {
                 n.due = Clock::now() + std::chrono::milliseconds(lingerMs);
                 return;
             }
         }
-        xcb_unmap_window(m_c, n.id);
+        xcb_unmap_window(c, n.id);
         const uint32_t none[] = {XCB_BACK_PIXMAP_NONE};
-        xcb_change_window_attributes(m_c, n.id, XCB_CW_BACK_PIXMAP, none);
+        xcb_change_window_attributes(c, n.id, XCB_CW_BACK_PIXMAP, none);
         // Nothing of the frame stays between flashes, neither here nor in the server.
         if (n.frame)
-            xcb_free_pixmap(m_c, n.frame);
+            xcb_free_pixmap(c, n.frame);
         n.frame = 0;
-        dropBelow(n);
-        sync();
+        dropBelow(n, c);
+        sync(c);
         n.mapped = false;
         n.cleared = false;
         n.due.reset();
     }
 
     // Returns once the server has carried out every request sent before.
-    void sync() { free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
+    void sync(xcb_connection_t* c = nullptr)
+    {
+        c = c ? c : m_c;
+        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
 
     // Takes each frame off the screen at its due time, on an absolute clock.
     void run()
@@ -513,7 +534,7 @@ private:
             if (!next) {
                 m_wake.wait(lock);
             } else if (Clock::now() >= *next->due) {
-                unmap(*next, kLingerMs);
+                unmap(*next, m_h, kLingerMs);
             } else {
                 m_wake.wait_until(lock, *next->due);
             }
@@ -521,7 +542,9 @@ private:
     }
 
     static constexpr int kLingerMs = 5;
+    double m_copyNsPerPixel = 0; // the server's fastest map and copy of a frame, per pixel (GUI thread)
     xcb_connection_t* m_c;
+    xcb_connection_t* m_h;
     xcb_screen_t* m_screen = nullptr;
     xcb_atom_t m_cmAtom = XCB_ATOM_NONE;
     xcb_visualid_t m_argbVisual = 0;
