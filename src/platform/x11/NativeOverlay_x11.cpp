@@ -519,6 +519,11 @@ private:
     {
         c = c ? c : m_c;
         free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        // Nothing here asks for events; what comes anyway (an error of a window gone meanwhile) would
+        // pile up unread.
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+            free(event);
+        }
     }
 
     // Takes each frame off the screen at its due time, on an absolute clock.
