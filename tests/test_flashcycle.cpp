@@ -35,6 +35,7 @@ private slots:
     void randomReverse();
     void pauseShortcutAndLatch();
     void pausedTickChangesNothing();
+    void keysSampledOnlyWhileHeld();
     void pauseCommands_data();
     void pauseCommands();
     void commandsDuringStartUpWait();
@@ -240,6 +241,27 @@ void TestFlashCycle::pauseShortcutAndLatch()
     QTRY_VERIFY_WITH_TIMEOUT(Module1::Pause, 1000);
     QTRY_VERIFY_WITH_TIMEOUT(!Module1::Pause, 2000);
     desktop().keys = {};
+}
+
+// Where key changes are reported, the keys are sampled only while one of them is held.
+void TestFlashCycle::keysSampledOnlyWhileHeld()
+{
+    desktop().reportsKeyChanges = true;
+    start("A\t1\n");
+    Window1* p = panel();
+    QCOMPARE(p->SampleTimer->mode(), Timer::Off);
+    desktop().keys = {false, false, false, true};
+    desktop().keysChanged();
+    QCOMPARE(p->SampleTimer->mode(), Timer::Multiple);
+    QCOMPARE(p->SampleTimer->period(), 50);
+    desktop().keys = {true, true, true, true};
+    desktop().keysChanged();
+    QTRY_VERIFY_WITH_TIMEOUT(Module1::Pause, 1000);
+    QVERIFY(Module1::Latch);
+    desktop().keys = {};
+    desktop().keysChanged();
+    QCOMPARE(p->SampleTimer->mode(), Timer::Off);
+    QVERIFY(Module1::Pause);
 }
 
 void TestFlashCycle::pauseCommands_data()

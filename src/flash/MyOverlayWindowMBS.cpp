@@ -1,6 +1,7 @@
 #include "flash/MyOverlayWindowMBS.h"
 
 #include "flash/DrawCode.h"
+#include "flash/Window1.h"
 
 void MyOverlayWindowMBS::WindowBoundsChanged()
 {
@@ -15,6 +16,7 @@ void MyOverlayWindowMBS::drawwindow()
     CGContextMBS* context = Context();
     context->ClearRect(CGMakeRectMBS(0, 0, Width(), Height()));
     DrawCode::Draw(*context, Width(), Height());
+    setHideTimer(Window1::instance()->FlashTime); // the timer Draw started: the flush makes it exact
     context->Flush();
 }
 
@@ -25,5 +27,6 @@ void MyOverlayWindowMBS::drawwindow1()
     CGContextMBS* context = Context();
     context->ClearRect(CGMakeRectMBS(0, 0, Width(), Height()));
     DrawCode::Draw1(*context, Width(), Height());
+    setHideTimer(Window1::instance()->FlashTime1);
     context->Flush();
 }

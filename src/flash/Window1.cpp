@@ -15,6 +15,8 @@
 #include "platform/framework/Numbers.h"
 #include "prefs/prefModule.h"
 
+#include <QPointer>
+
 namespace {
 // Labels are 20 points high; a width of -1 fits the text.
 QRect at(int left, int top, int width = -1, int height = 20)
@@ -171,6 +173,14 @@ Window1::Window1()
     SampleTimer->Action = [this] { SampleTimer_Action(); };
     LatchTimer->Action = [this] { LatchTimer_Action(); };
     MinimizeTimer->Action = [this] { MinimizeTimer_Action(); };
+    // Where the window system reports every key change, the keys are sampled only while one of them is
+    // held: no wake-up twenty times a second for keys nobody presses.
+    QPointer<Window1> self(this);
+    if (Desktop::instance().watchKeys([self] {
+            if (self)
+                self->keysChanged();
+        }))
+        keysChanged();
 
     connect(Slider2Min, &QSlider::valueChanged, this, [this] { Slider2Min_ValueChanged(); });
     connect(Slider2Max, &QSlider::valueChanged, this, [this] { Slider2Max_ValueChanged(); });
@@ -422,6 +432,14 @@ void Window1::SampleTimer_Action()
         LatchTimer->setMode(Timer::Single);
         setPause(!Module1::Pause);
     }
+}
+
+void Window1::keysChanged()
+{
+    const Desktop::KeyState keys = Desktop::instance().keyState();
+    const bool held = keys.command || keys.option || keys.control || keys.shift;
+    if (held != (SampleTimer->mode() == Timer::Multiple))
+        SampleTimer->setMode(held ? Timer::Multiple : Timer::Off);
 }
 
 void Window1::setPause(bool pause)

@@ -44,6 +44,8 @@ public:
     void FlashTime_Action();
     void FlashTime1_Action();
     void SampleTimer_Action();
+    // Runs the key sampling while a modifier is held, where key changes are reported.
+    void keysChanged();
     void LatchTimer_Action();
     void MinimizeTimer_Action();
     // What the pause keys do: the flag the flash tick reads and the red "Paused" label.

@@ -80,6 +80,7 @@ public:
         return again.exitStatus() == QProcess::NormalExit ? again.exitCode() : -1;
     }
     bool running() const { return m_process.state() == QProcess::Running; }
+    qint64 pid() const { return m_process.processId(); }
 
     // Asks the program to quit as a desktop session would, and waits for it to end.
     bool terminate(int timeoutMs = 15000)

@@ -76,6 +76,8 @@ private slots:
     void flashLandsInTheCentreAndIsGone_data();
     void flashLandsInTheCentreAndIsGone();
     void flashIsAboveTheWindowBelowAndLetsClicksThrough();
+    void darknessDimsTheText_data();
+    void darknessDimsTheText();
 
 private:
     void flash(const QString& text, int period);
@@ -103,6 +105,7 @@ void E2EFlash::initTestCase()
     m_app = new App();
     m_app->CreateWindow();
     QVERIFY(Module1::w && Module1::w->isShown());
+    QVERIFY2(!Module1::w->isMapped(), "an empty overlay maps nothing");
     Module1::w->Hide();
     Window1* panel = Window1::instance();
     panel->FlashTimer->setMode(Timer::Off); // the test flashes by itself
@@ -164,8 +167,12 @@ void E2EFlash::flashLandsInTheCentreAndIsGone()
     for (int i = 0; i < flashes; ++i) {
         starts << probe.now();
         flash(QStringLiteral("You feel strong"), period);
+        QVERIFY(Module1::w->isMapped());
         QTest::qWait(250);
         QVERIFY(!Module1::w->isShown());
+        // Nothing stays mapped between flashes: a mapped overlay swallows clicks under some
+        // compositors and costs them a pixmap.
+        QVERIFY(!Module1::w->isMapped());
     }
     probe.stop();
     const std::vector<ScreenProbe::Sample> samples = probe.samples();
@@ -224,6 +231,47 @@ void E2EFlash::flashIsAboveTheWindowBelowAndLetsClicksThrough()
     QVERIFY(gone.text.isEmpty());
     QCOMPARE(gone.black, 0);
     QCOMPARE(gone.foreignOutsideText, 0);
+}
+
+void E2EFlash::darknessDimsTheText_data()
+{
+    QTest::addColumn<double>("opacity");
+    QTest::newRow("half") << 0.5;
+    QTest::newRow("none") << 0.0;
+}
+
+void E2EFlash::darknessDimsTheText()
+{
+    QFETCH(double, opacity);
+    Module1::w->setTransparency(opacity);
+    flash(QStringLiteral("You feel strong"), 3000);
+    QTest::qWait(300);
+    const QImage screen = grabScreen();
+    Module1::w->setTransparency(1.0);
+    // Half the text's colour over half the window's below, with or without a compositor.
+    const QRgb half = qRgb((qRed(kText) + qRed(kBelow)) / 2, (qGreen(kText) + qGreen(kBelow)) / 2,
+                           (qBlue(kText) + qBlue(kBelow)) / 2);
+    int full = 0, blended = 0, other = 0;
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x) {
+            const QRgb p = screen.pixel(x, y);
+            if ((p & 0xFFFFFF) == (kText & 0xFFFFFF))
+                ++full;
+            else if (qAbs(qRed(p) - qRed(half)) <= 3 && qAbs(qGreen(p) - qGreen(half)) <= 3 &&
+                     qAbs(qBlue(p) - qBlue(half)) <= 3)
+                ++blended;
+            else if ((p & 0xFFFFFF) != (kBelow & 0xFFFFFF))
+                ++other;
+        }
+    QCOMPARE(full, 0);
+    if (opacity == 0) {
+        QCOMPARE(blended + other, 0);
+        QVERIFY(!Module1::w->isMapped());
+    } else {
+        QVERIFY2(blended > 500, qPrintable(QStringLiteral("%1 blended pixels").arg(blended)));
+    }
+    Module1::w->Hide();
+    QTRY_VERIFY_WITH_TIMEOUT(!Module1::w->isMapped(), 5000);
 }
 
 QTEST_MAIN(E2EFlash)

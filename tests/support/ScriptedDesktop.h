@@ -51,6 +51,14 @@ public:
     void openUrl(const QUrl& url) override;
     void beep() override { ++beeps; }
     KeyState keyState() override { return keys; }
+    // Set to report key changes as X11 does; keysChanged is then the program's callback.
+    bool reportsKeyChanges = false;
+    std::function<void()> keysChanged;
+    bool watchKeys(std::function<void()> changed) override
+    {
+        keysChanged = std::move(changed);
+        return reportsKeyChanges;
+    }
     int displayCount() override { return int(frames.size()); }
     QRect displayFrame(int index) override { return frames.value(index); }
     QRect availableArea(int index) override { return available.value(index, frames.value(index)); }

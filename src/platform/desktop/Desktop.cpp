@@ -1,5 +1,7 @@
 #include "platform/desktop/Desktop.h"
 
+#include "platform/desktop/NativeKeys.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
@@ -166,14 +168,22 @@ void QtDesktop::beep()
 
 Desktop::KeyState QtDesktop::keyState()
 {
-    // On xcb this is the global state, whichever application has the focus.
-    const Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
+    // Kept current from the window system's events where it can; Qt asks the server at every call
+    // (on xcb the global state, whichever application has the focus).
+    Qt::KeyboardModifiers m;
+    if (!NativeKeys::modifiers(m))
+        m = QGuiApplication::queryKeyboardModifiers();
     KeyState s;
     s.command = m.testFlag(Qt::ControlModifier);
     s.option = m.testFlag(Qt::AltModifier);
     s.control = m.testFlag(Qt::MetaModifier);
     s.shift = m.testFlag(Qt::ShiftModifier);
     return s;
+}
+
+bool QtDesktop::watchKeys(std::function<void()> changed)
+{
+    return NativeKeys::watch(std::move(changed));
 }
 
 int QtDesktop::displayCount()

@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <memory>
 
 class QPrinter;
@@ -50,6 +51,9 @@ public:
     virtual void openUrl(const QUrl& url) = 0;
     virtual void beep() = 0;
     virtual KeyState keyState() = 0;
+    // Calls `changed` after every change of the key state, where the window system tells of each one;
+    // returns false where it does not (the key state must then be polled).
+    virtual bool watchKeys(std::function<void()> /*changed*/) { return false; }
     // Displays as they are now; display 0 is the main one.
     virtual int displayCount() = 0;
     virtual QRect displayFrame(int index) = 0;
@@ -77,6 +81,7 @@ public:
     void openUrl(const QUrl& url) override;
     void beep() override;
     KeyState keyState() override;
+    bool watchKeys(std::function<void()> changed) override;
     int displayCount() override;
     QRect displayFrame(int index) override;
     QRect availableArea(int index) override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <Qt>
 
@@ -10,20 +11,30 @@ class QWindow;
 namespace NativeOverlay {
 
 Qt::WindowFlags windowFlags();
-// Puts the window above every other window.
-void raise(QWindow* window);
-// True when windows are composited, so per-pixel transparency and window opacity work.
-bool compositorActive(QWindow* window);
-// Without a compositor only the pixels of `image` (device pixels) with enough alpha inside `bounds`
-// show; an empty `bounds` shows nothing.
-void setShape(QWindow* window, const QImage& image, const QRect& bounds);
-// The whole window shows again.
-void clearShape(QWindow* window);
-// Between these two, no other client's request is carried out: a new shape and the pixels that fill
-// it reach the screen together.
-void beginUpdate();
-void endUpdate();
-// Sends what is pending and returns once the window system has carried it all out.
-void sync();
+
+// Shows overlay frames on its own connection to the window system, independent of the program's event
+// loop: each frame in a window of its own size, mapped only while it is up. Null where the platform
+// has none; Qt's window then shows the frames.
+class Presenter {
+public:
+    virtual ~Presenter() = default;
+    // The presenter of this run, or null.
+    static Presenter* instance();
+
+    // A new, unmapped overlay; 0 on failure.
+    virtual quint32 createWindow() = 0;
+    virtual void destroyWindow(quint32 window) = 0;
+    // True when windows are composited, so per-pixel transparency works.
+    virtual bool compositorActive() = 0;
+    // Puts `frame` (premultiplied ARGB, device pixels) on the screen with its top-left at `at` (global
+    // device pixels), at `opacity`, above every other window, and returns once the window system has
+    // carried it out. With `hideAfterMs` >= 0 the frame goes again that long after that moment,
+    // whatever the caller's thread is doing then. An empty or fully transparent frame maps nothing.
+    virtual void show(quint32 window, const QImage& frame, QPoint at, double opacity, int hideAfterMs) = 0;
+    // Takes the window's frame off the screen now, or at its due time when one is set and still ahead.
+    virtual void hide(quint32 window) = 0;
+    // Whether the window's frame is on the screen.
+    virtual bool mapped(quint32 window) = 0;
+};
 
 } // namespace NativeOverlay

@@ -31,19 +31,7 @@ QRect OverlaySurface::paint(const QImage& image, const QRect& area)
     const QRect source(QPoint(qFloor(target.x() * dpr), qFloor(target.y() * dpr)),
                        QSize(qCeil(target.width() * dpr), qCeil(target.height() * dpr)));
     m_store.beginPaint(target);
-    auto* store = dynamic_cast<QImage*>(m_store.paintDevice());
-    if (opaque && store && store->depth() == 32 && image.depth() == 32) {
-        // Without a compositor the alpha is ignored: show each pixel's own colour, not its
-        // premultiplied one, so anti-aliased edges keep the text's colour. Done in place, as a
-        // flash cannot wait for large buffers to be allocated.
-        const QRect rows = source & image.rect() & store->rect();
-        for (int y = rows.top(); y <= rows.bottom(); ++y) {
-            const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(y)) + rows.left();
-            auto* to = reinterpret_cast<QRgb*>(store->scanLine(y)) + rows.left();
-            for (int x = 0; x < rows.width(); ++x)
-                to[x] = qAlpha(from[x]) ? (qUnpremultiply(from[x]) | 0xFF000000u) : 0xFF000000u;
-        }
-    } else {
+    {
         QPainter p(m_store.paintDevice());
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(QRectF(target), image, QRectF(source));
@@ -51,7 +39,6 @@ QRect OverlaySurface::paint(const QImage& image, const QRect& area)
     m_store.endPaint();
     return target;
 }
-
 void OverlaySurface::flush(const QRect& area)
 {
     // An empty shape makes the window count as obscured, yet it is mapped and takes the pixels.

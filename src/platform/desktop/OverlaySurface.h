@@ -16,8 +16,6 @@ public:
     QRect paint(const QImage& image, const QRect& area);
     void flush(const QRect& area);
     QRect frame; // the frame last reported to the owner
-    // Colours at full strength, for a window whose shape, not its alpha, makes it transparent.
-    bool opaque = false;
 
 protected:
     void exposeEvent(QExposeEvent* event) override;

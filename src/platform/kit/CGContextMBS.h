@@ -6,7 +6,8 @@
 #include <functional>
 
 // Drawing into an overlay window: points, origin at the bottom-left corner, y up. Drawing lands in an
-// image of the window's size; only Flush shows it.
+// image of the window's size, made when drawing starts and let go with release(): its pages cost memory
+// only where something is drawn; only Flush shows it.
 class CGContextMBS {
 public:
     CGContextMBS();
@@ -23,9 +24,12 @@ public:
     // The context behind a handle, or null when there is none.
     static CGContextMBS* fromHandle(qintptr handle);
 
-    // The image drawn into: device pixels, y down, its device pixel ratio set.
-    QImage& image() { return m_image; }
+    // The image drawn into: device pixels, y down, its device pixel ratio set; fully transparent when
+    // nothing was drawn since the last release.
+    QImage& image();
     const QImage& image() const { return m_image; }
+    // Lets the image go; nothing drawn is kept.
+    void release();
     // Size in points.
     int width() const { return m_size.width(); }
     int height() const { return m_size.height(); }
@@ -45,6 +49,7 @@ public:
 
 private:
     QImage m_image;
+    qreal m_dpr = 1.0;
     QSize m_size;
     QRect m_dirty;   // points, y down
     QRect m_content; // bounds of all non-transparent pixels, points, y down

@@ -2,6 +2,7 @@
 
 #include "platform/desktop/NativeOverlay.h"
 #include "platform/desktop/OverlaySurface.h"
+#include "platform/framework/Timer.h"
 #include "platform/text/QtTextEngine.h"
 
 #include <QDeadlineTimer>
@@ -14,6 +15,9 @@ OverlayWindowMBS::OverlayWindowMBS()
 
 OverlayWindowMBS::~OverlayWindowMBS()
 {
+    if (m_native)
+        if (NativeOverlay::Presenter* presenter = NativeOverlay::Presenter::instance())
+            presenter->destroyWindow(m_native);
     delete m_surface.data();
 }
 
@@ -21,24 +25,39 @@ int OverlayWindowMBS::Create(int left, int top, int width, int height)
 {
     if (width <= 0 || height <= 0 || !qGuiApp)
         return -1;
+    NativeOverlay::Presenter* presenter = NativeOverlay::Presenter::instance();
+    if (m_native && presenter)
+        presenter->destroyWindow(m_native);
+    m_native = 0;
     delete m_surface.data();
     m_shown = m_mapped = false;
+    // The Qt window holds the frame; with a presenter it is never made on the screen.
     m_surface = new OverlaySurface(this);
     m_surface->setGeometry(left, top, width, height);
     m_surface->setOpacity(m_opacity);
-    m_surface->create();
-    if (!m_surface->handle()) {
-        delete m_surface.data();
-        return -2;
+    if (presenter) {
+        m_native = presenter->createWindow();
+        if (!m_native) {
+            delete m_surface.data();
+            return -2;
+        }
+        m_composited = presenter->compositorActive();
+        // The first frame of a new native window is slow to show: put up one invisible pixel now, as
+        // start-up's warm-up, so that the first flash is as exact as every other.
+        QImage dot(1, 1, QImage::Format_ARGB32_Premultiplied);
+        dot.fill(qRgba(0, 0, 0, 1));
+        presenter->show(m_native, dot, QPoint(left, top), 1.0, -1);
+        presenter->hide(m_native);
+    } else {
+        m_surface->create();
+        if (!m_surface->handle()) {
+            delete m_surface.data();
+            return -2;
+        }
+        m_composited = true;
     }
     m_surface->frame = m_surface->geometry();
     m_context.resize(m_surface->size(), m_surface->devicePixelRatio());
-    m_composited = NativeOverlay::compositorActive(m_surface);
-    // Without a compositor an empty window must show nothing from its first mapping on.
-    m_surface->opaque = !m_composited;
-    if (!m_composited)
-        NativeOverlay::setShape(m_surface, m_context.image(), QRect());
-    NativeOverlay::sync();
     return 0;
 }
 
@@ -46,12 +65,16 @@ void OverlayWindowMBS::Show()
 {
     if (!m_surface)
         return;
-    if (!m_shown) {
-        useCompositor(NativeOverlay::compositorActive(m_surface));
-        // Windows mapped or raised since the last flash must not cover this one.
-        NativeOverlay::raise(m_surface);
-    }
+    const bool wasShown = m_shown;
     m_shown = true;
+    if (m_native) {
+        QtTextEngine::warmUp();
+        if (!m_context.content().isEmpty())
+            present();
+        return;
+    }
+    if (!wasShown)
+        m_surface->raise();
     if (!m_mapped) {
         // The first mapping takes the window system tens of milliseconds; wait for it here, once,
         // so that no later flash loses part of its time to it.
@@ -72,54 +95,60 @@ void OverlayWindowMBS::Hide()
     if (!m_surface)
         return;
     m_shown = false;
-    m_context.discard();
-    if (!m_mapped)
+    if (m_native) {
+        if (NativeOverlay::Presenter* presenter = NativeOverlay::Presenter::instance())
+            presenter->hide(m_native);
+        m_context.release();
         return;
-    if (m_composited) {
-        m_surface->present(m_context.image(), m_context.takeDirty());
-    } else {
-        NativeOverlay::setShape(m_surface, m_context.image(), QRect());
     }
-    NativeOverlay::sync();
+    m_context.discard();
+    if (m_mapped)
+        m_surface->present(m_context.image(), m_context.takeDirty());
+    m_context.release();
 }
 
 void OverlayWindowMBS::present()
 {
     if (!m_surface || !m_shown)
         return;
-    // Without a compositor only what the shape lets through needs its pixels: the text itself.
-    const QRect dirty = m_context.takeDirty();
-    const QRect painted = m_surface->paint(m_context.image(), m_composited ? dirty : m_context.content());
-    if (m_composited) {
-        m_surface->flush(painted);
-    } else {
-        // The X server drops drawing outside a window's shape, so the shape goes first; nothing
-        // may show between it and the pixels that fill it.
-        const qreal dpr = m_context.image().devicePixelRatio();
-        const QRect content = m_context.content();
-        const QRect device(QPoint(qFloor(content.x() * dpr), qFloor(content.y() * dpr)),
-                           QSize(qCeil(content.width() * dpr), qCeil(content.height() * dpr)));
-        NativeOverlay::beginUpdate();
-        NativeOverlay::setShape(m_surface, m_context.image(), device);
-        m_surface->flush(painted);
-        NativeOverlay::endUpdate();
+    if (!m_native) {
+        m_surface->present(m_context.image(), m_context.takeDirty());
+        return;
     }
-    NativeOverlay::sync();
+    NativeOverlay::Presenter* presenter = NativeOverlay::Presenter::instance();
+    if (!presenter)
+        return;
+    m_context.takeDirty();
+    // Only what was drawn goes to the window system, in a window of its size.
+    const QImage& image = m_context.image();
+    const qreal dpr = image.devicePixelRatio();
+    const QRect content = m_context.content();
+    const QRect device = QRect(QPoint(qFloor(content.x() * dpr), qFloor(content.y() * dpr)),
+                               QSize(qCeil(content.width() * dpr), qCeil(content.height() * dpr))) &
+                         image.rect();
+    QImage frame;
+    if (!device.isEmpty())
+        frame = QImage(image.constScanLine(device.y()) + device.x() * 4, device.width(), device.height(),
+                       image.bytesPerLine(), image.format());
+    const QPoint origin(qRound(m_surface->x() * dpr), qRound(m_surface->y() * dpr));
+    const bool timed = m_hideTimer && m_hideTimer->isActive() && m_hideTimer->mode() == Timer::Single;
+    m_composited = presenter->compositorActive();
+    presenter->show(m_native, frame, origin + device.topLeft(), m_opacity,
+                    timed ? m_hideTimer->period() : -1);
 }
 
-void OverlayWindowMBS::useCompositor(bool composited)
+void OverlayWindowMBS::setHideTimer(Timer* timer)
 {
-    if (composited == m_composited)
-        return;
-    m_composited = composited;
-    m_surface->opaque = !composited;
-    if (composited) {
-        NativeOverlay::clearShape(m_surface);
-    } else {
-        NativeOverlay::setShape(m_surface, m_context.image(), QRect());
+    m_hideTimer = timer;
+}
+
+bool OverlayWindowMBS::isMapped() const
+{
+    if (m_native) {
+        NativeOverlay::Presenter* presenter = NativeOverlay::Presenter::instance();
+        return presenter && presenter->mapped(m_native);
     }
-    // Pixels painted for the other mode must not show in this one.
-    m_context.invalidate(QRect(0, 0, m_context.width(), m_context.height()));
+    return m_surface && m_surface->isVisible();
 }
 
 void OverlayWindowMBS::surfaceResized()

@@ -7,10 +7,12 @@
 
 class OverlaySurface;
 class QWindow;
+class Timer;
 
 // A borderless, transparent window above all others that never takes a click or the focus.
-// Once shown it stays mapped and exposed: hiding takes its content off the screen, so that the next
-// flush shows the next frame at once instead of waiting for the window system to map it again.
+// Where the platform has a presenter (X11), each flushed frame goes up in a native window the size of
+// what was drawn, mapped only while the frame is up, and comes down exactly one period of its hide
+// timer after it reached the screen. Elsewhere Qt's window shows the frames.
 class OverlayWindowMBS : public QObject {
     Q_OBJECT
 public:
@@ -32,9 +34,15 @@ public:
     // Raised whenever the window's frame changes.
     virtual void WindowBoundsChanged() {}
 
+    // The single-shot timer whose action hides this window: a frame flushed while it runs is taken
+    // off the screen one period after it appeared, even when that action comes late.
+    void setHideTimer(Timer* timer);
+
     bool isCreated() const;
     bool isShown() const { return isCreated() && m_shown; }
-    // Whether the window relies on a compositor for its transparency (false: a shape mask).
+    // Whether a frame of this window is on the screen now.
+    bool isMapped() const;
+    // Whether the window relies on a compositor for its transparency.
     bool composited() const { return m_composited; }
     QWindow* window() const;
 
@@ -42,9 +50,10 @@ private:
     friend class OverlaySurface;
     void surfaceResized();
     void present();
-    void useCompositor(bool composited);
     QPointer<OverlaySurface> m_surface;
+    QPointer<Timer> m_hideTimer;
     CGContextMBS m_context;
+    quint32 m_native = 0; // the presenter's window, 0 when Qt's window shows the frames
     double m_opacity = 1.0;
     bool m_shown = false;
     bool m_mapped = false;

@@ -46,13 +46,15 @@ std::unique_ptr<QTextLayout> singleLine(const QString& text, const TextStyle& st
 // Qt fills large glyphs as paths at every draw, which costs a flash tens of milliseconds; messages
 // come back at the same size, so each glyph is rasterised once and then only copied.
 struct GlyphImage {
-    QImage image;  // premultiplied, in the text colour, device pixels
-    QPoint offset; // from the glyph's origin, device pixels
+    QImage image;      // device pixels: coverage only (Alpha8), or a colour glyph premultiplied
+    QPoint offset;     // from the glyph's origin, device pixels
+    bool mask = false; // coverage, drawn in the text's colour
 };
 
+// Kept small, as coverage a byte a pixel: it stays in memory between flashes.
 QCache<QString, GlyphImage>& glyphCache()
 {
-    static QCache<QString, GlyphImage> cache(64 * 1024 * 1024); // bytes
+    static QCache<QString, GlyphImage> cache(4 * 1024 * 1024); // bytes
     return cache;
 }
 
@@ -116,33 +118,37 @@ GlyphImage bitmapGlyph(const QRawFont& font, quint32 glyph, const QColor& color,
 
 const GlyphImage* glyphImage(const QRawFont& font, quint32 glyph, const QColor& color, qreal dpr)
 {
+    const bool colour = hasColourBitmaps(font);
     const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
                             .arg(font.familyName(), font.styleName())
                             .arg(font.pixelSize())
                             .arg(glyph)
-                            .arg(color.rgba())
+                            .arg(colour ? color.rgba() : 0)
                             .arg(dpr)
                             .arg(int(font.weight()));
     if (const GlyphImage* cached = glyphCache().object(key))
         return cached;
     auto* entry = new GlyphImage;
-    const QPainterPath path = hasColourBitmaps(font) ? QPainterPath() : font.pathForGlyph(glyph);
+    const QPainterPath path = colour ? QPainterPath() : font.pathForGlyph(glyph);
     if (!path.isEmpty()) {
         const QRect bounds = QTransform::fromScale(dpr, dpr)
                                  .mapRect(path.boundingRect())
                                  .toAlignedRect()
                                  .adjusted(-1, -1, 1, 1);
         if (!bounds.isEmpty()) {
-            entry->image = QImage(bounds.size(), QImage::Format_ARGB32_Premultiplied);
-            entry->image.fill(Qt::transparent);
-            QPainter p(&entry->image);
+            QImage coverage(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+            coverage.fill(Qt::transparent);
+            QPainter p(&coverage);
             p.setRenderHint(QPainter::Antialiasing);
             p.translate(-bounds.topLeft());
             p.scale(dpr, dpr);
-            p.fillPath(path, color);
+            p.fillPath(path, Qt::black);
+            p.end();
+            entry->image = coverage.convertToFormat(QImage::Format_Alpha8);
             entry->offset = bounds.topLeft();
+            entry->mask = true;
         }
-    } else if (hasColourBitmaps(font)) {
+    } else if (colour) {
         *entry = bitmapGlyph(font, glyph, color, dpr);
     }
     const qsizetype cost = qMax<qsizetype>(64, entry->image.sizeInBytes());
@@ -304,6 +310,13 @@ void QtTextEngine::draw(CGContextMBS& context, const QString& text, const TextSt
                 const QPointF origin = (topLeft + positions[i]) * dpr;
                 const QPoint at = origin.toPoint() + glyph->offset;
                 QImage tile = glyph->image;
+                if (glyph->mask) {
+                    tile = QImage(glyph->image.size(), QImage::Format_ARGB32_Premultiplied);
+                    tile.fill(style.color);
+                    QPainter tint(&tile);
+                    tint.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+                    tint.drawImage(0, 0, glyph->image);
+                }
                 tile.setDevicePixelRatio(dpr);
                 painter.drawImage(QPointF(at) / dpr, tile);
                 ink |= QRectF(QPointF(at) / dpr, QSizeF(tile.size()) / dpr);

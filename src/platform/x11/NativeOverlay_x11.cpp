@@ -1,40 +1,6 @@
 #include "platform/desktop/NativeOverlay.h"
 
 #include <QGuiApplication>
-#include <QWindow>
-#include <vector>
-
-#ifdef GLIMMERLINE_HAVE_XCB
-#include <xcb/shape.h>
-#include <xcb/xcb.h>
-
-namespace {
-
-xcb_connection_t* connection()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-// The number of the X screen the window lives on, for the compositor's selection name.
-int screenNumber(xcb_connection_t* c, xcb_window_t window)
-{
-    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
-    if (!geometry)
-        return 0;
-    const xcb_window_t root = geometry->root;
-    free(geometry);
-    int n = 0;
-    for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem;
-         xcb_screen_next(&it), ++n)
-        if (it.data->root == root)
-            return n;
-    return 0;
-}
-
-} // namespace
 
 Qt::WindowFlags NativeOverlay::windowFlags()
 {
@@ -43,138 +9,581 @@ Qt::WindowFlags NativeOverlay::windowFlags()
            Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint;
 }
 
-void NativeOverlay::raise(QWindow* window)
-{
-    if (connection() && window)
-        window->raise();
-}
+#ifdef GLIMMERLINE_HAVE_XCB
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <malloc.h>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sys/prctl.h>
+#include <thread>
+#include <vector>
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
 
-bool NativeOverlay::compositorActive(QWindow* window)
-{
-    xcb_connection_t* c = connection();
-    if (!c || !window)
-        return true;
-    static int cachedScreen = -1;
-    static xcb_atom_t atom = XCB_ATOM_NONE;
-    const int screen = screenNumber(c, xcb_window_t(window->winId()));
-    if (screen != cachedScreen) {
-        const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screen);
-        xcb_intern_atom_reply_t* reply =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(name.size()), name.constData()), nullptr);
-        if (!reply)
-            return true;
-        atom = reply->atom;
-        free(reply);
-        cachedScreen = screen;
-    }
-    xcb_get_selection_owner_reply_t* owner =
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom), nullptr);
-    const bool active = owner && owner->owner != XCB_NONE;
-    free(owner);
-    return active;
-}
+namespace {
 
-void NativeOverlay::setShape(QWindow* window, const QImage& image, const QRect& bounds)
+using Clock = std::chrono::steady_clock;
+
+// The cells of `cell` pixels that the text touches, as rectangles; a band of cells equal to the one above
+// extends its rectangles. The server's work at each map and unmap grows with the number of rectangles:
+// a shape traced pixel by pixel costs it tens of milliseconds, and the flash that much.
+std::vector<xcb_rectangle_t> shapeOf(const uchar* pixels, QSize size, int cell)
 {
-    xcb_connection_t* c = connection();
-    if (!c || !window)
-        return;
-    // Runs of opaque-enough pixels per row; a row equal to the one above extends its rectangles.
-    std::vector<xcb_rectangle_t> rects;
-    std::vector<xcb_rectangle_t> previous, current;
-    const QRect area = bounds & image.rect();
-    auto flushRow = [&](int y) {
-        if (current.size() == previous.size() &&
+    const QImage image(pixels, size.width(), size.height(), size.width() * 4,
+                       QImage::Format_ARGB32_Premultiplied);
+    std::vector<xcb_rectangle_t> rects, previous, current;
+    const int columns = (image.width() + cell - 1) / cell;
+    std::vector<char> touched(static_cast<size_t>(columns), 0);
+    for (int top = 0; top < image.height(); top += cell) {
+        const int bottom = std::min(image.height(), top + cell);
+        std::fill(touched.begin(), touched.end(), 0);
+        for (int y = top; y < bottom; ++y) {
+            const auto* line = reinterpret_cast<const quint32*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                if (line[x] >> 24)
+                    touched[size_t(x / cell)] = 1;
+        }
+        for (int c = 0; c < columns;) {
+            while (c < columns && !touched[size_t(c)])
+                ++c;
+            if (c >= columns)
+                break;
+            const int start = c;
+            while (c < columns && touched[size_t(c)])
+                ++c;
+            const int right = std::min(image.width(), c * cell);
+            current.push_back(xcb_rectangle_t{int16_t(start * cell), 0, uint16_t(right - start * cell), 0});
+        }
+        const int height = bottom - top;
+        if (!previous.empty() && current.size() == previous.size() &&
             std::equal(current.begin(), current.end(), previous.begin(),
                        [](const auto& a, const auto& b) { return a.x == b.x && a.width == b.width; })) {
-            const size_t first = rects.size() - previous.size();
-            for (size_t i = first; i < rects.size(); ++i)
-                ++rects[i].height;
+            for (size_t i = rects.size() - previous.size(); i < rects.size(); ++i)
+                rects[i].height = uint16_t(rects[i].height + height);
         } else {
             for (xcb_rectangle_t r : current) {
-                r.y = int16_t(y);
+                r.y = int16_t(top);
+                r.height = uint16_t(height);
                 rects.push_back(r);
             }
             previous = current;
         }
         current.clear();
-    };
-    for (int y = area.top(); y <= area.bottom() && !area.isEmpty(); ++y) {
-        // Premultiplied ARGB: alpha of 128 or more is the top bit of the pixel.
-        const auto* line = reinterpret_cast<const quint32*>(image.constScanLine(y));
-        int x = area.left();
-        while (x <= area.right()) {
-            while (x <= area.right() && line[x] < 0x80000000u)
-                ++x;
-            if (x > area.right())
-                break;
-            const int start = x;
-            while (x <= area.right() && line[x] >= 0x80000000u)
-                ++x;
-            current.push_back(xcb_rectangle_t{int16_t(start), 0, uint16_t(x - start), 1});
+    }
+    return rects;
+}
+
+class X11Presenter : public NativeOverlay::Presenter {
+public:
+    static X11Presenter* open()
+    {
+        // A Wayland compositor shows a newly mapped X window only after some exchanges with Xwayland, too
+        // late for a flash and at times not at all: in a Wayland session Qt's window, mapped once, shows
+        // the frames.
+        if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+            qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland"))
+            return nullptr;
+#ifdef __GLIBC__
+        // Frames of megabytes come and go at every flash: always straight from the system and back, never
+        // kept in the heap, where glibc would otherwise move them and keep their pages resident.
+        mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+        int number = 0;
+        xcb_connection_t* c = xcb_connect(nullptr, &number);
+        // The hides have a connection of their own: a frame's upload for the other display never holds
+        // them up.
+        xcb_connection_t* h = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(c) || xcb_connection_has_error(h)) {
+            xcb_disconnect(c);
+            xcb_disconnect(h);
+            return nullptr;
         }
-        flushRow(y);
+        return new X11Presenter(c, h, number);
     }
-    const xcb_window_t id = xcb_window_t(window->winId());
-    constexpr size_t chunk = 16000;
-    if (rects.empty()) {
-        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0,
-                             0, nullptr);
+
+    ~X11Presenter() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_quit = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+        for (auto& [id, n] : m_windows)
+            drop(*n);
+        xcb_disconnect(m_h);
+        xcb_disconnect(m_c);
     }
-    for (size_t i = 0; i < rects.size(); i += chunk) {
-        const uint32_t n = uint32_t(std::min(chunk, rects.size() - i));
-        xcb_shape_rectangles(c, i == 0 ? XCB_SHAPE_SO_SET : XCB_SHAPE_SO_UNION, XCB_SHAPE_SK_BOUNDING,
-                             XCB_CLIP_ORDERING_UNSORTED, id, 0, 0, n, rects.data() + i);
+
+    quint32 createWindow() override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const quint32 id = m_nextId++;
+        m_windows[id] = std::make_unique<Native>();
+        return id;
     }
-    // Not flushed here: the pixels that fill the shape follow in the same write.
-}
 
-void NativeOverlay::clearShape(QWindow* window)
-{
-    xcb_connection_t* c = connection();
-    if (!c || !window)
-        return;
-    xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, xcb_window_t(window->winId()), 0, 0, XCB_NONE);
-}
-
-void NativeOverlay::beginUpdate()
-{
-    if (xcb_connection_t* c = connection())
-        xcb_grab_server(c);
-}
-
-void NativeOverlay::endUpdate()
-{
-    if (xcb_connection_t* c = connection()) {
-        xcb_ungrab_server(c);
-        xcb_flush(c);
+    void destroyWindow(quint32 window) override
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        auto it = m_windows.find(window);
+        if (it == m_windows.end())
+            return;
+        m_idle.wait(lock, [&] { return !it->second->busy; });
+        drop(*it->second);
+        xcb_flush(m_c);
+        m_windows.erase(it);
     }
-}
 
-void NativeOverlay::sync()
+    bool compositorActive() override
+    {
+        xcb_get_selection_owner_reply_t* owner =
+            xcb_get_selection_owner_reply(m_c, xcb_get_selection_owner(m_c, m_cmAtom), nullptr);
+        const bool active = owner && owner->owner != XCB_NONE;
+        free(owner);
+        return active;
+    }
+
+    void show(quint32 window, const QImage& frame, QPoint at, double opacity, int hideAfterMs) override
+    {
+        const QRect screen(0, 0, m_screen->width_in_pixels, m_screen->height_in_pixels);
+        const QRect area = QRect(at, frame.size()) & screen;
+        const int k = qBound(0, qRound(opacity * 256), 256);
+        // The window is this call's until it is up: the hide thread leaves it alone meanwhile.
+        Native* n = claim(window);
+        if (!n)
+            return;
+        if (n->mapped)
+            unmap(*n, m_c); // a new frame while one is up: what it covers must be read without it
+        if (area.isEmpty() || frame.isNull() || k == 0) {
+            release(*n, std::nullopt);
+            return;
+        }
+        const bool composited = compositorActive();
+        const uint8_t depth = composited ? 32 : m_screen->root_depth;
+        if ((!n->id || n->depth != depth) && !makeWindow(*n, depth)) {
+            release(*n, std::nullopt);
+            return;
+        }
+        const QPoint offset = area.topLeft() - at;
+        QImage pixels(area.size(), QImage::Format_ARGB32_Premultiplied);
+        uchar* to = pixels.bits();
+        const int stride = area.width() * 4;
+        std::vector<xcb_rectangle_t> shape;
+        if (composited) {
+            // The window's alpha blends it; the darkness scales every premultiplied channel.
+            for (int y = 0; y < area.height(); ++y) {
+                const auto* from =
+                    reinterpret_cast<const quint32*>(frame.constScanLine(offset.y() + y)) + offset.x();
+                auto* line = reinterpret_cast<quint32*>(to + y * stride);
+                for (int x = 0; x < area.width(); ++x)
+                    line[x] = scale(from[x], k);
+            }
+        } else {
+            // No compositor blends for us: blend the text over what is on the screen now, and let only
+            // the cells the text touches show; around the text they show what was there.
+            if (!grab(*n, area)) {
+                release(*n, std::nullopt);
+                return;
+            }
+            const uchar* below = n->below.constBits();
+            for (int y = 0; y < area.height(); ++y) {
+                const auto* from =
+                    reinterpret_cast<const quint32*>(frame.constScanLine(offset.y() + y)) + offset.x();
+                const auto* under = reinterpret_cast<const quint32*>(below + y * stride);
+                auto* line = reinterpret_cast<quint32*>(to + y * stride);
+                for (int x = 0; x < area.width(); ++x) {
+                    const quint32 s = scale(from[x], k);
+                    line[x] = qAlpha(s) == 0 ? 0 : (over(s, under[x]) | 0xFF000000u);
+                }
+            }
+            shape = shapeOf(to, area.size(), 32);
+            if (shape.empty()) {
+                dropBelow(*n);
+                release(*n, std::nullopt);
+                return;
+            }
+            // Around the text the cells show what was there.
+            for (int y = 0; y < area.height(); ++y) {
+                const auto* under = reinterpret_cast<const quint32*>(below + y * stride);
+                auto* line = reinterpret_cast<quint32*>(to + y * stride);
+                for (int x = 0; x < area.width(); ++x)
+                    if (!line[x])
+                        line[x] = under[x] | 0xFF000000u;
+            }
+            n->restore = pixmapOf(n->below, depth);
+            n->below = QImage();
+        }
+        const xcb_pixmap_t pixmap = pixmapOf(pixels, depth);
+        pixels = QImage();
+        // With a compositor the server paints the background into the window's own pixmap as it maps it,
+        // out of sight. Without one it paints the screen: a copy does that fastest, and the same copy
+        // puts back what was below at the same pace.
+        const uint32_t background[] = {composited ? pixmap : uint32_t(XCB_BACK_PIXMAP_NONE)};
+        xcb_change_window_attributes(m_c, n->id, XCB_CW_BACK_PIXMAP, background);
+        n->width = uint16_t(area.width());
+        n->height = uint16_t(area.height());
+        const uint32_t geometry[] = {uint32_t(area.x()), uint32_t(area.y()), uint32_t(area.width()),
+                                     uint32_t(area.height()), XCB_STACK_MODE_ABOVE};
+        xcb_configure_window(m_c, n->id,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                 XCB_CONFIG_WINDOW_HEIGHT | XCB_CONFIG_WINDOW_STACK_MODE,
+                             geometry);
+        if (composited) {
+            xcb_shape_mask(m_c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, n->id, 0, 0, XCB_NONE);
+        } else {
+            constexpr size_t chunk = 16000;
+            for (size_t i = 0; i < shape.size(); i += chunk)
+                xcb_shape_rectangles(m_c, i == 0 ? XCB_SHAPE_SO_SET : XCB_SHAPE_SO_UNION,
+                                     XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, n->id, 0, 0,
+                                     uint32_t(std::min(chunk, shape.size() - i)), shape.data() + i);
+        }
+        // Everything ready first, so that the server takes the frame up the moment it reads the map.
+        sync();
+        const Clock::time_point sent = Clock::now();
+        xcb_map_window(m_c, n->id);
+        if (!composited)
+            xcb_copy_area(m_c, pixmap, n->id, gc(depth), 0, 0, 0, 0, n->width, n->height);
+        // Freeing megabytes takes the server milliseconds: the pixmap goes with the window.
+        n->frame = pixmap;
+        sync();
+        const Clock::time_point shown = Clock::now();
+        n->mapped = true;
+        // Without a compositor the frame is on the screen once the server has done the copy, and goes once
+        // it has done the copy back, which takes it as long: the hide is due the period after the moment
+        // the copy began. That is the answer's arrival less the server's own time for the copy, the
+        // fastest yet seen for as many pixels; never before the sending (a busy machine may delay either
+        // end). A compositor shows both changes a moment after the server has carried them out.
+        const double count = double(area.width()) * double(area.height());
+        const double perPixel = std::chrono::duration<double, std::nano>(shown - sent).count() / count;
+        if (!composited && (m_copyNsPerPixel <= 0 || perPixel < m_copyNsPerPixel))
+            m_copyNsPerPixel = perPixel;
+        Clock::time_point start = shown;
+        if (!composited)
+            start = std::max(sent, shown - std::chrono::nanoseconds(qint64(m_copyNsPerPixel * count)));
+        std::optional<Clock::time_point> due;
+        if (hideAfterMs >= 0)
+            due = start + std::chrono::milliseconds(hideAfterMs);
+        release(*n, due);
+    }
+
+    void hide(quint32 window) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_windows.find(window);
+        if (it == m_windows.end() || !it->second->mapped || it->second->busy)
+            return;
+        // The hide is already scheduled from the moment the frame reached the screen.
+        if (it->second->due && Clock::now() < *it->second->due)
+            return;
+        unmap(*it->second, m_c);
+    }
+
+    bool mapped(quint32 window) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_windows.find(window);
+        return it != m_windows.end() && it->second->mapped;
+    }
+
+private:
+    struct Native {
+        xcb_window_t id = 0;
+        uint8_t depth = 0;
+        uint16_t width = 0, height = 0;
+        // What the frame covers, while it is up without a compositor.
+        QImage below;
+        xcb_pixmap_t restore = 0;
+        xcb_pixmap_t frame = 0;
+        std::atomic<bool> mapped{false}; // also read by mapped() while a show or the hide thread works
+        bool cleared = false;            // the frame is off the screen, the window not yet unmapped
+        bool busy = false;               // a show is putting a frame up
+        std::optional<Clock::time_point> due;
+    };
+
+    X11Presenter(xcb_connection_t* c, xcb_connection_t* h, int number) : m_c(c), m_h(h)
+    {
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+        for (int i = 0; i < number && it.rem; ++i)
+            xcb_screen_next(&it);
+        m_screen = it.data;
+        const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(number);
+        if (xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+                c, xcb_intern_atom(c, 0, uint16_t(name.size()), name.constData()), nullptr)) {
+            m_cmAtom = reply->atom;
+            free(reply);
+        }
+        for (xcb_depth_iterator_t d = xcb_screen_allowed_depths_iterator(m_screen); d.rem;
+             xcb_depth_next(&d)) {
+            if (d.data->depth != 32)
+                continue;
+            for (xcb_visualtype_iterator_t v = xcb_depth_visuals_iterator(d.data); v.rem;
+                 xcb_visualtype_next(&v))
+                if (v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR && !m_argbVisual)
+                    m_argbVisual = v.data->visual_id;
+        }
+        if (m_argbVisual) {
+            m_argbColormap = xcb_generate_id(c);
+            xcb_create_colormap(c, XCB_COLORMAP_ALLOC_NONE, m_argbColormap, m_screen->root, m_argbVisual);
+        }
+        m_thread = std::thread([this] { run(); });
+    }
+
+    // Takes the window for a show; null when it is gone.
+    Native* claim(quint32 window)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        auto it = m_windows.find(window);
+        if (it == m_windows.end())
+            return nullptr;
+        Native* n = it->second.get();
+        m_idle.wait(lock, [&] { return !n->busy; });
+        n->busy = true;
+        return n;
+    }
+
+    // Gives the window back after a show, with the frame's due time.
+    void release(Native& n, std::optional<Clock::time_point> due)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            n.busy = false;
+            n.due = n.mapped ? due : std::nullopt;
+        }
+        m_idle.notify_all();
+        m_wake.notify_all();
+    }
+
+    static quint32 scale(quint32 p, int k)
+    {
+        if (k >= 256)
+            return p;
+        return (((p >> 24) * k >> 8) << 24) | ((((p >> 16) & 0xFF) * k >> 8) << 16) |
+               ((((p >> 8) & 0xFF) * k >> 8) << 8) | ((p & 0xFF) * k >> 8);
+    }
+
+    // Premultiplied `s` over the opaque `d`.
+    static quint32 over(quint32 s, quint32 d)
+    {
+        const quint32 inverse = 255 - qAlpha(s);
+        auto channel = [&](int shift) {
+            return ((s >> shift) & 0xFF) + (((d >> shift) & 0xFF) * inverse + 127) / 255;
+        };
+        return (qMin(255u, channel(16)) << 16) | (qMin(255u, channel(8)) << 8) | qMin(255u, channel(0));
+    }
+
+    // Reads what the screen shows in `area` now into the window's `below`.
+    bool grab(Native& n, const QRect& area)
+    {
+        dropBelow(n);
+        n.below = QImage(area.size(), QImage::Format_RGB32);
+        n.below.fill(Qt::black);
+        const int rows = qMax(1, (4 << 20) / qMax(1, area.width() * 4));
+        for (int y = 0; y < area.height(); y += rows) {
+            const int h = qMin(rows, area.height() - y);
+            xcb_get_image_reply_t* reply = xcb_get_image_reply(
+                m_c,
+                xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_screen->root, int16_t(area.x()),
+                              int16_t(area.y() + y), uint16_t(area.width()), uint16_t(h), ~0u),
+                nullptr);
+            if (!reply)
+                return false;
+            const int length = xcb_get_image_data_length(reply);
+            if (reply->depth >= 24 && length >= area.width() * h * 4) {
+                const uint8_t* data = xcb_get_image_data(reply);
+                const int stride = length / h;
+                for (int row = 0; row < h; ++row)
+                    memcpy(n.below.scanLine(y + row), data + row * stride, size_t(area.width()) * 4);
+            }
+            free(reply);
+        }
+        return true;
+    }
+
+    void dropBelow(Native& n, xcb_connection_t* c = nullptr)
+    {
+        if (n.restore)
+            xcb_free_pixmap(c ? c : m_c, n.restore);
+        n.restore = 0;
+        n.below = QImage();
+    }
+
+    // Drops everything of the window on the server.
+    void drop(Native& n)
+    {
+        dropBelow(n);
+        if (n.frame)
+            xcb_free_pixmap(m_c, n.frame);
+        n.frame = 0;
+        if (n.id)
+            xcb_destroy_window(m_c, n.id);
+        n.id = 0;
+        n.mapped = false;
+    }
+
+    bool makeWindow(Native& n, uint8_t depth)
+    {
+        const bool argb = depth == 32;
+        if (argb && !m_argbVisual)
+            return false;
+        drop(n);
+        n.id = xcb_generate_id(m_c);
+        n.depth = depth;
+        const uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 0, 1,
+                                   argb ? m_argbColormap : m_screen->default_colormap};
+        xcb_create_window(
+            m_c, depth, n.id, m_screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+            argb ? m_argbVisual : m_screen->root_visual,
+            XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_COLORMAP, values);
+        // Every click goes through to the windows below.
+        xcb_shape_rectangles(m_c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, n.id, 0,
+                             0, 0, nullptr);
+        return true;
+    }
+
+    // A graphics context for drawables of `depth`.
+    xcb_gcontext_t gc(uint8_t depth)
+    {
+        std::lock_guard<std::mutex> lock(m_gcMutex);
+        xcb_gcontext_t& gc = m_gc[depth];
+        if (!gc) {
+            const xcb_pixmap_t probe = xcb_generate_id(m_c);
+            xcb_create_pixmap(m_c, depth, probe, m_screen->root, 1, 1);
+            gc = xcb_generate_id(m_c);
+            const uint32_t values[] = {0}; // no GraphicsExpose events for copies
+            xcb_create_gc(m_c, gc, probe, XCB_GC_GRAPHICS_EXPOSURES, values);
+            xcb_free_pixmap(m_c, probe);
+        }
+        return gc;
+    }
+
+    // A pixmap holding the pixels: over the shared memory when there is some, else sent over the socket.
+    xcb_pixmap_t pixmapOf(const QImage& image, uint8_t depth)
+    {
+        const xcb_pixmap_t pixmap = xcb_generate_id(m_c);
+        xcb_create_pixmap(m_c, depth, pixmap, m_screen->root, uint16_t(image.width()),
+                          uint16_t(image.height()));
+        const int stride = int(image.bytesPerLine());
+        const int rows = qMax(1, (4 << 20) / stride);
+        for (int y = 0; y < image.height(); y += rows) {
+            const int h = qMin(rows, image.height() - y);
+            xcb_put_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc(depth), uint16_t(image.width()),
+                          uint16_t(h), 0, int16_t(y), 0, depth, uint32_t(stride * h), image.constScanLine(y));
+        }
+        return pixmap;
+    }
+
+    // Takes the frame off the screen in one cheap request: without a compositor the copy of what it
+    // covered (the windows below repaint it only when their programs get to it), as fast as the copy that
+    // put it up; with one, a clear to transparent. The window and the pixmaps go `lingerMs` later, when
+    // the server's work over them (freeing megabytes, exposing the windows below) can no longer delay
+    // anyone who is reading the screen just as the frame goes.
+    void unmap(Native& n, xcb_connection_t* c, int lingerMs = 0)
+    {
+        if (!n.cleared) {
+            if (n.restore) {
+                xcb_copy_area(c, n.restore, n.id, gc(n.depth), 0, 0, 0, 0, n.width, n.height);
+            } else {
+                const uint32_t transparent[] = {0};
+                xcb_change_window_attributes(c, n.id, XCB_CW_BACK_PIXEL, transparent);
+                xcb_clear_area(c, 0, n.id, 0, 0, 0, 0);
+            }
+            sync(c);
+            n.cleared = true;
+            if (lingerMs > 0) {
+                n.due = Clock::now() + std::chrono::milliseconds(lingerMs);
+                return;
+            }
+        }
+        xcb_unmap_window(c, n.id);
+        const uint32_t none[] = {XCB_BACK_PIXMAP_NONE};
+        xcb_change_window_attributes(c, n.id, XCB_CW_BACK_PIXMAP, none);
+        // Nothing of the frame stays between flashes, neither here nor in the server.
+        if (n.frame)
+            xcb_free_pixmap(c, n.frame);
+        n.frame = 0;
+        dropBelow(n, c);
+        sync(c);
+        n.mapped = false;
+        n.cleared = false;
+        n.due.reset();
+    }
+
+    // Returns once the server has carried out every request sent before.
+    void sync(xcb_connection_t* c = nullptr)
+    {
+        c = c ? c : m_c;
+        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        // Nothing here asks for events; what comes anyway (an error of a window gone meanwhile) would
+        // pile up unread.
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+            free(event);
+        }
+    }
+
+    // Takes each frame off the screen at its due time, on an absolute clock.
+    void run()
+    {
+        prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_quit) {
+            Native* next = nullptr;
+            for (auto& [id, n] : m_windows)
+                if (n->mapped && !n->busy && n->due && (!next || *n->due < *next->due))
+                    next = n.get();
+            if (!next) {
+                m_wake.wait(lock);
+            } else if (Clock::now() >= *next->due) {
+                unmap(*next, m_h, kLingerMs);
+            } else {
+                m_wake.wait_until(lock, *next->due);
+            }
+        }
+    }
+
+    static constexpr int kLingerMs = 5;
+    double m_copyNsPerPixel = 0; // the server's fastest map and copy of a frame, per pixel (GUI thread)
+    xcb_connection_t* m_c;
+    xcb_connection_t* m_h;
+    xcb_screen_t* m_screen = nullptr;
+    xcb_atom_t m_cmAtom = XCB_ATOM_NONE;
+    xcb_visualid_t m_argbVisual = 0;
+    xcb_colormap_t m_argbColormap = 0;
+    std::mutex m_gcMutex;
+    std::map<uint8_t, xcb_gcontext_t> m_gc;
+    std::map<quint32, std::unique_ptr<Native>> m_windows;
+    quint32 m_nextId = 1;
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_idle;
+    bool m_quit = false;
+    std::thread m_thread;
+};
+
+} // namespace
+
+NativeOverlay::Presenter* NativeOverlay::Presenter::instance()
 {
-    xcb_connection_t* c = connection();
-    if (!c)
-        return;
-    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    static std::unique_ptr<X11Presenter> presenter;
+    static bool tried = false;
+    if (!tried && qGuiApp && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        tried = true;
+        presenter.reset(X11Presenter::open());
+        // Ends the thread and the connection with the application, not at exit.
+        QObject::connect(qGuiApp, &QObject::destroyed, [] { presenter.reset(); });
+    }
+    return presenter.get();
 }
 
 #else
 
-Qt::WindowFlags NativeOverlay::windowFlags()
+NativeOverlay::Presenter* NativeOverlay::Presenter::instance()
 {
-    return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput |
-           Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint;
+    return nullptr;
 }
-bool NativeOverlay::compositorActive(QWindow*)
-{
-    return true;
-}
-void NativeOverlay::raise(QWindow*) {}
-void NativeOverlay::setShape(QWindow*, const QImage&, const QRect&) {}
-void NativeOverlay::clearShape(QWindow*) {}
-void NativeOverlay::beginUpdate() {}
-void NativeOverlay::endUpdate() {}
-void NativeOverlay::sync() {}
 
 #endif

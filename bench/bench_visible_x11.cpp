@@ -1,0 +1,449 @@
+// How long the built program's flashes really stay on the screen, next to a plain X11 reference
+// flasher read by the same probe in the same run; idle and under `stress-ng --cpu 2`. Also the
+// program's resident size after its flashes and its CPU time (and the X server's) with no flash due.
+// Run under Xvfb (bench/run picks the screen sizes and the compositor).
+// BENCH_FLASHES (default 12) flashes per condition; BENCH_QUICK=1 keeps only the Shortest rows;
+// BENCH_LONG=1 only the 600-character message.
+#include "BenchSupport.h"
+#include "e2e/ProgramUnderTest.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+
+namespace {
+
+constexpr uint32_t kBackdrop = 0xD0D8E0;
+constexpr uint32_t kText = 0xFF00FF; // magenta: nothing else on the screen has it
+
+qint64 nowNs()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+void sync(xcb_connection_t* c)
+{
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+xcb_screen_t* screenOf(xcb_connection_t* c, int number)
+{
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < number && it.rem; ++i)
+        xcb_screen_next(&it);
+    return it.data;
+}
+
+// Reads an upright strip in the middle of the screen every 0.15 ms with MIT-SHM, on its own connection and
+// thread: one request a sample, so the samples are close together. Every message is centred, so the strip
+// crosses its middle lines whatever their length; it is wider than any space between two words.
+class Probe {
+public:
+    struct Sample {
+        qint64 ns;
+        int text;
+        int black;
+    };
+    explicit Probe(int x, int y, int w, int h) : m_x(x), m_y(y), m_w(w), m_h(h) {}
+    ~Probe() { stop(); }
+    bool start()
+    {
+        int number = 0;
+        m_c = xcb_connect(nullptr, &number);
+        if (xcb_connection_has_error(m_c))
+            return false;
+        m_root = screenOf(m_c, number)->root;
+        m_shmid = shmget(IPC_PRIVATE, size_t(m_w) * m_h * 4, IPC_CREAT | 0600);
+        if (m_shmid < 0)
+            return false;
+        m_data = static_cast<uint32_t*>(shmat(m_shmid, nullptr, 0));
+        shmctl(m_shmid, IPC_RMID, nullptr);
+        m_seg = xcb_generate_id(m_c);
+        xcb_shm_attach(m_c, m_seg, uint32_t(m_shmid), 0);
+        sync(m_c);
+        m_thread = std::thread([this] { run(); });
+        return true;
+    }
+    void stop()
+    {
+        if (!m_thread.joinable())
+            return;
+        m_stop = true;
+        m_thread.join();
+        xcb_shm_detach(m_c, m_seg);
+        xcb_disconnect(m_c);
+        shmdt(m_data);
+    }
+    // Takes the samples so far.
+    std::vector<Sample> take()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<Sample> s;
+        s.swap(m_samples);
+        return s;
+    }
+
+private:
+    void run()
+    {
+        while (!m_stop) {
+            xcb_shm_get_image_reply_t* reply = xcb_shm_get_image_reply(
+                m_c,
+                xcb_shm_get_image(m_c, m_root, int16_t(m_x), int16_t(m_y), uint16_t(m_w), uint16_t(m_h), ~0u,
+                                  XCB_IMAGE_FORMAT_Z_PIXMAP, m_seg, 0),
+                nullptr);
+            const qint64 t = nowNs();
+            if (!reply)
+                break;
+            free(reply);
+            Sample s{t, 0, 0};
+            const int n = m_w * m_h;
+            for (int i = 0; i < n; ++i) {
+                const uint32_t p = m_data[i] & 0xFFFFFF;
+                s.text += p == kText;
+                s.black += p == 0;
+            }
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_samples.push_back(s);
+            }
+            const timespec pause{0, 150000};
+            nanosleep(&pause, nullptr);
+        }
+    }
+    int m_x, m_y, m_w, m_h;
+    xcb_connection_t* m_c = nullptr;
+    xcb_window_t m_root = 0;
+    int m_shmid = -1;
+    uint32_t* m_data = nullptr;
+    xcb_shm_seg_t m_seg = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::vector<Sample> m_samples;
+};
+
+// Spans of samples with the text on the screen: visible time in ms, and the largest black count.
+struct Spans {
+    std::vector<double> ms;
+    std::vector<qint64> starts;
+    int black = 0;
+};
+
+Spans spansOf(const std::vector<Probe::Sample>& samples)
+{
+    Spans spans;
+    qint64 start = -1;
+    for (const Probe::Sample& s : samples) {
+        spans.black = std::max(spans.black, s.black);
+        const bool seen = s.text >= 20;
+        if (seen && start < 0)
+            start = s.ns;
+        if (!seen && start >= 0) {
+            spans.ms.push_back((s.ns - start) / 1e6);
+            spans.starts.push_back(start);
+            start = -1;
+        }
+    }
+    return spans;
+}
+
+// The bar: map an override-redirect box, XSync, sleep, unmap, XSync.
+void referenceFlashes(int x, int y, int w, int h, int period, int count)
+{
+    int number = 0;
+    xcb_connection_t* c = xcb_connect(nullptr, &number);
+    xcb_screen_t* screen = screenOf(c, number);
+    const xcb_window_t box = xcb_generate_id(c);
+    const uint32_t values[] = {kText, 1};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, box, screen->root, int16_t(x), int16_t(y), uint16_t(w),
+                      uint16_t(h), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    sync(c);
+    for (int i = 0; i < count; ++i) {
+        xcb_map_window(c, box);
+        sync(c);
+        const timespec t{0, long(period) * 1000000};
+        nanosleep(&t, nullptr);
+        xcb_unmap_window(c, box);
+        sync(c);
+        const timespec gap{0, (150 + (i % 7) * 11) * 1000000L};
+        nanosleep(&gap, nullptr);
+    }
+    xcb_destroy_window(c, box);
+    xcb_disconnect(c);
+}
+
+struct Row {
+    QString name;
+    std::vector<double> ms;
+    int missed = 0;
+    int black = 0;
+};
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t i = size_t(std::ceil(p * double(v.size()))) - 1;
+    return v[std::min(i, v.size() - 1)];
+}
+
+void print(const Row& r)
+{
+    if (r.ms.empty()) {
+        std::printf("%-52s %5d   (nothing seen)\n", qPrintable(r.name), 0);
+        return;
+    }
+    std::printf("%-52s %5zu %7.2f %7.2f %7.2f %7.2f %6d %6d\n", qPrintable(r.name), r.ms.size(),
+                *std::min_element(r.ms.begin(), r.ms.end()), median(r.ms), percentile(r.ms, 0.95),
+                *std::max_element(r.ms.begin(), r.ms.end()), r.missed, r.black);
+    std::fflush(stdout);
+}
+
+QByteArray prefs(const char* timeOnScreen, int interval)
+{
+    return "#Window1Position 70,10\n#PeriodBetweenFlashes 10000\n#Darkness 255\n#MyMode Random\n"
+           "#RGBcolor 255\t0\t255\n#ThisFontSize 20\n#MyTime2Min " +
+           QByteArray::number(interval) + "\n#MyTime2Max " + QByteArray::number(interval) +
+           "\n#MyAutoMin False\n#ReverseMode False\n#MainDisplayFlag True\n#TimeOnScreen " + timeOnScreen +
+           "\n";
+}
+
+QByteArray longMessage()
+{
+    const QByteArray words = "You are doing well and every day you feel a little stronger than before. ";
+    QByteArray text;
+    while (text.size() < 600)
+        text += words;
+    return "*Bench\t1\n" + text.left(600).trimmed() + "\t1\n";
+}
+
+// CPU time of every thread of the process so far, in ns (the scheduler's own count, not clock ticks).
+qint64 cpuNs(qint64 pid)
+{
+    qint64 total = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(tasks.filePath(task) + QStringLiteral("/schedstat"));
+        if (f.open(QIODevice::ReadOnly))
+            total += f.readAll().split(' ').value(0).toLongLong();
+    }
+    return total;
+}
+
+QByteArray statusField(qint64 pid, const char* name)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(name))
+            return line.mid(qstrlen(name)).trimmed();
+    return {};
+}
+
+// The X server started by run-under-xvfb, our parent.
+qint64 xServerPid()
+{
+    const qint64 parent = getppid();
+    QFile f(QStringLiteral("/proc/%1/task/%1/children").arg(parent));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& pid : f.readAll().trimmed().split(' ')) {
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(pid)));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "Xvfb")
+            return pid.toLongLong();
+    }
+    return 0;
+}
+
+struct ProgramRun {
+    Row row;
+    QByteArray rss, peak;
+};
+
+ProgramRun runProgram(Probe& probe, const QString& name, const char* timeOnScreen, bool longText, int flashes)
+{
+    ProgramRun run;
+    run.row.name = name;
+    ProgramUnderTest program;
+    program.write(QStringLiteral("glimmerline27.txt"), prefs(timeOnScreen, 2000));
+    if (longText)
+        program.write(QStringLiteral("glimmerlinem1.txt"), longMessage());
+    probe.take();
+    program.start();
+    // First tick a second after the panel opens, the second a second later, then every two seconds.
+    const qint64 begin = nowNs();
+    Spans spans;
+    std::vector<Probe::Sample> all;
+    while ((nowNs() - begin) / 1e9 < 4.0 + 2.0 * flashes) {
+        QThread::msleep(250);
+        const auto more = probe.take();
+        all.insert(all.end(), more.begin(), more.end());
+        spans = spansOf(all);
+        if (int(spans.ms.size()) >= flashes)
+            break;
+    }
+    QThread::msleep(300); // between flashes
+    run.rss = statusField(program.pid(), "VmRSS:");
+    run.peak = statusField(program.pid(), "VmHWM:");
+    program.kill();
+    run.row.ms = spans.ms;
+    run.row.black = spans.black;
+    // A gap of about four seconds or more between two flashes means a tick was not seen.
+    for (size_t i = 2; i < spans.starts.size(); ++i)
+        run.row.missed += std::max(0, int(std::lround((spans.starts[i] - spans.starts[i - 1]) / 2e9)) - 1);
+    return run;
+}
+
+Row runReference(Probe& probe, int x, int y, int period, int flashes)
+{
+    Row row;
+    row.name = QStringLiteral("reference %1 ms").arg(period);
+    probe.take();
+    referenceFlashes(x, y, 600, 120, period, flashes);
+    QThread::msleep(50);
+    const Spans spans = spansOf(probe.take());
+    row.ms = spans.ms;
+    row.missed = flashes - int(spans.ms.size());
+    return row;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("GLIMMERLINE_BINARY"))
+        qputenv("GLIMMERLINE_BINARY", QCoreApplication::applicationDirPath().toUtf8() + "/../glimmerline");
+    const int flashes =
+        qEnvironmentVariableIsSet("BENCH_FLASHES") ? qEnvironmentVariableIntValue("BENCH_FLASHES") : 12;
+    const bool quick = qEnvironmentVariableIntValue("BENCH_QUICK") != 0;
+    const bool onlyLong = qEnvironmentVariableIntValue("BENCH_LONG") != 0;
+
+    int number = 0;
+    xcb_connection_t* c = xcb_connect(nullptr, &number);
+    if (xcb_connection_has_error(c)) {
+        std::printf("no X display\n");
+        return 0;
+    }
+    xcb_screen_t* screen = screenOf(c, number);
+    const int W = screen->width_in_pixels, H = screen->height_in_pixels;
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, 13, ("_NET_WM_CM_S" + QByteArray::number(number)).constData()), nullptr);
+    xcb_get_selection_owner_reply_t* owner =
+        atom ? xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr) : nullptr;
+    const bool composited = owner && owner->owner != XCB_NONE;
+    free(atom);
+    free(owner);
+
+    // The user's desktop: a flat colour under everything.
+    const xcb_window_t backdrop = xcb_generate_id(c);
+    const uint32_t values[] = {kBackdrop, 1};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, backdrop, screen->root, 0, 0, uint16_t(W), uint16_t(H), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(c, backdrop);
+    sync(c);
+
+    // The middle third of the screen's height, a twelfth of its width.
+    Probe probe(W / 2 - W / 24, H / 3, W / 12, H / 3);
+    if (!probe.start()) {
+        std::printf("MIT-SHM probe failed\n");
+        return 0;
+    }
+    const int refX = W / 2 - 300, refY = H / 2 - 60;
+
+    std::printf(
+        "Visible time of a flash at %dx%d, %s; MIT-SHM probe of the middle every 0.15 ms; %d flashes a row\n",
+        W, H, composited ? "xcompmgr" : "no compositor", flashes);
+    std::printf("%-52s %5s %7s %7s %7s %7s %6s %6s\n", "condition", "seen", "min", "median", "p95", "max",
+                "missed", "black");
+    struct Setting {
+        const char* name;
+        int ms;
+    };
+    const std::vector<Setting> settings =
+        quick ? std::vector<Setting>{{"Shortest", 16}}
+              : std::vector<Setting>{{"Shortest", 16}, {"Shorter", 26}, {"Normal", 36}};
+    QByteArray rss, peak;
+    for (bool loaded : {false, true}) {
+        QProcess stress;
+        if (loaded) {
+            // Its own time limit too: a benchmark stopped half-way never leaves it running.
+            stress.start(QStringLiteral("stress-ng"), {"--cpu", "2", "--quiet", "--timeout", "600"});
+            if (!stress.waitForStarted(5000)) {
+                std::printf("(stress-ng not found: no rows under load)\n");
+                break;
+            }
+            QThread::msleep(1000);
+        }
+        const char* load = loaded ? ", stress-ng --cpu 2" : "";
+        for (const Setting& s : settings) {
+            if (loaded && s.ms != 16)
+                continue;
+            print(runReference(probe, refX, refY, s.ms, flashes));
+            for (bool longText : {false, true}) {
+                if (onlyLong && !longText)
+                    continue;
+                const QString name =
+                    QStringLiteral("program %1 (%2), %3%4")
+                        .arg(QLatin1String(s.name))
+                        .arg(s.ms)
+                        .arg(longText ? QLatin1String("600 chars") : QLatin1String("default list"))
+                        .arg(QLatin1String(load));
+                const ProgramRun run = runProgram(probe, name, s.name, longText, flashes);
+                print(run.row);
+                if (!loaded && longText)
+                    rss = run.rss, peak = run.peak;
+            }
+        }
+        if (loaded) {
+            stress.terminate(); // lets it end its workers
+            if (!stress.waitForFinished(5000))
+                stress.kill();
+        }
+    }
+    probe.stop();
+    std::printf("program resident size between flashes (600 chars): %s (peak %s)\n", rss.constData(),
+                peak.constData());
+
+    // No flash due: intervals of 30 s, measured after the first two ticks, with the probe stopped.
+    {
+        ProgramUnderTest program;
+        program.write(QStringLiteral("glimmerline27.txt"), prefs("Normal", 30000));
+        program.start();
+        QThread::msleep(4000);
+        const qint64 x = xServerPid();
+        const qint64 p0 = cpuNs(program.pid()), x0 = x ? cpuNs(x) : 0;
+        const qint64 t0 = nowNs();
+        QThread::msleep(20000);
+        const double seconds = (nowNs() - t0) / 1e9;
+        const double pc = 100.0 * double(cpuNs(program.pid()) - p0) / 1e9 / seconds;
+        const double xc = x ? 100.0 * double(cpuNs(x) - x0) / 1e9 / seconds : -1;
+        std::printf("no flash due, %.0f s: program %.3f %% of a core, X server %.3f %%; resident %s\n",
+                    seconds, pc, xc, statusField(program.pid(), "VmRSS:").constData());
+        program.kill();
+    }
+    xcb_disconnect(c);
+    return 0;
+}
