@@ -172,6 +172,10 @@ public:
         }
         const QPoint offset = area.topLeft() - at;
         QImage pixels(area.size(), QImage::Format_ARGB32_Premultiplied);
+        if (pixels.isNull()) { // out of memory: no flash rather than a crash
+            release(*n, std::nullopt);
+            return;
+        }
         uchar* to = pixels.bits();
         const int stride = area.width() * 4;
         std::vector<xcb_rectangle_t> shape;
@@ -382,6 +386,8 @@ private:
     {
         dropBelow(n);
         n.below = QImage(area.size(), QImage::Format_RGB32);
+        if (n.below.isNull())
+            return false;
         n.below.fill(Qt::black);
         const int rows = qMax(1, (4 << 20) / qMax(1, area.width() * 4));
         for (int y = 0; y < area.height(); y += rows) {
