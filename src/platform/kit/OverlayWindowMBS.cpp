@@ -41,7 +41,6 @@ int OverlayWindowMBS::Create(int left, int top, int width, int height)
             delete m_surface.data();
             return -2;
         }
-        m_composited = presenter->compositorActive();
         // The first frame of a new native window is slow to show: put up one invisible pixel now, as
         // start-up's warm-up, so that the first flash is as exact as every other.
         QImage dot(1, 1, QImage::Format_ARGB32_Premultiplied);
@@ -54,7 +53,6 @@ int OverlayWindowMBS::Create(int left, int top, int width, int height)
             delete m_surface.data();
             return -2;
         }
-        m_composited = true;
     }
     m_surface->frame = m_surface->geometry();
     m_context.resize(m_surface->size(), m_surface->devicePixelRatio());
@@ -132,7 +130,6 @@ void OverlayWindowMBS::present()
                        image.bytesPerLine(), image.format());
     const QPoint origin(qRound(m_surface->x() * dpr), qRound(m_surface->y() * dpr));
     const bool timed = m_hideTimer && m_hideTimer->isActive() && m_hideTimer->mode() == Timer::Single;
-    m_composited = presenter->compositorActive();
     presenter->show(m_native, frame, origin + device.topLeft(), m_opacity,
                     timed ? m_hideTimer->period() : -1);
 }
@@ -171,6 +168,13 @@ int OverlayWindowMBS::Width() const
 int OverlayWindowMBS::Height() const
 {
     return m_surface ? m_surface->height() : 0;
+}
+
+bool OverlayWindowMBS::composited() const
+{
+    // The presenter decides at each frame; elsewhere the window system always composites.
+    NativeOverlay::Presenter* presenter = m_native ? NativeOverlay::Presenter::instance() : nullptr;
+    return presenter ? presenter->compositorActive() : true;
 }
 
 bool OverlayWindowMBS::isCreated() const

@@ -43,7 +43,7 @@ public:
     // Whether a frame of this window is on the screen now.
     bool isMapped() const;
     // Whether the window relies on a compositor for its transparency.
-    bool composited() const { return m_composited; }
+    bool composited() const;
     QWindow* window() const;
 
 private:
@@ -57,5 +57,4 @@ private:
     double m_opacity = 1.0;
     bool m_shown = false;
     bool m_mapped = false;
-    bool m_composited = true;
 };
