@@ -137,9 +137,8 @@ void E2eWayland::panelFlashAndClickThrough()
     clock.restart();
     while (!reached() && clock.elapsed() < 3000)
         QTest::qWait(100);
-    // weston hands every click to a mapped X window, however empty its input region: this holds once
-    // the overlay is unmapped between flashes.
-    QEXPECT_FAIL("", "the overlay stays mapped between flashes", Continue);
+    // weston hands every click to an X window under the pointer, however empty its input region: between
+    // flashes the overlay is out of the way.
     QVERIFY2(reached(), "the click between flashes did not reach the Wayland window");
 }
 

@@ -13,8 +13,9 @@ namespace NativeOverlay {
 Qt::WindowFlags windowFlags();
 
 // Shows overlay frames on its own connection to the window system, independent of the program's event
-// loop: each frame in a window of its own size, mapped only while it is up. Null where the platform
-// has none; Qt's window then shows the frames.
+// loop: each frame in a window of its own size, mapped only while it is up (in a Wayland session,
+// parked as one transparent pixel between flashes). Null where the platform has none; Qt's window then
+// shows the frames.
 class Presenter {
 public:
     virtual ~Presenter() = default;

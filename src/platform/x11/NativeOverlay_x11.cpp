@@ -83,11 +83,11 @@ public:
     static X11Presenter* open()
     {
         // A Wayland compositor shows a newly mapped X window only after some exchanges with Xwayland, too
-        // late for a flash and at times not at all: in a Wayland session Qt's window, mapped once, shows
-        // the frames.
-        if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-            qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland"))
-            return nullptr;
+        // late for a flash, and some (weston) hand it every click over it whatever its input shape says:
+        // there each overlay's window stays mapped, parked as one transparent pixel in a corner of the
+        // screen between flashes, and moved into place for each.
+        const bool parked = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+                            qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
 #ifdef __GLIBC__
         // Frames of megabytes come and go at every flash: always straight from the system and back, never
         // kept in the heap, where glibc would otherwise move them and keep their pages resident.
@@ -103,7 +103,7 @@ public:
             xcb_disconnect(h);
             return nullptr;
         }
-        return new X11Presenter(c, h, number);
+        return new X11Presenter(c, h, number, parked);
     }
 
     ~X11Presenter() override
@@ -124,7 +124,14 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         const quint32 id = m_nextId++;
-        m_windows[id] = std::make_unique<Native>();
+        auto n = std::make_unique<Native>();
+        // Made now, so that the compositor knows it well before the first flash.
+        if (m_parked) {
+            if (!makeWindow(*n, 32))
+                return 0;
+            xcb_flush(m_c);
+        }
+        m_windows[id] = std::move(n);
         return id;
     }
 
@@ -142,6 +149,8 @@ public:
 
     bool compositorActive() override
     {
+        if (m_parked)
+            return true;
         xcb_get_selection_owner_reply_t* owner =
             xcb_get_selection_owner_reply(m_c, xcb_get_selection_owner(m_c, m_cmAtom), nullptr);
         const bool active = owner && owner->owner != XCB_NONE;
@@ -250,7 +259,10 @@ public:
         // Everything ready first, so that the server takes the frame up the moment it reads the map.
         sync();
         const Clock::time_point sent = Clock::now();
-        xcb_map_window(m_c, n->id);
+        if (m_parked)
+            xcb_clear_area(m_c, 0, n->id, 0, 0, 0, 0); // mapped all along: paint the new background
+        else
+            xcb_map_window(m_c, n->id);
         if (!composited)
             xcb_copy_area(m_c, pixmap, n->id, gc(depth), 0, 0, 0, 0, n->width, n->height);
         // Freeing megabytes takes the server milliseconds: the pixmap goes with the window.
@@ -310,7 +322,8 @@ private:
         std::optional<Clock::time_point> due;
     };
 
-    X11Presenter(xcb_connection_t* c, xcb_connection_t* h, int number) : m_c(c), m_h(h)
+    X11Presenter(xcb_connection_t* c, xcb_connection_t* h, int number, bool parked)
+        : m_c(c), m_h(h), m_parked(parked)
     {
         xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
         for (int i = 0; i < number && it.rem; ++i)
@@ -440,16 +453,39 @@ private:
         drop(n);
         n.id = xcb_generate_id(m_c);
         n.depth = depth;
-        const uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 0, 1,
+        // A parked window shows its pixel: a transparent one.
+        const uint32_t values[] = {m_parked ? 0u : uint32_t(XCB_BACK_PIXMAP_NONE), 0, 1,
                                    argb ? m_argbColormap : m_screen->default_colormap};
-        xcb_create_window(
-            m_c, depth, n.id, m_screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-            argb ? m_argbVisual : m_screen->root_visual,
-            XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_COLORMAP, values);
+        const QPoint at = m_parked ? parking() : QPoint(0, 0);
+        xcb_create_window(m_c, depth, n.id, m_screen->root, int16_t(at.x()), int16_t(at.y()), 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, argb ? m_argbVisual : m_screen->root_visual,
+                          uint32_t(m_parked ? XCB_CW_BACK_PIXEL : XCB_CW_BACK_PIXMAP) | XCB_CW_BORDER_PIXEL |
+                              XCB_CW_OVERRIDE_REDIRECT | XCB_CW_COLORMAP,
+                          values);
         // Every click goes through to the windows below.
         xcb_shape_rectangles(m_c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, n.id, 0,
                              0, 0, nullptr);
+        if (m_parked)
+            xcb_map_window(m_c, n.id);
         return true;
+    }
+
+    // Where a parked window waits between flashes: the screen's last pixel, the one least in the way of a
+    // click (a compositor that keeps no surface for a window wholly off the screen never shows it again).
+    QPoint parking() const
+    {
+        return QPoint(m_screen->width_in_pixels - 1, m_screen->height_in_pixels - 1);
+    }
+
+    // Moves a cleared window back to its parking place.
+    void park(Native& n, xcb_connection_t* c)
+    {
+        const QPoint at = parking();
+        const uint32_t geometry[] = {uint32_t(at.x()), uint32_t(at.y()), 1, 1};
+        xcb_configure_window(c, n.id,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                 XCB_CONFIG_WINDOW_HEIGHT,
+                             geometry);
     }
 
     // A graphics context for drawables of `depth`.
@@ -506,9 +542,13 @@ private:
                 return;
             }
         }
-        xcb_unmap_window(c, n.id);
-        const uint32_t none[] = {XCB_BACK_PIXMAP_NONE};
-        xcb_change_window_attributes(c, n.id, XCB_CW_BACK_PIXMAP, none);
+        if (m_parked) {
+            park(n, c); // its background is already the transparent pixel
+        } else {
+            xcb_unmap_window(c, n.id);
+            const uint32_t none[] = {XCB_BACK_PIXMAP_NONE};
+            xcb_change_window_attributes(c, n.id, XCB_CW_BACK_PIXMAP, none);
+        }
         // Nothing of the frame stays between flashes, neither here nor in the server.
         if (n.frame)
             xcb_free_pixmap(c, n.frame);
@@ -556,6 +596,7 @@ private:
     double m_copyNsPerPixel = 0; // the server's fastest map and copy of a frame, per pixel (GUI thread)
     xcb_connection_t* m_c;
     xcb_connection_t* m_h;
+    const bool m_parked; // windows stay mapped, parked between flashes (see open())
     xcb_screen_t* m_screen = nullptr;
     xcb_atom_t m_cmAtom = XCB_ATOM_NONE;
     xcb_visualid_t m_argbVisual = 0;
