@@ -24,10 +24,229 @@ Qt::WindowFlags NativeOverlay::windowFlags()
 #include <vector>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
+#ifdef GLIMMERLINE_HAVE_XCB_DAMAGE
+#include <xcb/damage.h>
+#endif
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+#ifdef GLIMMERLINE_HAVE_XCB_DAMAGE
+// Tells when a compositor has put a change on the screen: it paints the root window, and the server
+// reports each paint there. It watches only while a frame is up or just gone, on a connection and a
+// thread of its own, and learns how long the compositor takes to show a frame's clearing.
+class PaintWatch {
+public:
+    static std::unique_ptr<PaintWatch> open(xcb_window_t root)
+    {
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        const xcb_query_extension_reply_t* ext =
+            xcb_connection_has_error(c) ? nullptr : xcb_get_extension_data(c, &xcb_damage_id);
+        xcb_damage_query_version_reply_t* version =
+            ext && ext->present
+                ? xcb_damage_query_version_reply(c, xcb_damage_query_version(c, 1, 1), nullptr)
+                : nullptr;
+        if (!version) {
+            xcb_disconnect(c);
+            return nullptr;
+        }
+        free(version);
+        return std::unique_ptr<PaintWatch>(new PaintWatch(c, root, ext->first_event + XCB_DAMAGE_NOTIFY));
+    }
+
+    ~PaintWatch()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_quit = true;
+        }
+        // An event to itself ends the thread's wait.
+        xcb_client_message_event_t wake = {};
+        wake.response_type = XCB_CLIENT_MESSAGE;
+        wake.format = 32;
+        wake.window = m_wake;
+        xcb_send_event(m_c, 0, m_wake, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&wake));
+        xcb_flush(m_c);
+        m_thread.join();
+        xcb_disconnect(m_c);
+    }
+
+    // Reports when `window` is mapped: the paints that come after it may show it.
+    void follow(xcb_window_t window)
+    {
+        const uint32_t mask[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+        xcb_change_window_attributes(m_c, window, XCB_CW_EVENT_MASK, mask);
+        xcb_flush(m_c);
+    }
+
+    // Watches from now on, for `window`'s next map, until the clearing that follows has been seen; returns
+    // once the server does.
+    void begin(xcb_window_t window)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            expire(Clock::now());
+            m_maps.erase(window);
+            if (m_users++ == 0) {
+                m_damage = xcb_generate_id(m_c);
+                xcb_damage_create(m_c, m_damage, m_root, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+            }
+        }
+        free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+    }
+
+    // Ends a watch begun for a frame that never showed.
+    void end()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        release();
+    }
+
+    // The moment of the first paint over `area` after `window` was mapped; waits for it until `deadline`.
+    // Paints before the map (the compositor answering the window's moves while unmapped) show nothing.
+    std::optional<Clock::time_point> paintOver(xcb_window_t window, const QRect& area,
+                                               Clock::time_point deadline)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        auto find = [&]() -> std::optional<Clock::time_point> {
+            const auto map = m_maps.find(window);
+            if (map != m_maps.end())
+                for (const Paint& p : m_paints)
+                    if (p.number >= map->second && p.area.intersects(area))
+                        return p.at;
+            return std::nullopt;
+        };
+        while (true) {
+            if (std::optional<Clock::time_point> at = find())
+                return at;
+            if (m_changed.wait_until(lock, deadline) == std::cv_status::timeout)
+                return find();
+        }
+    }
+
+    // A frame over `area` was cleared at `at`: its paint, once seen, ends the watch and teaches how long
+    // a clearing takes.
+    void cleared(const QRect& area, Clock::time_point at)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_clears.push_back({at, area});
+    }
+
+    // How long the compositor takes to show the clearing of a frame of `size`: the median of the recent
+    // clearings, each scaled to as many pixels (its work grows with them), within a factor of two.
+    Clock::duration clearingTime(const QSize& size)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const double pixels = double(size.width()) * size.height();
+        std::vector<Clock::duration> scaled;
+        for (const Sample& s : m_samples)
+            scaled.push_back(
+                std::chrono::duration_cast<Clock::duration>(s.time * qBound(0.5, pixels / s.pixels, 2.0)));
+        if (scaled.empty())
+            return Clock::duration::zero();
+        std::nth_element(scaled.begin(), scaled.begin() + scaled.size() / 2, scaled.end());
+        return scaled[scaled.size() / 2];
+    }
+
+private:
+    struct Paint {
+        Clock::time_point at;
+        QRect area;
+        quint64 number;
+    };
+    struct Sample {
+        double pixels;
+        Clock::duration time;
+    };
+
+    PaintWatch(xcb_connection_t* c, xcb_window_t root, uint8_t event) : m_c(c), m_root(root), m_event(event)
+    {
+        m_wake = xcb_generate_id(c);
+        xcb_create_window(c, 0, m_wake, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_flush(c);
+        m_thread = std::thread([this] { run(); });
+    }
+
+    void run()
+    {
+        while (xcb_generic_event_t* event = xcb_wait_for_event(m_c)) {
+            const Clock::time_point now = Clock::now();
+            std::lock_guard<std::mutex> lock(m_mutex);
+            // Events come in the order the server made them: a paint after the map came after it.
+            if ((event->response_type & 0x7F) == XCB_MAP_NOTIFY) {
+                m_maps[reinterpret_cast<const xcb_map_notify_event_t*>(event)->window] = m_painted;
+                m_changed.notify_all();
+            } else if ((event->response_type & 0x7F) == m_event && m_users > 0) {
+                const auto* d = reinterpret_cast<const xcb_damage_notify_event_t*>(event);
+                const QRect area(d->area.x, d->area.y, d->area.width, d->area.height);
+                m_paints.push_back({now, area, m_painted++});
+                if (m_paints.size() > 512)
+                    m_paints.erase(m_paints.begin(), m_paints.begin() + 256);
+                for (auto it = m_clears.begin(); it != m_clears.end();) {
+                    if (now >= it->at && it->area.intersects(area)) {
+                        m_samples.push_back({double(it->area.width()) * it->area.height(), now - it->at});
+                        if (m_samples.size() > 16)
+                            m_samples.erase(m_samples.begin());
+                        it = m_clears.erase(it);
+                        release();
+                    } else {
+                        ++it;
+                    }
+                }
+                expire(now);
+                m_changed.notify_all();
+            }
+            free(event);
+            if (m_quit)
+                return;
+        }
+    }
+
+    // Clearings not seen within a while (the compositor painted elsewhere) end their watch.
+    void expire(Clock::time_point now)
+    {
+        for (auto it = m_clears.begin(); it != m_clears.end();) {
+            if (now - it->at > std::chrono::milliseconds(250)) {
+                it = m_clears.erase(it);
+                release();
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    void release()
+    {
+        if (m_users > 0 && --m_users == 0) {
+            xcb_damage_destroy(m_c, m_damage);
+            xcb_flush(m_c);
+            m_paints.clear();
+        }
+    }
+
+    xcb_connection_t* m_c;
+    xcb_window_t m_root;
+    uint8_t m_event;
+    xcb_window_t m_wake = 0;
+    xcb_damage_damage_t m_damage = 0;
+    int m_users = 0;
+    std::vector<Paint> m_paints;
+    quint64 m_painted = 0;                  // paints seen so far
+    std::map<xcb_window_t, quint64> m_maps; // each window's last map: the number of paints before it
+    struct Clear {
+        Clock::time_point at;
+        QRect area;
+    };
+    std::vector<Clear> m_clears;
+    std::vector<Sample> m_samples;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_quit = false;
+    std::thread m_thread;
+};
+#endif
 
 // The cells of `cell` pixels that the text touches, as rectangles; a band of cells equal to the one above
 // extends its rectangles. The server's work at each map and unmap grows with the number of rectangles:
@@ -174,6 +393,11 @@ public:
             return;
         }
         const bool composited = compositorActive();
+#ifdef GLIMMERLINE_HAVE_XCB_DAMAGE
+        // With a compositor the frame shows when it has painted it; a compositor not seen painting three
+        // times running paints elsewhere than on the root window, and is no longer watched.
+        const bool watch = composited && m_watch && m_watchMisses < 3 && hideAfterMs >= 0;
+#endif
         const uint8_t depth = composited ? 32 : m_screen->root_depth;
         if ((!n->id || n->depth != depth) && !makeWindow(*n, depth)) {
             release(*n, std::nullopt);
@@ -257,6 +481,10 @@ public:
                                      uint32_t(std::min(chunk, shape.size() - i)), shape.data() + i);
         }
         // Everything ready first, so that the server takes the frame up the moment it reads the map.
+#ifdef GLIMMERLINE_HAVE_XCB_DAMAGE
+        if (watch)
+            m_watch->begin(n->id);
+#endif
         sync();
         const Clock::time_point sent = Clock::now();
         if (m_parked)
@@ -282,6 +510,23 @@ public:
         Clock::time_point start = shown;
         if (!composited)
             start = std::max(sent, shown - std::chrono::nanoseconds(qint64(m_copyNsPerPixel * count)));
+#ifdef GLIMMERLINE_HAVE_XCB_DAMAGE
+        // A compositor shows the frame when it paints it, and its clearing as late again as it takes to
+        // paint that: the hide goes so much before the period after the paint, but never more than half
+        // the period, so that a clearing slower than usual cannot make a flash too short to be seen.
+        if (watch) {
+            if (std::optional<Clock::time_point> seen =
+                    m_watch->paintOver(n->id, area, shown + std::chrono::milliseconds(100))) {
+                start = *seen - std::min<Clock::duration>(m_watch->clearingTime(area.size()),
+                                                          std::chrono::milliseconds(hideAfterMs) / 2);
+                n->watched = area;
+                m_watchMisses = 0;
+            } else {
+                m_watch->end();
+                ++m_watchMisses;
+            }
+        }
+#endif
         std::optional<Clock::time_point> due;
         if (hideAfterMs >= 0)
             due = start + std::chrono::milliseconds(hideAfterMs);
@@ -319,6 +564,7 @@ private:
         std::atomic<bool> mapped{false}; // also read by mapped() while a show or the hide thread works
         bool cleared = false;            // the frame is off the screen, the window not yet unmapped
         bool busy = false;               // a show is putting a frame up
+        std::optional<QRect> watched;    // the frame's area, while the compositor's paints are watched
         std::optional<Clock::time_point> due;
     };
 
@@ -348,6 +594,10 @@ private:
             m_argbColormap = xcb_generate_id(c);
             xcb_create_colormap(c, XCB_COLORMAP_ALLOC_NONE, m_argbColormap, m_screen->root, m_argbVisual);
         }
+#ifdef GLIMMERLINE_HAVE_XCB_DAMAGE
+        if (!m_parked)
+            m_watch = PaintWatch::open(m_screen->root);
+#endif
         m_thread = std::thread([this] { run(); });
     }
 
@@ -435,6 +685,11 @@ private:
     // Drops everything of the window on the server.
     void drop(Native& n)
     {
+#ifdef GLIMMERLINE_HAVE_XCB_DAMAGE
+        if (n.watched)
+            m_watch->end();
+        n.watched.reset();
+#endif
         dropBelow(n);
         if (n.frame)
             xcb_free_pixmap(m_c, n.frame);
@@ -467,6 +722,12 @@ private:
                              0, 0, nullptr);
         if (m_parked)
             xcb_map_window(m_c, n.id);
+#ifdef GLIMMERLINE_HAVE_XCB_DAMAGE
+        if (m_watch) {
+            sync(); // the window exists for the watch's connection too
+            m_watch->follow(n.id);
+        }
+#endif
         return true;
     }
 
@@ -528,9 +789,18 @@ private:
     void unmap(Native& n, xcb_connection_t* c, int lingerMs = 0)
     {
         if (!n.cleared) {
+            Clock::duration linger = std::chrono::milliseconds(lingerMs);
             if (n.restore) {
                 xcb_copy_area(c, n.restore, n.id, gc(n.depth), 0, 0, 0, 0, n.width, n.height);
             } else {
+#ifdef GLIMMERLINE_HAVE_XCB_DAMAGE
+                // The compositor is still to paint the clearing: the window goes only after that.
+                if (n.watched) {
+                    m_watch->cleared(*n.watched, Clock::now());
+                    linger += m_watch->clearingTime(n.watched->size());
+                    n.watched.reset();
+                }
+#endif
                 const uint32_t transparent[] = {0};
                 xcb_change_window_attributes(c, n.id, XCB_CW_BACK_PIXEL, transparent);
                 xcb_clear_area(c, 0, n.id, 0, 0, 0, 0);
@@ -538,7 +808,7 @@ private:
             sync(c);
             n.cleared = true;
             if (lingerMs > 0) {
-                n.due = Clock::now() + std::chrono::milliseconds(lingerMs);
+                n.due = Clock::now() + linger;
                 return;
             }
         }
@@ -608,6 +878,10 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake, m_idle;
     bool m_quit = false;
+#ifdef GLIMMERLINE_HAVE_XCB_DAMAGE
+    std::unique_ptr<PaintWatch> m_watch;
+    int m_watchMisses = 0; // frames in a row whose paint was not seen (GUI thread)
+#endif
     std::thread m_thread;
 };
 
