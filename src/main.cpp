@@ -2,10 +2,12 @@
 #include "app/AppIcon.h"
 #include "app/CommandLine.h"
 #include "platform/desktop/DisplayChoice.h"
+#include "platform/desktop/PortalShortcuts.h"
 #include "platform/desktop/Signals.h"
 #include "platform/desktop/SingleInstance.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <cstdio>
 #include <memory>
 
@@ -57,6 +59,10 @@ int main(int argc, char** argv)
 
     App app;
     QObject::connect(&instance, &SingleInstance::commandReceived, &app, &App::handleCommand);
+    // Under Wayland the four keys reach us only while our window has the focus; the desktop's own
+    // global shortcuts reach us always.
+    if (PortalShortcuts::inWaylandSession() && QDBusConnection::sessionBus().isConnected())
+        app.offerPortalShortcuts(QDBusConnection::sessionBus());
     Signals::routeToQuit(&app, [&app] { app.requestQuit(); });
     app.Event_Open();
     return QApplication::exec();

@@ -8,6 +8,7 @@
 #include "messages/Maintenance.h"
 #include "platform/desktop/Autostart.h"
 #include "platform/desktop/Desktop.h"
+#include "platform/desktop/PortalShortcuts.h"
 #include "prefs/prefModule.h"
 
 #include <QApplication>
@@ -205,6 +206,22 @@ bool App::handleCommand(const QString& command)
     return true;
 }
 
+PortalShortcuts* App::offerPortalShortcuts(const QDBusConnection& bus)
+{
+    if (m_shuttingDown)
+        return nullptr;
+    delete m_portal.data();
+    // The four keys the control panel samples (Ctrl, Alt, Super, Shift); the trigger syntax wants a
+    // key after the modifiers, so Shift, tested last, is that key.
+    const PortalShortcuts::Shortcut pause{QStringLiteral("toggle-pause"),
+                                          QStringLiteral("Pause or Resume Flashing"),
+                                          QStringLiteral("CTRL+ALT+LOGO+Shift_L")};
+    m_portal = new PortalShortcuts(bus, {pause}, this);
+    connect(m_portal, &PortalShortcuts::activated, this, &App::handleCommand);
+    m_portal->start();
+    return m_portal;
+}
+
 void App::requestQuit()
 {
     if (m_starting) {
@@ -222,6 +239,7 @@ void App::shutdown()
     if (m_shuttingDown)
         return;
     m_shuttingDown = true;
+    delete m_portal.data(); // closes its session while the event loop still runs
     Maintenance::instance()->close();
     prefModule::savePrefs();
     quit();

@@ -3,8 +3,12 @@
 #include "app/MenuCommand.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
+
+class PortalShortcuts;
+class QDBusConnection;
 
 // The application object: start-up in its fixed order, the application-wide menu handlers, and the
 // one way the program ends.
@@ -31,6 +35,9 @@ public:
     // A command from another start of the program: "activate" brings the control panel to the front;
     // "toggle-pause", "pause" and "resume" act as the pause keys do. Returns whether it was known.
     bool handleCommand(const QString& command);
+    // Offers "toggle-pause" as a global shortcut of the desktop portal on `bus`, where it has the
+    // interface; a press runs the command as a second start would. Ends with the shutdown.
+    PortalShortcuts* offerPortalShortcuts(const QDBusConnection& bus);
 
     // Closes the control panel, which runs the shutdown sequence (signals, session end, quit). Asked
     // during the start-up (a message box there runs its own event loop), it runs once start-up ends.
@@ -48,4 +55,5 @@ private:
     bool m_quitRequested = false;
     bool m_started = false;
     QStringList m_early; // commands that came while start-up ran
+    QPointer<PortalShortcuts> m_portal;
 };

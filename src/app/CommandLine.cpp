@@ -34,7 +34,9 @@ CommandLine::CommandLine()
         "On a Wayland desktop (GNOME, KDE Plasma and most others today) the pause keys reach\n"
         "Glimmerline only while one of its own windows has the keyboard focus: the desktop keeps the\n"
         "keys of other windows to itself. Bind the command \"glimmerline --toggle-pause\" to a keyboard\n"
-        "shortcut in the desktop's keyboard settings to pause from anywhere."));
+        "shortcut in the desktop's keyboard settings to pause from anywhere. KDE Plasma 5.27 and later\n"
+        "also get the global shortcut \"Pause or Resume Flashing\" from Glimmerline itself; the first\n"
+        "time, Plasma may ask you to confirm it or to choose its keys."));
     // "-session" as a session manager writes it.
     m_parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     m_parser.addOptions({m_help, m_version, m_togglePause, m_pause, m_resume, m_session});
