@@ -1,6 +1,7 @@
 #include "platform/desktop/NativeOverlay.h"
 
 #include <QGuiApplication>
+#include <QRegion>
 
 Qt::WindowFlags NativeOverlay::windowFlags()
 {
@@ -103,42 +104,52 @@ public:
         release();
     }
 
-    // The moment of the first paint over `area` after `window` was mapped; waits for it until `deadline`.
+    // The moment the compositor had painted all of `area` after `window` was mapped (it may take more than
+    // one paint); waits for it until `deadline`, then gives the last paint over a part of it, if any.
     // Paints before the map (the compositor answering the window's moves while unmapped) show nothing.
     std::optional<Clock::time_point> paintOver(xcb_window_t window, const QRect& area,
                                                Clock::time_point deadline)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
+        std::optional<Clock::time_point> last;
         auto find = [&]() -> std::optional<Clock::time_point> {
             const auto map = m_maps.find(window);
-            if (map != m_maps.end())
-                for (const Paint& p : m_paints)
-                    if (p.number >= map->second && p.area.intersects(area))
-                        return p.at;
+            if (map == m_maps.end())
+                return std::nullopt;
+            QRegion left(area);
+            for (const Paint& p : m_paints) {
+                if (p.number < map->second || !p.area.intersects(area))
+                    continue;
+                last = p.at;
+                left -= p.area;
+                if (left.isEmpty())
+                    return p.at;
+            }
             return std::nullopt;
         };
         while (true) {
             if (std::optional<Clock::time_point> at = find())
                 return at;
-            if (m_changed.wait_until(lock, deadline) == std::cv_status::timeout)
-                return find();
+            if (m_changed.wait_until(lock, deadline) == std::cv_status::timeout) {
+                const std::optional<Clock::time_point> at = find();
+                return at ? at : last;
+            }
         }
     }
 
-    // A frame over `area` was cleared at `at`: its paint, once seen, ends the watch and teaches how long
-    // a clearing takes.
-    void cleared(const QRect& area, Clock::time_point at)
+    // The `cells` (`pixels` in all) of a frame were cleared at `at`: once the compositor has painted them
+    // all, the watch ends, and the time it took teaches how long a clearing takes.
+    void cleared(const QRegion& cells, double pixels, Clock::time_point at)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_clears.push_back({at, area});
+        m_clears.push_back({at, cells, pixels});
     }
 
-    // How long the compositor takes to show the clearing of a frame of `size`: the median of the recent
+    // How long the compositor takes to show the clearing of so many pixels: the median of the recent
     // clearings, each scaled to as many pixels (its work grows with them), within a factor of two.
-    Clock::duration clearingTime(const QSize& size)
+    Clock::duration clearingTime(double pixels)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        const double pixels = double(size.width()) * size.height();
         std::vector<Clock::duration> scaled;
         for (const Sample& s : m_samples)
             scaled.push_back(
@@ -185,8 +196,10 @@ private:
                 if (m_paints.size() > 512)
                     m_paints.erase(m_paints.begin(), m_paints.begin() + 256);
                 for (auto it = m_clears.begin(); it != m_clears.end();) {
-                    if (now >= it->at && it->area.intersects(area)) {
-                        m_samples.push_back({double(it->area.width()) * it->area.height(), now - it->at});
+                    if (now >= it->at)
+                        it->left -= area;
+                    if (it->left.isEmpty()) {
+                        m_samples.push_back({it->pixels, now - it->at});
                         if (m_samples.size() > 16)
                             m_samples.erase(m_samples.begin());
                         it = m_clears.erase(it);
@@ -237,7 +250,8 @@ private:
     std::map<xcb_window_t, quint64> m_maps; // each window's last map: the number of paints before it
     struct Clear {
         Clock::time_point at;
-        QRect area;
+        QRegion left; // what the compositor has yet to paint
+        double pixels;
     };
     std::vector<Clear> m_clears;
     std::vector<Sample> m_samples;
@@ -421,6 +435,14 @@ public:
                 for (int x = 0; x < area.width(); ++x)
                     line[x] = scale(from[x], k);
             }
+            n->cells = shapeOf(to, area.size(), 32);
+            n->cellPixels = 0;
+            for (const xcb_rectangle_t& r : n->cells)
+                n->cellPixels += double(r.width) * r.height;
+            if (n->cells.empty()) {
+                release(*n, std::nullopt);
+                return;
+            }
         } else {
             // No compositor blends for us: blend the text over what is on the screen now, and let only
             // the cells the text touches show; around the text they show what was there.
@@ -517,7 +539,7 @@ public:
         if (watch) {
             if (std::optional<Clock::time_point> seen =
                     m_watch->paintOver(n->id, area, shown + std::chrono::milliseconds(100))) {
-                start = *seen - std::min<Clock::duration>(m_watch->clearingTime(area.size()),
+                start = *seen - std::min<Clock::duration>(m_watch->clearingTime(n->cellPixels),
                                                           std::chrono::milliseconds(hideAfterMs) / 2);
                 n->watched = area;
                 m_watchMisses = 0;
@@ -561,10 +583,12 @@ private:
         QImage below;
         xcb_pixmap_t restore = 0;
         xcb_pixmap_t frame = 0;
-        std::atomic<bool> mapped{false}; // also read by mapped() while a show or the hide thread works
-        bool cleared = false;            // the frame is off the screen, the window not yet unmapped
-        bool busy = false;               // a show is putting a frame up
-        std::optional<QRect> watched;    // the frame's area, while the compositor's paints are watched
+        std::atomic<bool> mapped{false};    // also read by mapped() while a show or the hide thread works
+        bool cleared = false;               // the frame is off the screen, the window not yet unmapped
+        bool busy = false;                  // a show is putting a frame up
+        std::optional<QRect> watched;       // the frame's area, while the compositor's paints are watched
+        std::vector<xcb_rectangle_t> cells; // what the text touches, with a compositor
+        double cellPixels = 0;
         std::optional<Clock::time_point> due;
     };
 
@@ -796,14 +820,22 @@ private:
 #ifdef GLIMMERLINE_HAVE_XCB_DAMAGE
                 // The compositor is still to paint the clearing: the window goes only after that.
                 if (n.watched) {
-                    m_watch->cleared(*n.watched, Clock::now());
-                    linger += m_watch->clearingTime(n.watched->size());
+                    QRegion cells;
+                    for (const xcb_rectangle_t& r : n.cells)
+                        cells += QRect(n.watched->x() + r.x, n.watched->y() + r.y, r.width, r.height);
+                    m_watch->cleared(cells, n.cellPixels, Clock::now());
+                    linger += m_watch->clearingTime(n.cellPixels);
                     n.watched.reset();
                 }
 #endif
+                // Only the cells the text touches: the compositor then repaints only them, sooner.
                 const uint32_t transparent[] = {0};
                 xcb_change_window_attributes(c, n.id, XCB_CW_BACK_PIXEL, transparent);
-                xcb_clear_area(c, 0, n.id, 0, 0, 0, 0);
+                constexpr size_t chunk = 16000;
+                for (size_t i = 0; i < n.cells.size(); i += chunk)
+                    xcb_poly_fill_rectangle(c, n.id, gc(n.depth),
+                                            uint32_t(std::min(chunk, n.cells.size() - i)),
+                                            n.cells.data() + i);
             }
             sync(c);
             n.cleared = true;
