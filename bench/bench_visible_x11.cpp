@@ -23,6 +23,7 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include <xcb/damage.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
@@ -79,6 +80,7 @@ public:
         xcb_shm_attach(m_c, m_seg, uint32_t(m_shmid), 0);
         sync(m_c);
         m_thread = std::thread([this] { run(); });
+        watchDamage(number);
         return true;
     }
     void stop()
@@ -90,6 +92,31 @@ public:
         xcb_shm_detach(m_c, m_seg);
         xcb_disconnect(m_c);
         shmdt(m_data);
+        if (m_damageThread.joinable()) {
+            // Something painted on the screen ends the wait for the next report.
+            xcb_damage_destroy(m_d, m_damage);
+            xcb_flush(m_d);
+            const xcb_window_t poke = xcb_generate_id(m_d);
+            xcb_create_window(m_d, XCB_COPY_FROM_PARENT, poke, m_root, 0, 0, 1, 1, 0,
+                              XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+            xcb_client_message_event_t wake = {};
+            wake.response_type = XCB_CLIENT_MESSAGE;
+            wake.format = 32;
+            wake.window = poke;
+            xcb_send_event(m_d, 0, poke, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&wake));
+            xcb_flush(m_d);
+            m_damageThread.join();
+            xcb_disconnect(m_d);
+        }
+    }
+    // Takes the moments the server reported drawing over the strip since the last call (empty without
+    // the Damage extension).
+    std::vector<qint64> takePaints()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<qint64> p;
+        p.swap(m_paints);
+        return p;
     }
     // Takes the samples so far.
     std::vector<Sample> take()
@@ -101,6 +128,41 @@ public:
     }
 
 private:
+    // The X server's own record of what changed on the screen, and when: with it a flash's time on the
+    // screen is read without the probe's own delays (a sample waits behind a large copy or frame).
+    void watchDamage(int number)
+    {
+        m_d = xcb_connect(nullptr, &number);
+        const xcb_query_extension_reply_t* ext =
+            xcb_connection_has_error(m_d) ? nullptr : xcb_get_extension_data(m_d, &xcb_damage_id);
+        if (!ext || !ext->present) {
+            xcb_disconnect(m_d);
+            return;
+        }
+        free(xcb_damage_query_version_reply(m_d, xcb_damage_query_version(m_d, 1, 1), nullptr));
+        m_damage = xcb_generate_id(m_d);
+        xcb_damage_create(m_d, m_damage, m_root, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+        sync(m_d);
+        const uint8_t notify = ext->first_event + XCB_DAMAGE_NOTIFY;
+        m_damageThread = std::thread([this, notify] {
+            while (xcb_generic_event_t* event = xcb_wait_for_event(m_d)) {
+                const qint64 t = nowNs();
+                const uint8_t type = event->response_type & 0x7F;
+                if (type == notify) {
+                    const auto* d = reinterpret_cast<const xcb_damage_notify_event_t*>(event);
+                    if (d->area.x < m_x + m_w && d->area.x + d->area.width > m_x && d->area.y < m_y + m_h &&
+                        d->area.y + d->area.height > m_y) {
+                        std::lock_guard<std::mutex> lock(m_mutex);
+                        m_paints.push_back(t);
+                    }
+                }
+                free(event);
+                if (type == XCB_CLIENT_MESSAGE)
+                    return;
+            }
+        });
+    }
+
     void run()
     {
         while (!m_stop) {
@@ -138,14 +200,38 @@ private:
     std::thread m_thread;
     std::mutex m_mutex;
     std::vector<Sample> m_samples;
+    xcb_connection_t* m_d = nullptr;
+    xcb_damage_damage_t m_damage = 0;
+    std::thread m_damageThread;
+    std::vector<qint64> m_paints;
 };
 
 // Spans of samples with the text on the screen: visible time in ms, and the largest black count.
 struct Spans {
     std::vector<double> ms;
-    std::vector<qint64> starts;
+    std::vector<qint64> starts, ends;
     int black = 0;
 };
+
+// The same spans as the server recorded them: from its last drawing over the strip before the probe saw
+// the text to its last before the probe saw it gone (a span without both is left out).
+std::vector<double> serverSpans(const Spans& spans, const std::vector<qint64>& paints)
+{
+    auto lastBefore = [&](qint64 t) -> qint64 {
+        qint64 found = -1;
+        for (qint64 p : paints)
+            if (p <= t && p > t - 10000000)
+                found = p;
+        return found;
+    };
+    std::vector<double> ms;
+    for (size_t i = 0; i < spans.starts.size(); ++i) {
+        const qint64 on = lastBefore(spans.starts[i]), off = lastBefore(spans.ends[i]);
+        if (on >= 0 && off > on)
+            ms.push_back((off - on) / 1e6);
+    }
+    return ms;
+}
 
 Spans spansOf(const std::vector<Probe::Sample>& samples)
 {
@@ -159,6 +245,7 @@ Spans spansOf(const std::vector<Probe::Sample>& samples)
         if (!seen && start >= 0) {
             spans.ms.push_back((s.ns - start) / 1e6);
             spans.starts.push_back(start);
+            spans.ends.push_back(s.ns);
             start = -1;
         }
     }
@@ -194,6 +281,7 @@ void referenceFlashes(int x, int y, int w, int h, int period, int count)
 struct Row {
     QString name;
     std::vector<double> ms;
+    std::vector<double> server; // the same flashes as the server recorded them
     int missed = 0;
     int black = 0;
 };
@@ -213,9 +301,13 @@ void print(const Row& r)
         std::printf("%-52s %5d   (nothing seen)\n", qPrintable(r.name), 0);
         return;
     }
-    std::printf("%-52s %5zu %7.2f %7.2f %7.2f %7.2f %6d %6d\n", qPrintable(r.name), r.ms.size(),
+    std::printf("%-52s %5zu %7.2f %7.2f %7.2f %7.2f %6d %6d", qPrintable(r.name), r.ms.size(),
                 *std::min_element(r.ms.begin(), r.ms.end()), median(r.ms), percentile(r.ms, 0.95),
                 *std::max_element(r.ms.begin(), r.ms.end()), r.missed, r.black);
+    if (!r.server.empty())
+        std::printf("   %7.2f %7.2f %7.2f", *std::min_element(r.server.begin(), r.server.end()),
+                    median(r.server), *std::max_element(r.server.begin(), r.server.end()));
+    std::printf("\n");
     std::fflush(stdout);
 }
 
@@ -290,6 +382,7 @@ ProgramRun runProgram(Probe& probe, const QString& name, const char* timeOnScree
     if (longText)
         program.write(QStringLiteral("glimmerlinem1.txt"), longMessage());
     probe.take();
+    probe.takePaints();
     program.start();
     // First tick a second after the panel opens, the second a second later, then every two seconds.
     const qint64 begin = nowNs();
@@ -308,6 +401,7 @@ ProgramRun runProgram(Probe& probe, const QString& name, const char* timeOnScree
     run.peak = statusField(program.pid(), "VmHWM:");
     program.kill();
     run.row.ms = spans.ms;
+    run.row.server = serverSpans(spans, probe.takePaints());
     run.row.black = spans.black;
     // A gap of about four seconds or more between two flashes means a tick was not seen.
     for (size_t i = 2; i < spans.starts.size(); ++i)
@@ -320,10 +414,12 @@ Row runReference(Probe& probe, int x, int y, int period, int flashes)
     Row row;
     row.name = QStringLiteral("reference %1 ms").arg(period);
     probe.take();
+    probe.takePaints();
     referenceFlashes(x, y, 600, 120, period, flashes);
     QThread::msleep(50);
     const Spans spans = spansOf(probe.take());
     row.ms = spans.ms;
+    row.server = serverSpans(spans, probe.takePaints());
     row.missed = flashes - int(spans.ms.size());
     return row;
 }
@@ -376,8 +472,8 @@ int main(int argc, char** argv)
     std::printf(
         "Visible time of a flash at %dx%d, %s; MIT-SHM probe of the middle every 0.15 ms; %d flashes a row\n",
         W, H, composited ? "xcompmgr" : "no compositor", flashes);
-    std::printf("%-52s %5s %7s %7s %7s %7s %6s %6s\n", "condition", "seen", "min", "median", "p95", "max",
-                "missed", "black");
+    std::printf("%-52s %5s %7s %7s %7s %7s %6s %6s   %s\n", "condition", "seen", "min", "median", "p95",
+                "max", "missed", "black", "server's record: min median max");
     struct Setting {
         const char* name;
         int ms;
