@@ -2,7 +2,6 @@
 #include "app/AppIcon.h"
 #include "app/CommandLine.h"
 #include "platform/desktop/DisplayChoice.h"
-#include "platform/desktop/PortalShortcuts.h"
 #include "platform/desktop/Signals.h"
 #include "platform/desktop/SingleInstance.h"
 
@@ -61,7 +60,7 @@ int main(int argc, char** argv)
     QObject::connect(&instance, &SingleInstance::commandReceived, &app, &App::handleCommand);
     // Under Wayland the four keys reach us only while our window has the focus; the desktop's own
     // global shortcuts reach us always.
-    if (PortalShortcuts::inWaylandSession() && QDBusConnection::sessionBus().isConnected())
+    if (DisplayChoice::waylandSession() && QDBusConnection::sessionBus().isConnected())
         app.offerPortalShortcuts(QDBusConnection::sessionBus());
     Signals::routeToQuit(&app, [&app] { app.requestQuit(); });
     app.Event_Open();

@@ -35,6 +35,12 @@ void hold(QtMsgType type, const QMessageLogContext& context, const QString& mess
 
 namespace DisplayChoice {
 
+bool waylandSession()
+{
+    return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
+}
+
 OpenGuard::OpenGuard(const QString& prefix)
 {
     s_prefix = prefix;

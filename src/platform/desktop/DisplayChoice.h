@@ -9,6 +9,10 @@ namespace DisplayChoice {
 
 // Selects the platform plugin; returns why no display can be used, or an empty text.
 QString choose();
+// Whether the user's session is a Wayland one (WAYLAND_DISPLAY is set, or the session says so): there
+// the program runs through XWayland, its windows are shown late and the key state of other programs
+// stays hidden from it.
+bool waylandSession();
 // Why the application object could not open the display, for the line on standard error; `said` is
 // what the window system's library wrote to standard error meanwhile.
 QString openFailure(const QString& said);

@@ -56,12 +56,6 @@ PortalShortcuts::~PortalShortcuts()
     closeSession();
 }
 
-bool PortalShortcuts::inWaylandSession()
-{
-    return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-           qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
-}
-
 void PortalShortcuts::start()
 {
     if (m_state != State::Idle)
@@ -151,30 +145,30 @@ void PortalShortcuts::requestSent(const QDBusMessage& reply)
     }
 }
 
-void PortalShortcuts::createSession()
+void PortalShortcuts::sendRequest(State state, const QString& token, const QDBusMessage& message)
 {
-    setState(State::CreatingSession);
-    const QString token = newToken();
+    setState(state);
     const QString expected = requestPath(token);
     listenForResponse(expected);
-
-    QDBusMessage create =
-        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("CreateSession"));
-    create << QVariantMap{{QStringLiteral("handle_token"), token},
-                          {QStringLiteral("session_handle_token"), newToken()}};
-    call(create, [this, expected](const QDBusMessage& reply) {
-        if (m_state == State::CreatingSession && m_requestPath == expected)
+    call(message, [this, state, expected](const QDBusMessage& reply) {
+        if (m_state == state && m_requestPath == expected)
             requestSent(reply);
     });
 }
 
+void PortalShortcuts::createSession()
+{
+    const QString token = newToken();
+    QDBusMessage create =
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("CreateSession"));
+    create << QVariantMap{{QStringLiteral("handle_token"), token},
+                          {QStringLiteral("session_handle_token"), newToken()}};
+    sendRequest(State::CreatingSession, token, create);
+}
+
 void PortalShortcuts::bindShortcuts()
 {
-    setState(State::Binding);
     const QString token = newToken();
-    const QString expected = requestPath(token);
-    listenForResponse(expected);
-
     QList<PortalShortcutEntry> entries;
     for (const Shortcut& shortcut : std::as_const(m_shortcuts)) {
         PortalShortcutEntry entry{shortcut.id, {{QStringLiteral("description"), shortcut.description}}};
@@ -186,10 +180,7 @@ void PortalShortcuts::bindShortcuts()
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("BindShortcuts"));
     bind << QVariant::fromValue(QDBusObjectPath(m_session)) << QVariant::fromValue(entries) << QString()
          << QVariantMap{{QStringLiteral("handle_token"), token}};
-    call(bind, [this, expected](const QDBusMessage& reply) {
-        if (m_state == State::Binding && m_requestPath == expected)
-            requestSent(reply);
-    });
+    sendRequest(State::Binding, token, bind);
 }
 
 void PortalShortcuts::onResponse(const QDBusMessage& signal)

@@ -27,9 +27,6 @@ public:
     // Closes the portal's session.
     ~PortalShortcuts() override;
 
-    // WAYLAND_DISPLAY is set or the session says it is Wayland: there the X11 key state stays blind.
-    static bool inWaylandSession();
-
     // Reads the interface's version, creates a session and binds the shortcuts.
     void start();
     State state() const { return m_state; }
@@ -52,6 +49,8 @@ private:
     QString requestPath(const QString& token) const;
     void listenForResponse(const QString& requestPath);
     void stopListening();
+    // Enters `state` and sends a request named by `token`, listening first where its answer will come.
+    void sendRequest(State state, const QString& token, const QDBusMessage& message);
     void requestSent(const QDBusMessage& reply);
     void createSession();
     void bindShortcuts();

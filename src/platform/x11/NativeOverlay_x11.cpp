@@ -1,5 +1,7 @@
 #include "platform/desktop/NativeOverlay.h"
 
+#include "platform/desktop/DisplayChoice.h"
+
 #include <QGuiApplication>
 #include <QRegion>
 
@@ -319,8 +321,7 @@ public:
         // late for a flash, and some (weston) hand it every click over it whatever its input shape says:
         // there each overlay's window stays mapped, parked as one transparent pixel in a corner of the
         // screen between flashes, and moved into place for each.
-        const bool parked = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-                            qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
+        const bool parked = DisplayChoice::waylandSession();
 #ifdef __GLIBC__
         // Frames of megabytes come and go at every flash: always straight from the system and back, never
         // kept in the heap, where glibc would otherwise move them and keep their pages resident.
