@@ -144,7 +144,31 @@ public:
     void cleared(const QRegion& cells, double pixels, Clock::time_point at)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_clears.push_back({at, cells, pixels});
+        m_clears.push_back({at, cells, pixels, true});
+    }
+
+    // Whether a clearing has been seen yet: until then the compositor's pace is unknown.
+    bool learned()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return !m_samples.empty();
+    }
+
+    // Like cleared(), for a clearing of nothing visible made only to learn the pace: waits for its paint
+    // until `deadline`, and the watch goes on.
+    void learn(const QRegion& cells, double pixels, Clock::time_point at, Clock::time_point deadline)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_clears.push_back({at, cells, pixels, false});
+        m_changed.wait_until(lock, deadline, [&] { return !m_samples.empty(); });
+        std::erase_if(m_clears, [](const Clear& c) { return !c.ends; });
+    }
+
+    // The paints so far showed something else: only those from now on can show `window`'s frame.
+    void rebase(xcb_window_t window)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_maps[window] = m_painted;
     }
 
     // How long the compositor takes to show the clearing of so many pixels: the median of the recent
@@ -204,8 +228,10 @@ private:
                         m_samples.push_back({it->pixels, now - it->at});
                         if (m_samples.size() > 16)
                             m_samples.erase(m_samples.begin());
+                        const bool ends = it->ends;
                         it = m_clears.erase(it);
-                        release();
+                        if (ends)
+                            release();
                     } else {
                         ++it;
                     }
@@ -224,8 +250,10 @@ private:
     {
         for (auto it = m_clears.begin(); it != m_clears.end();) {
             if (now - it->at > std::chrono::milliseconds(250)) {
+                const bool ends = it->ends;
                 it = m_clears.erase(it);
-                release();
+                if (ends)
+                    release();
             } else {
                 ++it;
             }
@@ -254,6 +282,7 @@ private:
         Clock::time_point at;
         QRegion left; // what the compositor has yet to paint
         double pixels;
+        bool ends; // its paint ends a frame's watch
     };
     std::vector<Clear> m_clears;
     std::vector<Sample> m_samples;
@@ -504,14 +533,20 @@ public:
                                      uint32_t(std::min(chunk, shape.size() - i)), shape.data() + i);
         }
         // Everything ready first, so that the server takes the frame up the moment it reads the map.
+        bool up = m_parked; // mapped already: a clear paints the new background
 #ifdef GLIMMERLINE_HAVE_XCB_DAMAGE
-        if (watch)
+        if (watch) {
             m_watch->begin(n->id);
+            if (!up && !m_watch->learned() && m_learnings < 3) {
+                ++m_learnings;
+                up = learnClearing(*n, area, pixmap);
+            }
+        }
 #endif
         sync();
         const Clock::time_point sent = Clock::now();
-        if (m_parked)
-            xcb_clear_area(m_c, 0, n->id, 0, 0, 0, 0); // mapped all along: paint the new background
+        if (up)
+            xcb_clear_area(m_c, 0, n->id, 0, 0, 0, 0);
         else
             xcb_map_window(m_c, n->id);
         if (!composited)
@@ -707,6 +742,48 @@ private:
         n.below = QImage();
     }
 
+    // Clears only the cells the text touches: the compositor then repaints only them, sooner.
+    void clearCells(Native& n, xcb_connection_t* c)
+    {
+        const uint32_t transparent[] = {0};
+        xcb_change_window_attributes(c, n.id, XCB_CW_BACK_PIXEL, transparent);
+        constexpr size_t chunk = 16000;
+        for (size_t i = 0; i < n.cells.size(); i += chunk)
+            xcb_poly_fill_rectangle(c, n.id, gc(n.depth), uint32_t(std::min(chunk, n.cells.size() - i)),
+                                    n.cells.data() + i);
+    }
+
+#ifdef GLIMMERLINE_HAVE_XCB_DAMAGE
+    // The hide of a frame is sent as long before its due time as the compositor takes to paint a clearing:
+    // before the first frame that is learned from the window mapped transparent over the frame's place
+    // and its cells cleared, which shows nothing. Returns whether the window stays mapped, the frame's
+    // pixmap its background, to be painted by a clear.
+    bool learnClearing(Native& n, const QRect& area, xcb_pixmap_t frame)
+    {
+        const uint32_t transparent[] = {0};
+        xcb_change_window_attributes(m_c, n.id, XCB_CW_BACK_PIXEL, transparent);
+        xcb_map_window(m_c, n.id);
+        sync();
+        if (!m_watch->paintOver(n.id, area, Clock::now() + std::chrono::milliseconds(100))) {
+            xcb_unmap_window(m_c, n.id); // no paint seen: the frame goes up the usual way
+            const uint32_t background[] = {frame};
+            xcb_change_window_attributes(m_c, n.id, XCB_CW_BACK_PIXMAP, background);
+            return false;
+        }
+        QRegion cells;
+        for (const xcb_rectangle_t& r : n.cells)
+            cells += QRect(area.x() + r.x, area.y() + r.y, r.width, r.height);
+        const Clock::time_point at = Clock::now();
+        clearCells(n, m_c);
+        xcb_flush(m_c);
+        m_watch->learn(cells, n.cellPixels, at, at + std::chrono::milliseconds(250));
+        m_watch->rebase(n.id);
+        const uint32_t background[] = {frame};
+        xcb_change_window_attributes(m_c, n.id, XCB_CW_BACK_PIXMAP, background);
+        return true;
+    }
+#endif
+
     // Drops everything of the window on the server.
     void drop(Native& n)
     {
@@ -829,14 +906,7 @@ private:
                     n.watched.reset();
                 }
 #endif
-                // Only the cells the text touches: the compositor then repaints only them, sooner.
-                const uint32_t transparent[] = {0};
-                xcb_change_window_attributes(c, n.id, XCB_CW_BACK_PIXEL, transparent);
-                constexpr size_t chunk = 16000;
-                for (size_t i = 0; i < n.cells.size(); i += chunk)
-                    xcb_poly_fill_rectangle(c, n.id, gc(n.depth),
-                                            uint32_t(std::min(chunk, n.cells.size() - i)),
-                                            n.cells.data() + i);
+                clearCells(n, c);
             }
             sync(c);
             n.cleared = true;
@@ -914,6 +984,7 @@ private:
 #ifdef GLIMMERLINE_HAVE_XCB_DAMAGE
     std::unique_ptr<PaintWatch> m_watch;
     int m_watchMisses = 0; // frames in a row whose paint was not seen (GUI thread)
+    int m_learnings = 0;   // clearings made only to learn the compositor's pace (GUI thread)
 #endif
     std::thread m_thread;
 };
