@@ -1,5 +1,6 @@
 // How long the built program's flashes really stay on the screen, next to a plain X11 reference
-// flasher read by the same probe in the same run; idle and under `stress-ng --cpu 2`. Also the
+// flasher (a 600x120 box; once also a box of two thirds of the screen) read by the same probe in the
+// same run; idle and under `stress-ng --cpu 2`. Also the
 // program's resident size after its flashes and its CPU time (and the X server's) with no flash due.
 // Run under Xvfb (bench/run picks the screen sizes and the compositor).
 // BENCH_FLASHES (default 12) flashes per condition; BENCH_QUICK=1 keeps only the Shortest rows;
@@ -409,13 +410,15 @@ ProgramRun runProgram(Probe& probe, const QString& name, const char* timeOnScree
     return run;
 }
 
-Row runReference(Probe& probe, int x, int y, int period, int flashes)
+Row runReference(Probe& probe, QRect box, int period, int flashes)
 {
     Row row;
-    row.name = QStringLiteral("reference %1 ms").arg(period);
+    row.name = box.size() == QSize(600, 120)
+                   ? QStringLiteral("reference %1 ms").arg(period)
+                   : QStringLiteral("reference %1 ms, %2x%3 box").arg(period).arg(box.width()).arg(box.height());
     probe.take();
     probe.takePaints();
-    referenceFlashes(x, y, 600, 120, period, flashes);
+    referenceFlashes(box.x(), box.y(), box.width(), box.height(), period, flashes);
     QThread::msleep(50);
     const Spans spans = spansOf(probe.take());
     row.ms = spans.ms;
@@ -497,7 +500,11 @@ int main(int argc, char** argv)
         for (const Setting& s : settings) {
             if (loaded && s.ms != 16)
                 continue;
-            print(runReference(probe, refX, refY, s.ms, flashes));
+            print(runReference(probe, QRect(refX, refY, 600, 120), s.ms, flashes));
+            // A compositor's time to repaint grows with the area: the same bar for a box about as large
+            // as the long message's frame.
+            if (!loaded && s.ms == 16)
+                print(runReference(probe, QRect(W / 6, H / 6, W * 2 / 3, H * 2 / 3), s.ms, flashes));
             for (bool longText : {false, true}) {
                 if (onlyLong && !longText)
                     continue;
