@@ -413,9 +413,10 @@ ProgramRun runProgram(Probe& probe, const QString& name, const char* timeOnScree
 Row runReference(Probe& probe, QRect box, int period, int flashes)
 {
     Row row;
-    row.name = box.size() == QSize(600, 120)
-                   ? QStringLiteral("reference %1 ms").arg(period)
-                   : QStringLiteral("reference %1 ms, %2x%3 box").arg(period).arg(box.width()).arg(box.height());
+    row.name =
+        box.size() == QSize(600, 120)
+            ? QStringLiteral("reference %1 ms").arg(period)
+            : QStringLiteral("reference %1 ms, %2x%3 box").arg(period).arg(box.width()).arg(box.height());
     probe.take();
     probe.takePaints();
     referenceFlashes(box.x(), box.y(), box.width(), box.height(), period, flashes);
