@@ -1,7 +1,7 @@
 // How long the built program's flashes really stay on the screen, next to a plain X11 reference
 // flasher (a 600x120 box; once also a box of two thirds of the screen) read by the same probe in the
-// same run; idle and under `stress-ng --cpu 2`. Also the
-// program's resident size after its flashes and its CPU time (and the X server's) with no flash due.
+// same run; idle and under `stress-ng --cpu 2`. Also the program's resident size after its flashes
+// and its CPU time (and the X server's) with no flash due.
 // Run under Xvfb (bench/run picks the screen sizes and the compositor).
 // BENCH_FLASHES (default 12) flashes per condition; BENCH_QUICK=1 keeps only the Shortest rows;
 // BENCH_LONG=1 only the 600-character message.
