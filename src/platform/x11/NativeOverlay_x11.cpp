@@ -228,10 +228,7 @@ private:
                         m_samples.push_back({it->pixels, now - it->at});
                         if (m_samples.size() > 16)
                             m_samples.erase(m_samples.begin());
-                        const bool ends = it->ends;
-                        it = m_clears.erase(it);
-                        if (ends)
-                            release();
+                        it = drop(it);
                     } else {
                         ++it;
                     }
@@ -248,16 +245,18 @@ private:
     // Clearings not seen within a while (the compositor painted elsewhere) end their watch.
     void expire(Clock::time_point now)
     {
-        for (auto it = m_clears.begin(); it != m_clears.end();) {
-            if (now - it->at > std::chrono::milliseconds(250)) {
-                const bool ends = it->ends;
-                it = m_clears.erase(it);
-                if (ends)
-                    release();
-            } else {
-                ++it;
-            }
-        }
+        for (auto it = m_clears.begin(); it != m_clears.end();)
+            it = now - it->at > std::chrono::milliseconds(250) ? drop(it) : it + 1;
+    }
+
+    // Forgets a clearing; one made for a frame ends that frame's watch.
+    template <typename It> It drop(It it)
+    {
+        const bool ends = it->ends;
+        const It next = m_clears.erase(it);
+        if (ends)
+            release();
+        return next;
     }
 
     void release()
