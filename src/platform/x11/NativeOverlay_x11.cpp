@@ -752,6 +752,15 @@ private:
                                     n.cells.data() + i);
     }
 
+    // The cells the text touches, on the screen, for a frame whose top-left corner is at `origin`.
+    static QRegion cellsAt(const Native& n, QPoint origin)
+    {
+        QRegion cells;
+        for (const xcb_rectangle_t& r : n.cells)
+            cells += QRect(origin.x() + r.x, origin.y() + r.y, r.width, r.height);
+        return cells;
+    }
+
 #ifdef GLIMMERLINE_HAVE_XCB_DAMAGE
     // The hide of a frame is sent as long before its due time as the compositor takes to paint a clearing:
     // before the first frame that is learned from the window mapped transparent over the frame's place
@@ -763,23 +772,20 @@ private:
         xcb_change_window_attributes(m_c, n.id, XCB_CW_BACK_PIXEL, transparent);
         xcb_map_window(m_c, n.id);
         sync();
-        if (!m_watch->paintOver(n.id, area, Clock::now() + std::chrono::milliseconds(100))) {
+        const bool seen =
+            m_watch->paintOver(n.id, area, Clock::now() + std::chrono::milliseconds(100)).has_value();
+        if (seen) {
+            const Clock::time_point at = Clock::now();
+            clearCells(n, m_c);
+            xcb_flush(m_c);
+            m_watch->learn(cellsAt(n, area.topLeft()), n.cellPixels, at, at + std::chrono::milliseconds(250));
+            m_watch->rebase(n.id);
+        } else {
             xcb_unmap_window(m_c, n.id); // no paint seen: the frame goes up the usual way
-            const uint32_t background[] = {frame};
-            xcb_change_window_attributes(m_c, n.id, XCB_CW_BACK_PIXMAP, background);
-            return false;
         }
-        QRegion cells;
-        for (const xcb_rectangle_t& r : n.cells)
-            cells += QRect(area.x() + r.x, area.y() + r.y, r.width, r.height);
-        const Clock::time_point at = Clock::now();
-        clearCells(n, m_c);
-        xcb_flush(m_c);
-        m_watch->learn(cells, n.cellPixels, at, at + std::chrono::milliseconds(250));
-        m_watch->rebase(n.id);
         const uint32_t background[] = {frame};
         xcb_change_window_attributes(m_c, n.id, XCB_CW_BACK_PIXMAP, background);
-        return true;
+        return seen;
     }
 #endif
 
@@ -897,10 +903,7 @@ private:
 #ifdef GLIMMERLINE_HAVE_XCB_DAMAGE
                 // The compositor is still to paint the clearing: the window goes only after that.
                 if (n.watched) {
-                    QRegion cells;
-                    for (const xcb_rectangle_t& r : n.cells)
-                        cells += QRect(n.watched->x() + r.x, n.watched->y() + r.y, r.width, r.height);
-                    m_watch->cleared(cells, n.cellPixels, Clock::now());
+                    m_watch->cleared(cellsAt(n, n.watched->topLeft()), n.cellPixels, Clock::now());
                     linger += m_watch->clearingTime(n.cellPixels);
                     n.watched.reset();
                 }
