@@ -22,13 +22,13 @@ const std::array<Help::Range, 14> Help::kHeadingRanges{{
     {1341, 26}, // Glimmerline Control Panel:
     {2400, 15}, // Time On Screen:
     {2658, 19}, // Pause/Run Shortcut:
-    {3914, 23}, // Minimize Control Panel:
-    {4270, 19}, // Message Categories:
-    {6085, 36}, // Resizing Message Maintenance Window:
-    {6287, 17}, // External Display:
-    {6756, 25}, // Automatic Saving of Data:
-    {7180, 11}, // Easter Egg:
-    {7462, 12}, // Icon Credit:
+    {3705, 23}, // Minimize Control Panel:
+    {4061, 19}, // Message Categories:
+    {5876, 36}, // Resizing Message Maintenance Window:
+    {6078, 17}, // External Display:
+    {6547, 25}, // Automatic Saving of Data:
+    {6971, 11}, // Easter Egg:
+    {7253, 12}, // Icon Credit:
 }};
 
 static void initHelpResource()
