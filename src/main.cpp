@@ -1,6 +1,7 @@
 #include "app/App.h"
 #include "app/AppIcon.h"
 #include "app/CommandLine.h"
+#include "platform/desktop/ActivationToken.h"
 #include "platform/desktop/DisplayChoice.h"
 #include "platform/desktop/Signals.h"
 #include "platform/desktop/SingleInstance.h"
@@ -36,17 +37,21 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "glimmerline: %s\n", noDisplay.toLocal8Bit().constData());
         return 1;
     }
+    // Read before Qt's X11 connection takes DESKTOP_STARTUP_ID for itself.
+    const ActivationToken launch = ActivationToken::fromEnvironment();
     std::unique_ptr<DisplayChoice::OpenGuard> guard =
         std::make_unique<DisplayChoice::OpenGuard>(QStringLiteral("glimmerline: "));
     QApplication application(argc, argv);
     guard.reset();
     nameApplication();
 
-    // A second start brings the running program's control panel to the front and ends.
+    // A second start brings the running program's control panel to the front and ends. The launch's
+    // token goes with it: the window manager wants that proof before it lets a window to the front.
     SingleInstance instance(kApplicationId);
     if (!instance.claim()) {
+        ActivationToken::removeFromEnvironment();
         QString error;
-        if (instance.send(SingleInstance::kActivate, &error) == SingleInstance::Sent::Delivered)
+        if (instance.send(SingleInstance::kActivate, &error, launch) == SingleInstance::Sent::Delivered)
             return 0;
         std::fprintf(stderr, "glimmerline: the running Glimmerline did not answer (%s)\n",
                      error.toLocal8Bit().constData());

@@ -75,8 +75,8 @@ void App::Event_Open()
 
     m_starting = false;
     m_started = true;
-    for (const QString& command : std::exchange(m_early, {}))
-        handleCommand(command);
+    for (const auto& [command, token] : std::exchange(m_early, {}))
+        handleCommand(command, token);
     if (m_quitRequested)
         requestQuit();
 }
@@ -180,20 +180,17 @@ bool App::_FileStartAtLogin_Action()
     return true;
 }
 
-bool App::handleCommand(const QString& command)
+bool App::handleCommand(const QString& command, const ActivationToken& token)
 {
     if (!m_started) {
-        m_early << command;
+        m_early.append({command, token});
         return true;
     }
     Window1* panel = Window1::existing();
     if (!panel || m_shuttingDown)
         return false;
     if (command == QLatin1String("activate")) {
-        panel->setWindowState(panel->windowState() & ~Qt::WindowMinimized);
-        panel->show();
-        panel->raise();
-        panel->activateWindow();
+        token.present(panel);
     } else if (command == QLatin1String("toggle-pause")) {
         panel->setPause(!Module1::Pause);
     } else if (command == QLatin1String("pause")) {
@@ -217,7 +214,7 @@ PortalShortcuts* App::offerPortalShortcuts(const QDBusConnection& bus)
                                           QStringLiteral("Pause or Resume Flashing"),
                                           QStringLiteral("CTRL+ALT+LOGO+Shift_L")};
     m_portal = new PortalShortcuts(bus, {pause}, this);
-    connect(m_portal, &PortalShortcuts::activated, this, &App::handleCommand);
+    connect(m_portal, &PortalShortcuts::activated, this, [this](const QString& id) { handleCommand(id); });
     m_portal->start();
     return m_portal;
 }

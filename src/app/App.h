@@ -1,11 +1,14 @@
 #pragma once
 
 #include "app/MenuCommand.h"
+#include "platform/desktop/ActivationToken.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QStringList>
+#include <QString>
 #include <functional>
+#include <utility>
 
 class PortalShortcuts;
 class QDBusConnection;
@@ -32,9 +35,10 @@ public:
     bool _FileStartAtLogin_Action();
     bool _FileQuit_Action();
 
-    // A command from another start of the program: "activate" brings the control panel to the front;
-    // "toggle-pause", "pause" and "resume" act as the pause keys do. Returns whether it was known.
-    bool handleCommand(const QString& command);
+    // A command from another start of the program: "activate" brings the control panel to the front,
+    // with the launch's `token` where there is one; "toggle-pause", "pause" and "resume" act as the
+    // pause keys do. Returns whether it was known.
+    bool handleCommand(const QString& command, const ActivationToken& token = {});
     // Offers "toggle-pause" as a global shortcut of the desktop portal on `bus`, where it has the
     // interface; a press runs the command as a second start would. Ends with the shutdown.
     PortalShortcuts* offerPortalShortcuts(const QDBusConnection& bus);
@@ -54,6 +58,6 @@ private:
     bool m_starting = false;
     bool m_quitRequested = false;
     bool m_started = false;
-    QStringList m_early; // commands that came while start-up ran
+    QList<std::pair<QString, ActivationToken>> m_early; // commands that came while start-up ran
     QPointer<PortalShortcuts> m_portal;
 };

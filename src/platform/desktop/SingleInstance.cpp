@@ -15,6 +15,8 @@
 namespace {
 
 const QString kInterface = QStringLiteral("org.freedesktop.Application");
+const QString kActivationTokenKey = QStringLiteral("activation-token");
+const QString kStartupIdKey = QStringLiteral("desktop-startup-id");
 constexpr int kReplyTimeoutMs = 15000;
 
 // The interface desktops use to start and command an application that runs once per session.
@@ -25,19 +27,55 @@ public:
     explicit ApplicationAdaptor(SingleInstance* owner) : QObject(owner), m_owner(owner) {}
 
 public slots:
-    void Activate(const QVariantMap&) { received(SingleInstance::kActivate); }
-    void Open(const QStringList&, const QVariantMap&) { received(SingleInstance::kActivate); }
-    void ActivateAction(const QString& name, const QVariantList&, const QVariantMap&) { received(name); }
+    void Activate(const QVariantMap& platformData) { received(SingleInstance::kActivate, platformData); }
+    void Open(const QStringList&, const QVariantMap& platformData)
+    {
+        received(SingleInstance::kActivate, platformData);
+    }
+    void ActivateAction(const QString& name, const QVariantList&, const QVariantMap& platformData)
+    {
+        received(name, platformData);
+    }
 
 private:
-    void received(const QString& command) { emit m_owner->commandReceived(command); }
+    void received(const QString& command, const QVariantMap& platformData)
+    {
+        emit m_owner->commandReceived(command, {platformData.value(kActivationTokenKey).toString(),
+                                                platformData.value(kStartupIdKey).toString()});
+    }
     SingleInstance* m_owner;
 };
 
+QVariantMap platformData(const ActivationToken& token)
+{
+    QVariantMap data;
+    if (!token.activationToken.isEmpty())
+        data.insert(kActivationTokenKey, token.activationToken);
+    if (!token.startupId.isEmpty())
+        data.insert(kStartupIdKey, token.startupId);
+    return data;
+}
+
+// A line of the socket: the command, then the two parts of the token, separated by tabs. A token
+// that would break the line is no token.
+QByteArray socketLine(const QString& command, const ActivationToken& token)
+{
+    auto field = [](const QString& value) {
+        return value.contains(QLatin1Char('\t')) || value.contains(QLatin1Char('\n')) ||
+                       value.contains(QLatin1Char('\r'))
+                   ? QByteArray()
+                   : value.toUtf8();
+    };
+    QByteArray line = command.toUtf8();
+    if (!token.isEmpty())
+        line += '\t' + field(token.activationToken) + '\t' + field(token.startupId);
+    return line + '\n';
+}
+
 } // namespace
 
-SingleInstance::SingleInstance(const QString& id, QObject* parent)
-    : QObject(parent), m_id(id),
+SingleInstance::SingleInstance(const QString& id, const QDBusConnection& bus, QObject* parent)
+    : QObject(parent), m_id(id), m_bus(bus),
       // Per user: $XDG_RUNTIME_DIR, or a private folder Qt makes (and says so) when it is not set.
       m_socketPath(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QLatin1Char('/') + id)
 {
@@ -46,15 +84,14 @@ SingleInstance::SingleInstance(const QString& id, QObject* parent)
 SingleInstance::~SingleInstance()
 {
     if (m_adaptor) {
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        bus.unregisterObject(objectPath());
-        bus.unregisterService(m_id);
+        m_bus.unregisterObject(objectPath());
+        m_bus.unregisterService(m_id);
     }
 }
 
 bool SingleInstance::onSessionBus() const
 {
-    return QDBusConnection::sessionBus().isConnected();
+    return m_bus.isConnected();
 }
 
 QString SingleInstance::objectPath() const
@@ -69,7 +106,7 @@ QString SingleInstance::socketPath() const
 
 bool SingleInstance::claim()
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnection& bus = m_bus;
     if (!bus.isConnected())
         return claimSocket();
     // The object first, so a caller that sees the name always finds it.
@@ -103,7 +140,9 @@ bool SingleInstance::claimSocket()
         while (QLocalSocket* client = m_server->nextPendingConnection()) {
             auto serve = [this, client] {
                 while (client->canReadLine()) {
-                    emit commandReceived(QString::fromUtf8(client->readLine()).trimmed());
+                    const QStringList fields =
+                        QString::fromUtf8(client->readLine()).trimmed().split(QLatin1Char('\t'));
+                    emit commandReceived(fields.value(0), {fields.value(1), fields.value(2)});
                     client->write("ok\n");
                 }
             };
@@ -115,21 +154,21 @@ bool SingleInstance::claimSocket()
     return true;
 }
 
-SingleInstance::Sent SingleInstance::send(const QString& command, QString* error)
+SingleInstance::Sent SingleInstance::send(const QString& command, QString* error,
+                                          const ActivationToken& token)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return sendOverSocket(command, error);
+    if (!m_bus.isConnected())
+        return sendOverSocket(command, token, error);
     QDBusMessage call;
     if (command == kActivate) {
         call = QDBusMessage::createMethodCall(m_id, objectPath(), kInterface, QStringLiteral("Activate"));
-        call << QVariantMap();
+        call << platformData(token);
     } else {
         call =
             QDBusMessage::createMethodCall(m_id, objectPath(), kInterface, QStringLiteral("ActivateAction"));
-        call << command << QVariantList() << QVariantMap();
+        call << command << QVariantList() << platformData(token);
     }
-    const QDBusMessage reply = bus.call(call, QDBus::Block, kReplyTimeoutMs);
+    const QDBusMessage reply = m_bus.call(call, QDBus::Block, kReplyTimeoutMs);
     if (reply.type() == QDBusMessage::ReplyMessage)
         return Sent::Delivered;
     if (QDBusError(reply).type() == QDBusError::ServiceUnknown)
@@ -139,7 +178,8 @@ SingleInstance::Sent SingleInstance::send(const QString& command, QString* error
     return Sent::Failed;
 }
 
-SingleInstance::Sent SingleInstance::sendOverSocket(const QString& command, QString* error)
+SingleInstance::Sent SingleInstance::sendOverSocket(const QString& command, const ActivationToken& token,
+                                                    QString* error)
 {
     QElapsedTimer clock;
     clock.start();
@@ -162,7 +202,7 @@ SingleInstance::Sent SingleInstance::sendOverSocket(const QString& command, QStr
         }
         QThread::msleep(100);
     }
-    socket.write(command.toUtf8() + '\n');
+    socket.write(socketLine(command, token));
     while (!socket.canReadLine()) {
         if (!socket.waitForReadyRead(kReplyTimeoutMs)) {
             if (error)

@@ -1,0 +1,129 @@
+// One running program per session: a second start's command reaches the running one with the launch's
+// activation token, over the session bus (a private bus here) and over the socket used without one.
+#include "platform/desktop/ActivationToken.h"
+#include "platform/desktop/SingleInstance.h"
+#include "support/TestEnv.h"
+
+#include <QDBusConnection>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <thread>
+
+class TestSingleInstance : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void tokenReachesTheRunningProgram_data();
+    void tokenReachesTheRunningProgram();
+
+private:
+    TestHome m_home;
+    QTemporaryDir m_runtimeDir;
+    QTemporaryDir m_busDir;
+    QProcess m_busDaemon;
+    QString m_address;
+    int m_cases = 0;
+};
+
+// A bus of our own, and a runtime folder of our own for the socket.
+void TestSingleInstance::initTestCase()
+{
+    qputenv("XDG_RUNTIME_DIR", m_runtimeDir.path().toUtf8());
+    const QString config = m_busDir.filePath(QStringLiteral("bus.conf"));
+    writeFile(config,
+              "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+              " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+              "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><auth>EXTERNAL</auth>\n"
+              "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+              "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+    m_busDaemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config,
+                                                      QStringLiteral("--nofork"), "--print-address=1"});
+    QVERIFY(m_busDaemon.waitForReadyRead(10000));
+    m_address = QString::fromUtf8(m_busDaemon.readLine()).trimmed();
+    QVERIFY(!m_address.isEmpty());
+}
+
+void TestSingleInstance::cleanupTestCase()
+{
+    m_busDaemon.kill();
+    m_busDaemon.waitForFinished();
+}
+
+void TestSingleInstance::tokenReachesTheRunningProgram_data()
+{
+    QTest::addColumn<bool>("overTheBus");
+    QTest::addColumn<QByteArray>("activationToken");
+    QTest::addColumn<QByteArray>("startupId");
+    QTest::addColumn<QString>("command");
+    for (const bool bus : {true, false}) {
+        const QByteArray via = bus ? "bus: " : "socket: ";
+        QTest::newRow(via + "both") << bus << QByteArray("wl-token 1") << QByteArray("host-1-2_TIME345")
+                                    << SingleInstance::kActivate;
+        QTest::newRow(via + "Wayland token only")
+            << bus << QByteArray("wl-token") << QByteArray() << SingleInstance::kActivate;
+        QTest::newRow(via + "startup id only")
+            << bus << QByteArray() << QByteArray("host-1-2_TIME345") << SingleInstance::kActivate;
+        QTest::newRow(via + "none") << bus << QByteArray() << QByteArray() << SingleInstance::kActivate;
+        QTest::newRow(via + "with an action")
+            << bus << QByteArray("wl-token") << QByteArray() << QStringLiteral("toggle-pause");
+    }
+    // A token that would split the socket's line is dropped, and the command still arrives.
+    QTest::newRow("socket: token with a tab")
+        << false << QByteArray("a\tb") << QByteArray("id") << SingleInstance::kActivate;
+}
+
+void TestSingleInstance::tokenReachesTheRunningProgram()
+{
+    QFETCH(bool, overTheBus);
+    QFETCH(QByteArray, activationToken);
+    QFETCH(QByteArray, startupId);
+    QFETCH(QString, command);
+    const QString n = QString::number(++m_cases);
+    const QString id = QStringLiteral("app.glimmerline.Test") + n;
+    const QDBusConnection noBus(QStringLiteral("none"));
+    QDBusConnection serverBus = overTheBus ? QDBusConnection::connectToBus(m_address, "server" + n) : noBus;
+    QDBusConnection clientBus = overTheBus ? QDBusConnection::connectToBus(m_address, "client" + n) : noBus;
+    QCOMPARE(serverBus.isConnected(), overTheBus);
+
+    qputenv("XDG_ACTIVATION_TOKEN", activationToken);
+    qputenv("DESKTOP_STARTUP_ID", startupId);
+    if (activationToken.isEmpty())
+        qunsetenv("XDG_ACTIVATION_TOKEN");
+    if (startupId.isEmpty())
+        qunsetenv("DESKTOP_STARTUP_ID");
+    const ActivationToken launch = ActivationToken::fromEnvironment();
+    ActivationToken::removeFromEnvironment();
+    QVERIFY(!qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN"));
+    QVERIFY(!qEnvironmentVariableIsSet("DESKTOP_STARTUP_ID"));
+    QCOMPARE(launch.isEmpty(), activationToken.isEmpty() && startupId.isEmpty());
+
+    SingleInstance running(id, serverBus);
+    QVERIFY(running.claim());
+    QSignalSpy received(&running, &SingleInstance::commandReceived);
+    SingleInstance second(id, clientBus);
+    QVERIFY(!second.claim());
+
+    // The sender blocks until the command is carried out: it runs beside the event loop that serves.
+    SingleInstance::Sent sent = SingleInstance::Sent::Failed;
+    QString error;
+    std::thread sender([&] { sent = second.send(command, &error, launch); });
+    QTRY_COMPARE(received.count(), 1);
+    sender.join();
+    QCOMPARE(sent, SingleInstance::Sent::Delivered);
+    QCOMPARE(received.at(0).at(0).toString(), command);
+    const auto token = received.at(0).at(1).value<ActivationToken>();
+    const bool broken = activationToken.contains('\t');
+    QCOMPARE(token.activationToken, broken ? QString() : QString::fromUtf8(activationToken));
+    QCOMPARE(token.startupId, QString::fromUtf8(startupId));
+
+    if (overTheBus) {
+        QDBusConnection::disconnectFromBus(serverBus.name());
+        QDBusConnection::disconnectFromBus(clientBus.name());
+    }
+}
+
+QTEST_MAIN(TestSingleInstance)
+#include "test_singleinstance.moc"
