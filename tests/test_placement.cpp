@@ -3,6 +3,7 @@
 #include "flash/Window1.h"
 #include "messages/Maintenance.h"
 #include "platform/desktop/Placement.h"
+#include "platform/desktop/UserPlacement.h"
 #include "prefs/prefModule.h"
 #include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
@@ -26,6 +27,8 @@ private slots:
     void panelCountsFromTheMainDisplay();
     void maintenanceFitsItsDisplay_data();
     void maintenanceFitsItsDisplay();
+    void windowSystemsPlaceIsNotSaved_data();
+    void windowSystemsPlaceIsNotSaved();
 
 private:
     void startApp();
@@ -180,6 +183,63 @@ void TestPlacement::maintenanceFitsItsDisplay()
         QVERIFY(inWindow.top() > m->Wordwell->mapTo(m, QPoint(0, m->Wordwell->height())).y());
     }
     QVERIFY(m->Wordwell->height() >= Maintenance::kMinListHeight);
+}
+
+// A placing or tiling window manager puts a window where it likes right after it shows; the place to
+// save stays the one asked for until the user moves the window.
+void TestPlacement::windowSystemsPlaceIsNotSaved_data()
+{
+    QTest::addColumn<QPoint>("placedBySystem"); // null: shown where asked
+    QTest::addColumn<bool>("focused");          // the window system gave it the focus after placing it
+    QTest::addColumn<QPoint>("movedLater");     // null: not moved later; else by the user
+    QTest::addColumn<QPoint>("movedByProgram"); // null: not moved by the program
+    QTest::addColumn<QPoint>("saved");
+    const QPoint none;
+    const QPoint asked(10, 70);
+    QTest::newRow("shown where asked") << none << false << none << none << asked;
+    QTest::newRow("placed elsewhere") << QPoint(600, 400) << false << none << none << asked;
+    QTest::newRow("placed elsewhere, then focused") << QPoint(600, 400) << true << none << none << asked;
+    QTest::newRow("placed elsewhere, then moved by the user")
+        << QPoint(600, 400) << false << QPoint(300, 200) << none << QPoint(300, 200);
+    QTest::newRow("focused, then moved by the user")
+        << none << true << QPoint(300, 200) << none << QPoint(300, 200);
+    QTest::newRow("placed elsewhere, then moved by the program")
+        << QPoint(600, 400) << false << none << QPoint(150, 120) << QPoint(150, 120);
+}
+
+void TestPlacement::windowSystemsPlaceIsNotSaved()
+{
+    QFETCH(QPoint, placedBySystem);
+    QFETCH(bool, focused);
+    QFETCH(QPoint, movedLater);
+    QFETCH(QPoint, movedByProgram);
+    QFETCH(QPoint, saved);
+    QWidget window;
+    window.setGeometry(10, 70, 200, 100);
+    UserPlacement placement(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // The offscreen platform gives a window the focus as it shows it; a window manager places it first.
+    QShowEvent shown;
+    QCoreApplication::sendEvent(&window, &shown);
+    // As a window system does it: the window's own geometry, reported back as a spontaneous move.
+    auto systemMoves = [&window](QPoint to) {
+        window.windowHandle()->setGeometry(QRect(to, window.size()));
+        QTRY_COMPARE(window.geometry().topLeft(), to);
+    };
+    if (!placedBySystem.isNull())
+        systemMoves(placedBySystem);
+    if (focused) {
+        QEvent activated(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(&window, &activated);
+    } else {
+        placement.settle();
+    }
+    if (!movedLater.isNull())
+        systemMoves(movedLater);
+    if (!movedByProgram.isNull())
+        window.setGeometry(QRect(movedByProgram, window.size()));
+    QCOMPARE(placement.topLeft(), saved);
 }
 
 QTEST_MAIN(TestPlacement)

@@ -12,6 +12,7 @@
 #include "messages/Maintenance.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/desktop/Placement.h"
+#include "platform/desktop/UserPlacement.h"
 #include "platform/framework/Numbers.h"
 #include "prefs/prefModule.h"
 
@@ -81,6 +82,7 @@ Window1::Window1()
     setObjectName(QStringLiteral("Window1"));
     setWindowTitle(QStringLiteral("Glimmerline"));
     resize(kWidth, kHeight);
+    userPlacement = new UserPlacement(this);
     body = Controls::create<QWidget>(this, {"body", QRect(0, 0, kWidth, kHeight)});
     QWidget* b = body;
 
@@ -216,6 +218,11 @@ Window1::Window1()
 void Window1::moveClientTo(int left, int top)
 {
     Placement::moveClientTo(this, left, top);
+}
+
+QPoint Window1::userPosition() const
+{
+    return userPlacement->topLeft() - Placement::origin();
 }
 
 void Window1::Event_Open()

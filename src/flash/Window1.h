@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QSlider>
 
+class UserPlacement;
+
 // The control panel "Glimmerline": the program's main window and the owner of the flash cycle's timers.
 class Window1 : public InstanceWindow {
     Q_OBJECT
@@ -113,6 +115,10 @@ public:
 
     // Where the client area's top-left is, the reference used both to save and to restore.
     void moveClientTo(int left, int top);
+    // The place to save, in the same reference: where the panel is, unless the window system put it
+    // elsewhere than asked and the user has not moved it since.
+    QPoint userPosition() const;
+    UserPlacement* userPlacement;
 
 private:
     void intervalSliderChanged(QSlider* slider, QLabel* readout, int& setting);

@@ -1,7 +1,6 @@
 #include "prefs/prefModule.h"
 
 #include "flash/Window1.h"
-#include "platform/desktop/Placement.h"
 #include "platform/framework/Numbers.h"
 #include "platform/framework/Paths.h"
 #include "platform/framework/TextFile.h"
@@ -144,7 +143,7 @@ void savePrefs()
     Window1* panel = Window1::instance();
     MyAutoMin = panel->AutoMin->isChecked() ? QStringLiteral("True") : QStringLiteral("False");
     // Counted from the main display's top-left, as the opening places it.
-    const QPoint place = Placement::clientPosition(panel);
+    const QPoint place = panel->userPosition();
     // A file that cannot be written is left as it was; nothing is reported.
     TextFile::writeLines(path, prefsLines(place.y(), place.x(), panel->MaxFontSize->text()));
 }
