@@ -3,7 +3,10 @@
 #include "platform/desktop/DisplayChoice.h"
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QRegion>
+
+Q_LOGGING_CATEGORY(lcOverlay, "glimmerline.overlay", QtInfoMsg)
 
 Qt::WindowFlags NativeOverlay::windowFlags()
 {
@@ -17,6 +20,7 @@ Qt::WindowFlags NativeOverlay::windowFlags()
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <malloc.h>
 #include <map>
 #include <memory>
@@ -29,6 +33,9 @@ Qt::WindowFlags NativeOverlay::windowFlags()
 #include <xcb/xcb.h>
 #ifdef GLIMMERLINE_HAVE_XCB_DAMAGE
 #include <xcb/damage.h>
+#endif
+#ifdef GLIMMERLINE_HAVE_XCB_PRESENT
+#include "platform/x11/FrameClock_x11.h"
 #endif
 
 namespace {
@@ -345,11 +352,9 @@ class X11Presenter : public NativeOverlay::Presenter {
 public:
     static X11Presenter* open()
     {
-        // A Wayland compositor shows a newly mapped X window only after some exchanges with Xwayland, too
-        // late for a flash, and some (weston) hand it every click over it whatever its input shape says:
-        // there each overlay's window stays mapped, parked as one transparent pixel in a corner of the
-        // screen between flashes, and moved into place for each.
-        const bool parked = DisplayChoice::waylandSession();
+        // Under Xwayland the compositor decides when a frame reaches the screen, and compositors differ in
+        // what they show soonest: see chooseWay().
+        const bool xwayland = DisplayChoice::waylandSession();
 #ifdef __GLIBC__
         // Frames of megabytes come and go at every flash: always straight from the system and back, never
         // kept in the heap, where glibc would otherwise move them and keep their pages resident.
@@ -365,11 +370,14 @@ public:
             xcb_disconnect(h);
             return nullptr;
         }
-        return new X11Presenter(c, h, number, parked);
+        return new X11Presenter(c, h, number, xwayland);
     }
 
     ~X11Presenter() override
     {
+#ifdef GLIMMERLINE_HAVE_XCB_PRESENT
+        m_frames.reset();
+#endif
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_quit = true;
@@ -411,7 +419,7 @@ public:
 
     bool compositorActive() override
     {
-        if (m_parked)
+        if (m_xwayland)
             return true;
         xcb_get_selection_owner_reply_t* owner =
             xcb_get_selection_owner_reply(m_c, xcb_get_selection_owner(m_c, m_cmAtom), nullptr);
@@ -548,11 +556,30 @@ public:
             xcb_clear_area(m_c, 0, n->id, 0, 0, 0, 0);
         else
             xcb_map_window(m_c, n->id);
+#ifdef GLIMMERLINE_HAVE_XCB_PRESENT
+        if (m_frames && hideAfterMs >= 0) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            n->serial = ++m_serial;
+            n->taken.reset();
+            n->hideAfter = std::chrono::milliseconds(hideAfterMs);
+            // Up no longer than asked plus two of the compositor's frames, whether or not it was seen taken.
+            n->latest = sent + n->hideAfter + 2 * m_frames->framePeriod();
+            n->sent = sent;
+            FrameClock::ask(m_c, n->id, n->serial);
+        }
+#endif
         if (!composited)
             xcb_copy_area(m_c, pixmap, n->id, gc(depth), 0, 0, 0, 0, n->width, n->height);
         // Freeing megabytes takes the server milliseconds: the pixmap goes with the window.
         n->frame = pixmap;
-        sync();
+#ifdef GLIMMERLINE_HAVE_XCB_PRESENT
+        // Under Xwayland the hide is timed from the send and the compositor's answer: waiting here for a
+        // server that the window manager holds up would keep the frame up meanwhile.
+        if (m_frames && hideAfterMs >= 0)
+            xcb_flush(m_c);
+        else
+#endif
+            sync();
         const Clock::time_point shown = Clock::now();
         n->mapped = true;
         // Without a compositor the frame is on the screen once the server has done the copy, and goes once
@@ -587,6 +614,12 @@ public:
         std::optional<Clock::time_point> due;
         if (hideAfterMs >= 0)
             due = start + std::chrono::milliseconds(hideAfterMs);
+#ifdef GLIMMERLINE_HAVE_XCB_PRESENT
+        if (m_frames && hideAfterMs >= 0) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            due = dueOf(*n);
+        }
+#endif
         release(*n, due);
     }
 
@@ -625,10 +658,47 @@ private:
         std::vector<xcb_rectangle_t> cells; // what the text touches, with a compositor
         double cellPixels = 0;
         std::optional<Clock::time_point> due;
+        // Under Xwayland: the request that asks when the compositor has taken the frame, and its answer.
+        uint32_t serial = 0;
+        std::optional<Clock::time_point> taken;
+        Clock::duration hideAfter{};
+        Clock::time_point sent, latest;
     };
 
-    X11Presenter(xcb_connection_t* c, xcb_connection_t* h, int number, bool parked)
-        : m_c(c), m_h(h), m_parked(parked)
+#ifdef GLIMMERLINE_HAVE_XCB_PRESENT
+    // When an Xwayland frame goes (under m_mutex): the clearing is sent half a frame before the frame in
+    // which the compositor is to take it, whole frames after the one that took the frame up; never later
+    // than the frame's latest moment.
+    Clock::time_point dueOf(const Native& n)
+    {
+        if (!n.taken)
+            return n.latest;
+        const Clock::duration period = m_frames->framePeriod();
+        const auto frames = std::max<Clock::rep>(1, (n.hideAfter + period / 2) / period);
+        return std::min(n.latest, *n.taken + frames * period - period / 2);
+    }
+
+    // The compositor has taken a frame (on the frame clock's thread).
+    void taken(xcb_window_t window, uint32_t serial, Clock::time_point at)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_lastTaken = {window, serial, at};
+            for (auto& [id, n] : m_windows) {
+                if (n->id != window || n->serial != serial || n->taken)
+                    continue;
+                n->taken = at;
+                if (n->mapped && !n->busy && n->due && !n->cleared)
+                    n->due = dueOf(*n);
+            }
+        }
+        m_takenChanged.notify_all();
+        m_wake.notify_all();
+    }
+#endif
+
+    X11Presenter(xcb_connection_t* c, xcb_connection_t* h, int number, bool xwayland)
+        : m_c(c), m_h(h), m_xwayland(xwayland)
     {
         xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
         for (int i = 0; i < number && it.rem; ++i)
@@ -654,11 +724,123 @@ private:
             xcb_create_colormap(c, XCB_COLORMAP_ALLOC_NONE, m_argbColormap, m_screen->root, m_argbVisual);
         }
 #ifdef GLIMMERLINE_HAVE_XCB_DAMAGE
-        if (!m_parked)
+        // Under a rootless Xwayland the root's damage says nothing of what the compositor shows.
+        if (!m_xwayland)
             m_watch = PaintWatch::open(m_screen->root);
+#endif
+#ifdef GLIMMERLINE_HAVE_XCB_PRESENT
+        if (m_xwayland && m_argbVisual)
+            m_frames = FrameClock::open(
+                [this](xcb_window_t w, uint32_t serial, Clock::time_point at) { taken(w, serial, at); });
+        m_parked = m_xwayland && chooseParked();
+#else
+        m_parked = m_xwayland;
 #endif
         m_thread = std::thread([this] { run(); });
     }
+
+#ifdef GLIMMERLINE_HAVE_XCB_PRESENT
+    // Whether the session's window manager keeps the X windows' stacking order (_NET_CLIENT_LIST_STACKING).
+    bool windowManagerStacks()
+    {
+        auto atom = [&](const char* name) {
+            xcb_intern_atom_reply_t* reply =
+                xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, uint16_t(strlen(name)), name), nullptr);
+            const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+            free(reply);
+            return a;
+        };
+        const xcb_atom_t stacking = atom("_NET_CLIENT_LIST_STACKING");
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            m_c, xcb_get_property(m_c, 0, m_screen->root, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 1024),
+            nullptr);
+        bool found = false;
+        if (reply && reply->format == 32) {
+            const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+            const int count = xcb_get_property_value_length(reply) / 4;
+            found = std::find(atoms, atoms + count, stacking) != atoms + count;
+        }
+        free(reply);
+        return found;
+    }
+
+    // Compositors differ in what they take up soonest: a window mapped anew (mutter, KWin, sway) or one
+    // that stays mapped and is moved into place. A window manager that keeps no stacking order of the X
+    // windows puts a newly mapped one wherever it likes, under others or not at all (weston, which also
+    // hands a mapped window every click over it): there the window stays mapped. Elsewhere both ways are
+    // timed with a window of transparent pixels, which shows nothing. Without a way to time them, the
+    // window that stays mapped, which never takes a click on any of them.
+    bool chooseParked()
+    {
+        if (!m_frames || !windowManagerStacks())
+            return true;
+        const QPoint centre(m_screen->width_in_pixels / 2, m_screen->height_in_pixels / 2);
+        const xcb_window_t w = xcb_generate_id(m_c);
+        const uint32_t values[] = {0, 0, 1, m_argbColormap};
+        xcb_create_window(
+            m_c, 32, w, m_screen->root, int16_t(centre.x()), int16_t(centre.y()), 32, 32, 0,
+            XCB_WINDOW_CLASS_INPUT_OUTPUT, m_argbVisual,
+            XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_COLORMAP, values);
+        xcb_shape_rectangles(m_c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, w, 0, 0,
+                             0, nullptr);
+        sync();
+        m_frames->follow(w);
+        // From the change to the compositor's taking it; a change not taken within a while counts as that.
+        auto time = [&](auto change) {
+            const uint32_t serial = ++m_serial;
+            const Clock::time_point sent = Clock::now();
+            change();
+            FrameClock::ask(m_c, w, serial);
+            xcb_flush(m_c);
+            std::unique_lock<std::mutex> lock(m_mutex);
+            const bool seen = m_takenChanged.wait_for(lock, std::chrono::milliseconds(300), [&] {
+                return m_lastTaken.window == w && m_lastTaken.serial == serial;
+            });
+            return seen ? m_lastTaken.at - sent : Clock::duration(std::chrono::milliseconds(300));
+        };
+        auto median = [](std::vector<Clock::duration> v) {
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        const auto pause = std::chrono::milliseconds(30);
+        std::vector<Clock::duration> mapped, moved;
+        for (int i = 0; i < 3; ++i) {
+            mapped.push_back(time([&] { xcb_map_window(m_c, w); }));
+            xcb_unmap_window(m_c, w);
+            sync();
+            std::this_thread::sleep_for(pause);
+        }
+        const QPoint corner(m_screen->width_in_pixels - 1, m_screen->height_in_pixels - 1);
+        auto place = [&](QPoint at, uint32_t size) {
+            const uint32_t geometry[] = {uint32_t(at.x()), uint32_t(at.y()), size, size};
+            xcb_configure_window(m_c, w,
+                                 XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                     XCB_CONFIG_WINDOW_HEIGHT,
+                                 geometry);
+        };
+        place(corner, 1);
+        xcb_map_window(m_c, w);
+        sync();
+        std::this_thread::sleep_for(pause * 3);
+        for (int i = 0; i < 3; ++i) {
+            moved.push_back(time([&] {
+                place(centre, 32);
+                xcb_clear_area(m_c, 0, w, 0, 0, 0, 0);
+            }));
+            place(corner, 1);
+            sync();
+            std::this_thread::sleep_for(pause);
+        }
+        xcb_destroy_window(m_c, w);
+        sync();
+        const Clock::duration period = m_frames->framePeriod();
+        const bool parked = median(moved) + period / 2 < median(mapped);
+        qCDebug(lcOverlay) << "taken after a map" << median(mapped).count() / 1000 << "us, after a move"
+                           << median(moved).count() / 1000 << "us: the window"
+                           << (parked ? "stays" : "is mapped");
+        return parked;
+    }
+#endif
 
     // Takes the window for a show; null when it is gone.
     Native* claim(quint32 window)
@@ -835,6 +1017,12 @@ private:
             m_watch->follow(n.id);
         }
 #endif
+#ifdef GLIMMERLINE_HAVE_XCB_PRESENT
+        if (m_frames) {
+            sync();
+            m_frames->follow(n.id);
+        }
+#endif
         return true;
     }
 
@@ -911,6 +1099,15 @@ private:
                 clearCells(n, c);
             }
             sync(c);
+#ifdef GLIMMERLINE_HAVE_XCB_PRESENT
+            if (m_frames && n.serial) {
+                auto ms = [&](Clock::time_point t) { return (t - n.sent).count() / 1e6; };
+                qCDebug(lcOverlay) << "frame taken after" << (n.taken ? ms(*n.taken) : -1.0)
+                                   << "ms, cleared after" << ms(Clock::now()) << "ms; period"
+                                   << m_frames->framePeriod().count() / 1e6;
+                n.serial = 0;
+            }
+#endif
             n.cleared = true;
             if (lingerMs > 0) {
                 n.due = Clock::now() + linger;
@@ -971,7 +1168,8 @@ private:
     double m_copyNsPerPixel = 0; // the server's fastest map and copy of a frame, per pixel (GUI thread)
     xcb_connection_t* m_c;
     xcb_connection_t* m_h;
-    const bool m_parked; // windows stay mapped, parked between flashes (see open())
+    const bool m_xwayland; // a Wayland session's compositor shows the windows
+    bool m_parked = false; // windows stay mapped, parked between flashes (see chooseParked())
     xcb_screen_t* m_screen = nullptr;
     xcb_atom_t m_cmAtom = XCB_ATOM_NONE;
     xcb_visualid_t m_argbVisual = 0;
@@ -987,6 +1185,16 @@ private:
     std::unique_ptr<PaintWatch> m_watch;
     int m_watchMisses = 0; // frames in a row whose paint was not seen (GUI thread)
     int m_learnings = 0;   // clearings made only to learn the compositor's pace (GUI thread)
+#endif
+#ifdef GLIMMERLINE_HAVE_XCB_PRESENT
+    std::unique_ptr<FrameClock> m_frames;
+    uint32_t m_serial = 0;
+    struct Taken {
+        xcb_window_t window = 0;
+        uint32_t serial = 0;
+        Clock::time_point at;
+    } m_lastTaken;
+    std::condition_variable m_takenChanged;
 #endif
     std::thread m_thread;
 };
