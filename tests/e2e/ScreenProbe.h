@@ -5,8 +5,12 @@
 #include <QRgb>
 #include <QThread>
 #include <atomic>
+#include <ctime>
 #include <mutex>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <vector>
+#include <xcb/shm.h>
 #include <xcb/xcb.h>
 
 // Reads a part of the screen back from the X server, as fast as it can, on its own connection and
@@ -21,6 +25,10 @@ public:
 
     ScreenProbe(const QRect& area, QRgb textColor) : m_area(area), m_text(textColor & 0xFFFFFF) {}
     ~ScreenProbe() override { stop(); }
+
+    // Reads through MIT-SHM, one sample every `intervalUs`: a plain GetImage of the area takes the
+    // server milliseconds and blurs a flash's edges. Before start().
+    void useSharedMemory(int intervalUs) { m_shmIntervalUs = intervalUs; }
 
     void stop()
     {
@@ -68,6 +76,11 @@ protected:
         for (int i = 0; i < screen; ++i)
             xcb_screen_next(&it);
         const xcb_window_t root = it.data->root;
+        if (m_shmIntervalUs > 0) {
+            readShared(c, root);
+            xcb_disconnect(c);
+            return;
+        }
         m_clock.start();
         m_ready = true;
         while (!m_stop) {
@@ -96,6 +109,60 @@ protected:
         xcb_disconnect(c);
     }
 
+    void readShared(xcb_connection_t* c, xcb_window_t root)
+    {
+        const int n = m_area.width() * m_area.height();
+        const int id = shmget(IPC_PRIVATE, size_t(n) * 4, IPC_CREAT | 0600);
+        if (id < 0) {
+            m_failed = true;
+            return;
+        }
+        void* memory = shmat(id, nullptr, 0);
+        shmctl(id, IPC_RMID, nullptr); // gone once both sides detach
+        const xcb_shm_seg_t segment = xcb_generate_id(c);
+        xcb_generic_error_t* error =
+            memory == reinterpret_cast<void*>(-1)
+                ? nullptr
+                : xcb_request_check(c, xcb_shm_attach_checked(c, segment, uint32_t(id), 0));
+        if (memory == reinterpret_cast<void*>(-1) || error) {
+            if (error)
+                shmdt(memory);
+            free(error);
+            m_failed = true;
+            return;
+        }
+        const auto* pixels = static_cast<const uint32_t*>(memory);
+        m_clock.start();
+        m_ready = true;
+        const timespec pause{0, long(m_shmIntervalUs) * 1000};
+        while (!m_stop) {
+            xcb_shm_get_image_reply_t* reply = xcb_shm_get_image_reply(
+                c,
+                xcb_shm_get_image(c, root, int16_t(m_area.x()), int16_t(m_area.y()), uint16_t(m_area.width()),
+                                  uint16_t(m_area.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0),
+                nullptr);
+            const qint64 t = m_clock.nsecsElapsed();
+            if (!reply) {
+                m_failed = true;
+                break;
+            }
+            free(reply);
+            Sample s{t, 0, 0};
+            for (int i = 0; i < n; ++i) {
+                const uint32_t p = pixels[i] & 0xFFFFFF;
+                s.text += p == m_text;
+                s.black += p == 0;
+            }
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_samples.push_back(s);
+            }
+            nanosleep(&pause, nullptr);
+        }
+        xcb_shm_detach(c, segment);
+        shmdt(memory);
+    }
+
 public:
     void startAndWait()
     {
@@ -110,6 +177,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_ready{false};
     std::atomic<bool> m_failed{false};
+    int m_shmIntervalUs = 0;
     QElapsedTimer m_clock;
     std::mutex m_mutex;
     std::vector<Sample> m_samples;

@@ -1,0 +1,243 @@
+// e2e: weston mutter kwin sway
+// The built program on the Wayland desktops users have (weston, mutter, KWin, sway, each nested in
+// the test's Xvfb with its Xwayland), watched on the screen the compositor draws, next to a plain
+// X11 flasher on the same desktop: every flash shows, never less often than the plain flasher's,
+// for no longer than its time and two of the compositor's frames, transparent around the text; and
+// a click between two flashes reaches the Wayland window under them.
+#include "e2e/ProgramUnderTest.h"
+#include "e2e/ScreenProbe.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QtTest>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr QRgb kMagenta = qRgb(255, 0, 255);
+constexpr int kOnMs = 16; // the plain flasher's on-time, and Time On Screen "Shortest"
+constexpr int kPlainFlashes = 12;
+// Ticks come 1 s and 2 s after the panel opens, then every 2 s: 16 within 31 s, the next at 32 s.
+constexpr int kProgramFlashes = 16;
+constexpr qint64 kProgramRunNs = 31'000'000'000;
+// Up for its time, at most two frames of a 60 Hz compositor more, and the probe's sampling slack.
+constexpr double kLongestMs = kOnMs + 2 * 1000.0 / 60 + 5;
+
+struct Seen {
+    int flashes = 0;
+    double longestMs = 0;
+    int black = 0;
+};
+
+// The flashes seen between two probe times; a flash drawn in two goes (text, a frame without it,
+// text again) counts once.
+Seen seenBetween(const std::vector<ScreenProbe::Sample>& all, qint64 from, qint64 to)
+{
+    std::vector<ScreenProbe::Sample> samples;
+    Seen seen;
+    for (const ScreenProbe::Sample& s : all)
+        if (s.ns >= from && s.ns <= to)
+            samples.push_back(s);
+    // Black that comes with the text (a window that failed to be transparent), over what the screen
+    // shows there without it (a window's own black, KWin's panel without its decoration).
+    std::vector<int> without;
+    for (const ScreenProbe::Sample& s : samples)
+        if (s.text < 50)
+            without.push_back(s.black);
+    std::sort(without.begin(), without.end());
+    const int usual = without.empty() ? 0 : without[without.size() / 2];
+    for (const ScreenProbe::Sample& s : samples)
+        if (s.text >= 50)
+            seen.black = std::max(seen.black, s.black - usual);
+    std::vector<std::pair<qint64, qint64>> flashes;
+    for (const auto& span : ScreenProbe::visibleSpans(samples, 50)) {
+        if (!flashes.empty() && span.first - flashes.back().second < 150'000'000)
+            flashes.back().second = span.second;
+        else
+            flashes.push_back(span);
+    }
+    seen.flashes = int(flashes.size());
+    for (const auto& f : flashes)
+        seen.longestMs = std::max(seen.longestMs, (f.second - f.first) / 1e6);
+    return seen;
+}
+
+} // namespace
+
+class E2eCompositors : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void flashesShowBrieflyAndClicksPass();
+
+private:
+    // Pixels of this colour in an area of the composed screen.
+    static int count(const QRect& area, QColor colour);
+    QProcessEnvironment onXwayland() const;
+    bool runPlainFlasher(const QString& mode, Seen* seen);
+    QString findPanel(int timeoutMs);
+
+    QString m_compositor;
+    QRect m_clickArea;
+    QPoint m_rest; // where the pointer waits
+    QProcess m_target;
+    std::unique_ptr<ProgramUnderTest> m_program;
+    std::unique_ptr<ScreenProbe> m_probe;
+};
+
+void E2eCompositors::initTestCase()
+{
+    m_compositor = qEnvironmentVariable("GLIMMERLINE_E2E_VARIANT");
+    QVERIFY2(!qEnvironmentVariableIsEmpty("GLIMMERLINE_XWAYLAND_DISPLAY"),
+             "run under run-under-weston, -mutter, -kwin or -sway");
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    // Bottom right: clear of the panel, the text and every title bar.
+    m_clickArea = QRect(screen.right() - 300, screen.bottom() - 150, 200, 100);
+    // The pointer, which some compositors draw, away from every area read and over the Wayland window's
+    // content: nested mutter, once an X window of the program is up, passes the outer server's pointer
+    // jumps to no Wayland client, which keeps the place where the pointer entered it.
+    m_rest = QPoint(screen.right() - 10, screen.bottom() - 10);
+    x11(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(m_rest.x()), QString::number(m_rest.y())});
+    m_target.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_target.start(qEnvironmentVariable("GLIMMERLINE_WAYLAND_TARGET"), {});
+    QVERIFY(m_target.waitForStarted(10000));
+    QTRY_VERIFY2_WITH_TIMEOUT(count(m_clickArea, Qt::blue) == m_clickArea.width() * m_clickArea.height(),
+                              qPrintable(m_compositor + QStringLiteral(" shows no Wayland window")), 15000);
+
+    // The middle of the screen, where both the plain flasher's box and the program's text lie: wide and
+    // high enough for a short message, and for the lines of a long one around the middle.
+    m_probe = std::make_unique<ScreenProbe>(
+        QRect(screen.center().x() - 400, screen.center().y() - 100, 800, 200), kMagenta);
+    m_probe->useSharedMemory(2000);
+    m_probe->startAndWait();
+    QVERIFY2(!m_probe->failed(), "the screen cannot be read through MIT-SHM");
+}
+
+void E2eCompositors::cleanupTestCase()
+{
+    if (m_probe)
+        m_probe->stop();
+    if (m_program)
+        m_program->kill();
+    m_target.terminate();
+    m_target.waitForFinished(5000);
+}
+
+int E2eCompositors::count(const QRect& area, QColor colour)
+{
+    const QImage shot = QGuiApplication::primaryScreen()
+                            ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                            .toImage();
+    int n = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            n += shot.pixelColor(x, y) == colour;
+    return n;
+}
+
+QProcessEnvironment E2eCompositors::onXwayland() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), qEnvironmentVariable("GLIMMERLINE_XWAYLAND_DISPLAY"));
+    return env;
+}
+
+bool E2eCompositors::runPlainFlasher(const QString& mode, Seen* seen)
+{
+    QProcess flasher;
+    flasher.setProcessEnvironment(onXwayland());
+    flasher.setProcessChannelMode(QProcess::ForwardedChannels);
+    const qint64 from = m_probe->now();
+    flasher.start(qEnvironmentVariable("GLIMMERLINE_PLAIN_FLASHER"),
+                  {mode, QString::number(kPlainFlashes), QStringLiteral("400"), QString::number(kOnMs)});
+    if (!flasher.waitForFinished(30000) || flasher.exitCode() != 0)
+        return false;
+    QThread::msleep(100); // the last flash's end
+    *seen = seenBetween(m_probe->samples(), from, m_probe->now());
+    return true;
+}
+
+QString E2eCompositors::findPanel(int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        QProcess search;
+        search.setProcessEnvironment(onXwayland());
+        search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Glimmerline$"});
+        search.waitForFinished(5000);
+        const QString panel = QString::fromUtf8(search.readAllStandardOutput()).trimmed();
+        if (!panel.isEmpty())
+            return panel;
+        QTest::qWait(100);
+    }
+    return {};
+}
+
+void E2eCompositors::flashesShowBrieflyAndClicksPass()
+{
+    Seen map, parked;
+    QVERIFY2(runPlainFlasher(QStringLiteral("map"), &map), "the plain flasher failed on Xwayland");
+    QVERIFY2(runPlainFlasher(QStringLiteral("parked"), &parked), "the plain flasher failed on Xwayland");
+
+    m_program = std::make_unique<ProgramUnderTest>();
+    m_program->write(QStringLiteral("glimmerline27.txt"),
+                     "#Window1Position 70,10\n#PeriodBetweenFlashes 10000\n#Darkness 255\n#MyMode Random\n"
+                     "#RGBcolor 255\t0\t255\n#ThisFontSize 20\n#MyTime2Min 2000\n#MyTime2Max 2000\n"
+                     "#MyAutoMin False\n#ReverseMode False\n#MainDisplayFlag True\n#TimeOnScreen Shortest\n");
+    // As a Wayland session starts it: it must take XWayland even with Qt told to use Wayland.
+    m_program->setEnvironment(QStringLiteral("DISPLAY"),
+                              qEnvironmentVariable("GLIMMERLINE_XWAYLAND_DISPLAY"));
+    m_program->setEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    const qint64 from = m_probe->now();
+    m_program->start();
+    const QString panel = findPanel(20000);
+    QVERIFY2(!panel.isEmpty(), "no control panel on Xwayland");
+    const qint64 opened = m_probe->now();
+    while (m_probe->now() < opened + kProgramRunNs)
+        QTest::qWait(100);
+    const Seen program = seenBetween(m_probe->samples(), from, m_probe->now());
+
+    // Half-way between two flashes, a click on the Wayland window reaches it.
+    const QPoint click = m_clickArea.center();
+    x11(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(click.x()), QString::number(click.y()),
+         QStringLiteral("click"), QStringLiteral("1")});
+    x11(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(m_rest.x()), QString::number(m_rest.y())});
+    QElapsedTimer clock;
+    clock.start();
+    bool reached = false;
+    while (!reached && clock.elapsed() < 3000) {
+        reached = count(m_clickArea, Qt::green) > m_clickArea.width() * m_clickArea.height() / 2;
+        if (!reached)
+            QTest::qWait(100);
+    }
+
+    std::printf("compositors: %s seen %d/%d plain-map %d/%d plain-parked %d/%d longest %.0f ms (plain %.0f, "
+                "%.0f) black %d click %s\n",
+                qPrintable(m_compositor), program.flashes, kProgramFlashes, map.flashes, kPlainFlashes,
+                parked.flashes, kPlainFlashes, program.longestMs, map.longestMs, parked.longestMs,
+                program.black, reached ? "ok" : "lost");
+    std::fflush(stdout);
+
+    QVERIFY2(program.flashes >= kProgramFlashes - 1,
+             qPrintable(QStringLiteral("%1 of %2 flashes seen").arg(program.flashes).arg(kProgramFlashes)));
+    const int plainBest = std::max(map.flashes, parked.flashes);
+    QVERIFY2(program.flashes * kPlainFlashes >= plainBest * kProgramFlashes,
+             qPrintable(QStringLiteral("%1 of %2 flashes seen, the plain flasher's %3 of %4")
+                            .arg(program.flashes)
+                            .arg(kProgramFlashes)
+                            .arg(plainBest)
+                            .arg(kPlainFlashes)));
+    QVERIFY2(program.longestMs <= kLongestMs,
+             qPrintable(QStringLiteral("a flash stayed %1 ms on the screen").arg(program.longestMs)));
+    QVERIFY2(program.black == 0, "black pixels around the text: the overlay is not transparent");
+    QVERIFY2(reached, "the click between flashes did not reach the Wayland window");
+}
+
+QTEST_MAIN(E2eCompositors)
+#include "e2e_compositors.moc"
