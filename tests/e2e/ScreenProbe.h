@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QColor>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QRect>
 #include <QRgb>
+#include <QScreen>
 #include <QThread>
 #include <atomic>
 #include <ctime>
@@ -182,3 +187,16 @@ private:
     std::mutex m_mutex;
     std::vector<Sample> m_samples;
 };
+
+// Pixels of `colour` in an area of the screen now.
+inline int pixelsOfColour(const QRect& area, QColor colour)
+{
+    const QImage shot = QGuiApplication::primaryScreen()
+                            ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                            .toImage();
+    int n = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            n += shot.pixelColor(x, y) == colour;
+    return n;
+}

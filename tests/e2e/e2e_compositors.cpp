@@ -73,8 +73,6 @@ private slots:
     void flashesShowBrieflyAndClicksPass();
 
 private:
-    // Pixels of this colour in an area of the composed screen.
-    static int count(const QRect& area, QColor colour);
     QProcessEnvironment onXwayland() const;
     bool runPlainFlasher(const QString& mode, Seen* seen);
     QString findPanel(int timeoutMs);
@@ -104,7 +102,8 @@ void E2eCompositors::initTestCase()
     m_target.setProcessChannelMode(QProcess::ForwardedChannels);
     m_target.start(qEnvironmentVariable("GLIMMERLINE_WAYLAND_TARGET"), {});
     QVERIFY(m_target.waitForStarted(10000));
-    QTRY_VERIFY2_WITH_TIMEOUT(count(m_clickArea, Qt::blue) == m_clickArea.width() * m_clickArea.height(),
+    QTRY_VERIFY2_WITH_TIMEOUT(pixelsOfColour(m_clickArea, Qt::blue) ==
+                                  m_clickArea.width() * m_clickArea.height(),
                               qPrintable(m_compositor + QStringLiteral(" shows no Wayland window")), 15000);
 
     // The middle of the screen, where both the plain flasher's box and the program's text lie: wide and
@@ -124,18 +123,6 @@ void E2eCompositors::cleanupTestCase()
         m_program->kill();
     m_target.terminate();
     m_target.waitForFinished(5000);
-}
-
-int E2eCompositors::count(const QRect& area, QColor colour)
-{
-    const QImage shot = QGuiApplication::primaryScreen()
-                            ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                            .toImage();
-    int n = 0;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x)
-            n += shot.pixelColor(x, y) == colour;
-    return n;
 }
 
 QProcessEnvironment E2eCompositors::onXwayland() const
@@ -212,7 +199,7 @@ void E2eCompositors::flashesShowBrieflyAndClicksPass()
     clock.start();
     bool reached = false;
     while (!reached && clock.elapsed() < 3000) {
-        reached = count(m_clickArea, Qt::green) > m_clickArea.width() * m_clickArea.height() / 2;
+        reached = pixelsOfColour(m_clickArea, Qt::green) > m_clickArea.width() * m_clickArea.height() / 2;
         if (!reached)
             QTest::qWait(100);
     }

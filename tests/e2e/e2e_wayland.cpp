@@ -18,8 +18,6 @@ private slots:
     void panelFlashAndClickThrough();
 
 private:
-    // Pixels of this colour in an area of the composed screen.
-    static int count(const QRect& area, QColor colour);
     bool waitForFlashEnd(int seen, int timeoutMs);
 
     QProcess m_target;
@@ -47,18 +45,6 @@ void E2eWayland::cleanupTestCase()
     m_target.waitForFinished(5000);
 }
 
-int E2eWayland::count(const QRect& area, QColor colour)
-{
-    const QImage shot = QGuiApplication::primaryScreen()
-                            ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                            .toImage();
-    int n = 0;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x)
-            n += shot.pixelColor(x, y) == colour;
-    return n;
-}
-
 bool E2eWayland::waitForFlashEnd(int seen, int timeoutMs)
 {
     QElapsedTimer clock;
@@ -81,7 +67,8 @@ void E2eWayland::panelFlashAndClickThrough()
     const QRect clickArea(screen.right() - 300, screen.bottom() - 150, 200, 100);
     // The pointer (drawn by weston, black-edged) away from every area read.
     x11(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0")});
-    QTRY_COMPARE_WITH_TIMEOUT(count(clickArea, Qt::blue), clickArea.width() * clickArea.height(), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(pixelsOfColour(clickArea, Qt::blue), clickArea.width() * clickArea.height(),
+                              15000);
 
     m_program = std::make_unique<ProgramUnderTest>();
     m_program->write(QStringLiteral("glimmerline27.txt"),
@@ -115,7 +102,8 @@ void E2eWayland::panelFlashAndClickThrough()
             QTest::qWait(200);
     }
     QVERIFY2(!panel.isEmpty(), "no control panel on Xwayland");
-    QTRY_VERIFY_WITH_TIMEOUT(count(QRect(150, 420, 40, 40), kMagenta) > 100, 5000); // its colour swatch
+    QTRY_VERIFY_WITH_TIMEOUT(pixelsOfColour(QRect(150, 420, 40, 40), kMagenta) > 100,
+                             5000); // its colour swatch
 
     // A flash above the Wayland window: the text, and around it the window still shows.
     QVERIFY2(waitForFlashEnd(0, 8000), "no flash seen above the Wayland window");
@@ -132,7 +120,7 @@ void E2eWayland::panelFlashAndClickThrough()
          QStringLiteral("click"), QStringLiteral("1")});
     x11(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0")});
     const auto reached = [&] {
-        return count(clickArea, Qt::green) > clickArea.width() * clickArea.height() / 2;
+        return pixelsOfColour(clickArea, Qt::green) > clickArea.width() * clickArea.height() / 2;
     };
     clock.restart();
     while (!reached() && clock.elapsed() < 3000)

@@ -16,6 +16,7 @@ Qt::WindowFlags NativeOverlay::windowFlags()
 }
 
 #ifdef GLIMMERLINE_HAVE_XCB
+#include "platform/x11/EventThreadWake_x11.h"
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -71,13 +72,7 @@ public:
             std::lock_guard<std::mutex> lock(m_mutex);
             m_quit = true;
         }
-        // An event to itself ends the thread's wait.
-        xcb_client_message_event_t wake = {};
-        wake.response_type = XCB_CLIENT_MESSAGE;
-        wake.format = 32;
-        wake.window = m_wake;
-        xcb_send_event(m_c, 0, m_wake, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&wake));
-        xcb_flush(m_c);
+        wakeEventThread(m_c, m_wake);
         m_thread.join();
         xcb_disconnect(m_c);
     }
