@@ -348,7 +348,7 @@ public:
     static X11Presenter* open()
     {
         // Under Xwayland the compositor decides when a frame reaches the screen, and compositors differ in
-        // what they show soonest: see chooseWay().
+        // what they show soonest: see chooseParked().
         const bool xwayland = DisplayChoice::waylandSession();
 #ifdef __GLIBC__
         // Frames of megabytes come and go at every flash: always straight from the system and back, never
