@@ -661,16 +661,19 @@ private:
     };
 
 #ifdef GLIMMERLINE_HAVE_XCB_PRESENT
-    // When an Xwayland frame goes (under m_mutex): the clearing is sent half a frame before the frame in
-    // which the compositor is to take it, whole frames after the one that took the frame up; never later
-    // than the frame's latest moment.
+    // When an Xwayland frame goes (under m_mutex): the clearing is to be taken whole frames after the
+    // frame that took the frame up; never later than the frame's latest moment. A window mapped anew may
+    // be answered for before the compositor shows it (mutter): its clearing goes half a frame before the
+    // frame that is to take it. A window that stays mapped is answered for once its new content is on the
+    // screen (weston): its clearing goes a whole frame before, so a one-frame flash clears at once.
     Clock::time_point dueOf(const Native& n)
     {
         if (!n.taken)
             return n.latest;
         const Clock::duration period = m_frames->framePeriod();
         const auto frames = std::max<Clock::rep>(1, (n.hideAfter + period / 2) / period);
-        return std::min(n.latest, *n.taken + frames * period - period / 2);
+        const Clock::duration ahead = m_parked ? period : period / 2;
+        return std::min(n.latest, *n.taken + frames * period - ahead);
     }
 
     // The compositor has taken a frame (on the frame clock's thread).
