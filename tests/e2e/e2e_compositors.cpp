@@ -188,11 +188,25 @@ void E2eCompositors::flashesShowBrieflyAndClicksPass()
         QTest::qWait(100);
     const Seen program = seenBetween(m_probe->samples(), from, m_probe->now());
 
-    // Half-way between two flashes, a click on the Wayland window reaches it.
+    // Between two flashes, a click on the Wayland window reaches it: a moment after one has gone (a long
+    // message's window reaches down to the click, and the program's clock need not start with the panel).
+    const qint64 waitFrom = m_probe->now();
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 5000) {
+        const auto samples = m_probe->samples();
+        const auto spans = ScreenProbe::visibleSpans(samples, 50);
+        if (!spans.empty() && spans.back().first > waitFrom && samples.back().text < 50)
+            break;
+        QTest::qWait(10);
+    }
+    QTest::qWait(500);
     const QPoint click = m_clickArea.center();
     x11(QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QString::number(click.x()), QString::number(click.y()),
-         QStringLiteral("click"), QStringLiteral("1")});
+         QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("mousemove_relative"),
+         QStringLiteral("--"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("sleep"),
+         QStringLiteral("0.2"), QStringLiteral("click"), QStringLiteral("1")});
     x11(QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QString::number(m_rest.x()), QString::number(m_rest.y())});
     QElapsedTimer clock;
