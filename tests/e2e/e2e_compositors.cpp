@@ -203,9 +203,9 @@ void E2eCompositors::flashesShowBrieflyAndClicksPass()
     QTest::qWait(500);
     const QPoint click = m_clickArea.center();
     x11(QStringLiteral("xdotool"),
-        {QStringLiteral("mousemove"), QString::number(click.x()), QString::number(click.y()),
-         QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("mousemove_relative"),
-         QStringLiteral("--"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("sleep"),
+        {QStringLiteral("mousemove"), QString::number(click.x() + 1), QString::number(click.y() + 1),
+         QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("mousemove"),
+         QString::number(click.x()), QString::number(click.y()), QStringLiteral("sleep"),
          QStringLiteral("0.2"), QStringLiteral("click"), QStringLiteral("1")});
     x11(QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QString::number(m_rest.x()), QString::number(m_rest.y())});
