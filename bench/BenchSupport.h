@@ -2,7 +2,7 @@
 
 // What every benchmark program needs: a private home, a desktop without modal boxes, a median.
 
-#include "platform/desktop/Desktop.h"
+#include "desktop/Desktop.h"
 
 #include <QTemporaryDir>
 #include <algorithm>

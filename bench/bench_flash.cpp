@@ -1,10 +1,10 @@
-// The layout and drawing of one flash (DrawCode.Draw) and a whole show/draw/flush/hide, offscreen.
+// The layout and drawing of one flash (FlashPainter.Draw) and a whole show/draw/flush/hide, offscreen.
 #include "BenchSupport.h"
-#include "app/Module1.h"
-#include "flash/DrawCode.h"
-#include "flash/MyOverlayWindowMBS.h"
-#include "flash/Window1.h"
-#include "platform/desktop/Desktop.h"
+#include "desktop/Desktop.h"
+#include "flash/FlashOverlay.h"
+#include "flash/FlashPainter.h"
+#include "flash/FlashState.h"
+#include "ui/ControlPanel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -60,7 +60,7 @@ int main(int argc, char** argv)
     BenchHome home;
     QApplication app(argc, argv);
     Desktop::install(std::make_unique<QuietDesktop>());
-    Window1* panel = Window1::instance();
+    ControlPanel* panel = ControlPanel::instance();
     panel->FlashTimer->setMode(Timer::Off);
     panel->MaxFontSize->setText(QStringLiteral("20"));
 
@@ -83,36 +83,36 @@ int main(int argc, char** argv)
 
     std::printf("%-28s %-11s %9s %9s %9s  %s\n", "case", "window", "median ms", "p90 ms", "max ms", "goal");
     for (const Case& c : cases) {
-        delete Module1::w.data();
-        Module1::w = new MyOverlayWindowMBS();
-        Module1::w->Create(0, 0, c.width, c.height);
-        Module1::Scale = c.width / 170;
-        Module1::TheText = c.text;
-        CGContextMBS* context = Module1::w->Context();
+        delete FlashState::w.data();
+        FlashState::w = new FlashOverlay();
+        FlashState::w->Create(0, 0, c.width, c.height);
+        FlashState::Scale = c.width / 170;
+        FlashState::TheText = c.text;
+        OverlayCanvas* context = FlashState::w->Context();
         const int runs = c.text.size() > 100000 ? 5 : c.text.size() > 100 ? 50 : 200;
         const Stats s = measure(runs, [&] {
-            context->ClearRect(CGMakeRectMBS(0, 0, c.width, c.height));
-            DrawCode::Draw(*context, c.width, c.height);
+            context->ClearRect(QRectF(0, 0, c.width, c.height));
+            FlashPainter::Draw(*context, c.width, c.height);
         });
         std::printf("%-28s %4dx%-6d %9.3f %9.3f %9.3f  %s\n", c.name, c.width, c.height, s.median, s.p90,
                     s.max, c.goal);
     }
     for (const Case& c : {cases[1], cases[4]}) {
-        delete Module1::w.data();
-        Module1::w = new MyOverlayWindowMBS();
-        Module1::w->Create(0, 0, c.width, c.height);
-        Module1::Scale = c.width / 170;
-        Module1::TheText = c.text;
-        Module1::w->Show();
+        delete FlashState::w.data();
+        FlashState::w = new FlashOverlay();
+        FlashState::w->Create(0, 0, c.width, c.height);
+        FlashState::Scale = c.width / 170;
+        FlashState::TheText = c.text;
+        FlashState::w->Show();
         const Stats s = measure(50, [&] {
-            Module1::w->Show();
-            Module1::w->drawwindow();
-            Module1::w->Hide();
+            FlashState::w->Show();
+            FlashState::w->drawwindow();
+            FlashState::w->Hide();
         });
         std::printf("%-28s %4dx%-6d %9.3f %9.3f %9.3f  %s\n",
                     c.text.size() > 100 ? "show/draw/flush/hide, long" : "show/draw/flush/hide, short",
                     c.width, c.height, s.median, s.p90, s.max, "");
     }
-    delete Module1::w.data();
+    delete FlashState::w.data();
     return 0;
 }

@@ -2,12 +2,12 @@
 // time of one show/draw/flush on a real window. Run under Xvfb, with and without a compositor.
 #include "BenchSupport.h"
 #include "app/App.h"
-#include "app/Module1.h"
+#include "desktop/Desktop.h"
 #include "e2e/ScreenProbe.h"
-#include "flash/MyOverlayWindowMBS.h"
-#include "flash/Window1.h"
-#include "platform/desktop/Desktop.h"
-#include "prefs/prefModule.h"
+#include "flash/FlashOverlay.h"
+#include "flash/FlashState.h"
+#include "settings/Settings.h"
+#include "ui/ControlPanel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -47,29 +47,29 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     Desktop::install(std::make_unique<QuietDesktop>());
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-    Module1::UserScreenWidth = available.width();
-    Module1::UserScreenHeight = available.height();
-    Module1::Scale = available.width() / 170;
-    prefModule::MainDisplayFlag = true;
+    FlashState::UserScreenWidth = available.width();
+    FlashState::UserScreenHeight = available.height();
+    FlashState::Scale = available.width() / 170;
+    Settings::MainDisplayFlag = true;
 
     App application;
     application.CreateWindow(); // shown once, empty: the warm-up of start-up
-    Module1::w->Hide();
-    Window1* panel = Window1::instance();
+    FlashState::w->Hide();
+    ControlPanel* panel = ControlPanel::instance();
     panel->FlashTimer->setMode(Timer::Off);
     for (QWidget* w : QApplication::topLevelWidgets())
         w->hide();
     panel->MaxFontSize->setText(QStringLiteral("20"));
-    Module1::myColor = QColor(255, 0, 0);
-    Module1::w->setTransparency(1.0);
-    Module1::TheText = QStringLiteral("You feel strong");
+    FlashState::myColor = QColor(255, 0, 0);
+    FlashState::w->setTransparency(1.0);
+    FlashState::TheText = QStringLiteral("You feel strong");
 
     Backdrop backdrop;
     backdrop.setGeometry(QGuiApplication::primaryScreen()->geometry());
     backdrop.show();
     wait(500);
 
-    const char* mode = Module1::w->composited() ? "compositor" : "no compositor (shape mask)";
+    const char* mode = FlashState::w->composited() ? "compositor" : "no compositor (shape mask)";
     std::printf("Visible time of a flash, read back from the screen; %s\n", mode);
     std::printf("%-8s %7s %11s %11s %9s %7s %7s\n", "target", "flashes", "median ms", "|err| ms", "min..max",
                 "missed", "black");
@@ -80,8 +80,8 @@ int main(int argc, char** argv)
         ScreenProbe probe(probeArea, qRgb(255, 0, 0));
         probe.startAndWait();
         for (int i = 0; i < flashes; ++i) {
-            Module1::w->Show();
-            Module1::w->drawwindow();
+            FlashState::w->Show();
+            FlashState::w->drawwindow();
             wait(120 + (i % 7) * 11); // off the beat of anything periodic
         }
         probe.stop();
@@ -104,8 +104,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < 30; ++i) {
         QElapsedTimer t;
         t.start();
-        Module1::w->Show();
-        Module1::w->drawwindow();
+        FlashState::w->Show();
+        FlashState::w->drawwindow();
         tick.push_back(t.nsecsElapsed() / 1e6);
         wait(60);
     }

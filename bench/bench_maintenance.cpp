@@ -1,10 +1,10 @@
 // The message table at 100 000 rows: loading and showing a text file, opening the window on a
 // message file, saving, counting, ticking, scrolling, dragging, a category double-click, exporting.
 #include "BenchSupport.h"
-#include "app/Module1.h"
-#include "flash/Window1.h"
-#include "messages/Maintenance.h"
-#include "platform/desktop/Desktop.h"
+#include "desktop/Desktop.h"
+#include "flash/FlashState.h"
+#include "ui/ControlPanel.h"
+#include "ui/MessageEditor.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -61,8 +61,8 @@ int main(int argc, char** argv)
     auto owned = std::make_unique<BenchDesktop>();
     BenchDesktop* desktop = owned.get();
     Desktop::install(std::move(owned));
-    Module1::R = std::make_unique<Random>(1);
-    Module1::RTimeBetweenFlashes = std::make_unique<Random>(2);
+    FlashState::R = std::make_unique<Random>(1);
+    FlashState::RTimeBetweenFlashes = std::make_unique<Random>(2);
 
     // A text file of 100 000 lines: a category every 50 lines.
     QByteArray text;
@@ -76,8 +76,8 @@ int main(int argc, char** argv)
     f.write(text);
     f.close();
 
-    Maintenance* m = Maintenance::instance();
-    Window1::instance()->FlashTimer->setMode(Timer::Off);
+    MessageEditor* m = MessageEditor::instance();
+    ControlPanel::instance()->FlashTimer->setMode(Timer::Off);
     auto showExposed = [m] {
         m->show();
         QElapsedTimer wait;
@@ -105,12 +105,11 @@ int main(int argc, char** argv)
                  }),
         "goal < 1000 ms");
     row("MakeACount", medianMs([] {}, [m] { m->MakeACount(); }), "");
-    row("savePlistDictionary (file, Suggestions, counts)", medianMs([] {}, [m] { m->savePlistDictionary(); }),
-        "");
+    row("savePlistDictionary (file, Suggestions, counts)", medianMs([] {}, [m] { m->saveMessages(); }), "");
     row("open the window on the saved message file",
         medianMs([] {},
                  [&] {
-                     auto* fresh = new Maintenance();
+                     auto* fresh = new MessageEditor();
                      fresh->Event_Open();
                      fresh->show();
                      fresh->Wordwell->viewport()->repaint();

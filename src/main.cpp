@@ -1,10 +1,10 @@
 #include "app/App.h"
 #include "app/AppIcon.h"
 #include "app/CommandLine.h"
-#include "platform/desktop/ActivationToken.h"
-#include "platform/desktop/DisplayChoice.h"
-#include "platform/desktop/Signals.h"
-#include "platform/desktop/SingleInstance.h"
+#include "desktop/ActivationToken.h"
+#include "desktop/DisplayChoice.h"
+#include "desktop/SingleInstance.h"
+#include "desktop/TerminationRequests.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -67,7 +67,7 @@ int main(int argc, char** argv)
     // global shortcuts reach us always.
     if (DisplayChoice::waylandSession() && QDBusConnection::sessionBus().isConnected())
         app.offerPortalShortcuts(QDBusConnection::sessionBus());
-    Signals::routeToQuit(&app, [&app] { app.requestQuit(); });
+    TerminationRequests::routeToQuit(&app, [&app] { app.requestQuit(); });
     app.Event_Open();
     return QApplication::exec();
 }

@@ -1,9 +1,9 @@
-#include "app/MenuBar1.h"
-#include "flash/Window1.h"
-#include "help/AboutBox.h"
-#include "help/selfTest.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
+#include "ui/AboutBox.h"
+#include "ui/ControlPanel.h"
+#include "ui/MainMenu.h"
+#include "ui/VersionWindow.h"
 #include "update/Addresses.h"
 #include "update/Version.h"
 
@@ -160,7 +160,7 @@ void TestAbout::versionWindowLayout()
 {
     QFETCH(QString, name);
     QFETCH(Control, expected);
-    selfTest* window = selfTest::instance();
+    VersionWindow* window = VersionWindow::instance();
     QWidget* w = name == "StaticText1"   ? window->StaticText1
                  : name == "StaticText2" ? static_cast<QWidget*>(window->StaticText2)
                                          : window->PushButton1;
@@ -182,7 +182,7 @@ void TestAbout::windows()
     QFETCH(bool, about);
     QFETCH(QString, title);
     QFETCH(QSize, size);
-    QWidget* w = about ? static_cast<QWidget*>(AboutBox::instance()) : selfTest::instance();
+    QWidget* w = about ? static_cast<QWidget*>(AboutBox::instance()) : VersionWindow::instance();
     QCOMPARE(w->windowTitle(), title);
     QCOMPARE(w->size(), size);
     QCOMPARE(w->minimumSize(), size); // not resizable
@@ -211,21 +211,21 @@ void TestAbout::buttonsOpenAddressesAndKeepBoxOpen()
 
 void TestAbout::commandsShowSingleInstances()
 {
-    Window1* panel = Window1::instance();
-    MenuBar1::instance().route(MenuCommand::HelpAbout, panel);
-    MenuBar1::instance().route(MenuCommand::CheckforUpdateCheckNow, panel);
+    ControlPanel* panel = ControlPanel::instance();
+    MainMenu::instance().route(MenuCommand::HelpAbout, panel);
+    MainMenu::instance().route(MenuCommand::CheckforUpdateCheckNow, panel);
     QPointer<AboutBox> box = AboutBox::existing();
-    QPointer<selfTest> version = selfTest::existing();
+    QPointer<VersionWindow> version = VersionWindow::existing();
     QVERIFY(box && box->isVisible());
     QVERIFY(version && version->isVisible());
 
-    MenuBar1::instance().route(MenuCommand::HelpAbout, panel);
-    MenuBar1::instance().route(MenuCommand::CheckforUpdateCheckNow, panel);
+    MainMenu::instance().route(MenuCommand::HelpAbout, panel);
+    MainMenu::instance().route(MenuCommand::CheckforUpdateCheckNow, panel);
     QCOMPARE(AboutBox::existing(), box.data());
-    QCOMPARE(selfTest::existing(), version.data());
+    QCOMPARE(VersionWindow::existing(), version.data());
     int count = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
-        count += qobject_cast<selfTest*>(w) || qobject_cast<AboutBox*>(w);
+        count += qobject_cast<VersionWindow*>(w) || qobject_cast<AboutBox*>(w);
     QCOMPARE(count, 2);
 }
 

@@ -1,17 +1,17 @@
 #include "app/App.h"
 #include "app/AppIcon.h"
-#include "app/MenuBar1.h"
-#include "flash/Window1.h"
-#include "help/AboutBox.h"
-#include "help/Help.h"
-#include "help/selfTest.h"
-#include "messages/Maintenance.h"
-#include "platform/desktop/Autostart.h"
-#include "prefs/prefModule.h"
+#include "desktop/Autostart.h"
+#include "settings/Settings.h"
 #include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
-#include "update/updateWindow.h"
+#include "ui/AboutBox.h"
+#include "ui/ControlPanel.h"
+#include "ui/HelpWindow.h"
+#include "ui/MainMenu.h"
+#include "ui/MessageEditor.h"
+#include "ui/UpdateCheckDialog.h"
+#include "ui/VersionWindow.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -49,7 +49,7 @@ private slots:
     void updateErrorIsAWarningKeptWhole();
 
 private:
-    Window1* start();
+    ControlPanel* start();
     static void activate(QWidget* w);
 
     TestHome m_home;
@@ -75,7 +75,7 @@ void TestDesktop::cleanup()
     m_program.teardown();
 }
 
-Window1* TestDesktop::start()
+ControlPanel* TestDesktop::start()
 {
     return m_program.start();
 }
@@ -107,15 +107,16 @@ static void collect(QAccessibleInterface* node, QList<QAccessibleInterface*>& ou
 
 void TestDesktop::windowsAreWindowsToAScreenReader()
 {
-    Window1* panel = start();
-    MenuBar1& menus = MenuBar1::instance();
+    ControlPanel* panel = start();
+    MainMenu& menus = MainMenu::instance();
     menus.route(MenuCommand::HelpAbout, panel);
     menus.route(MenuCommand::CheckforUpdateCheckNow, panel);
     menus.route(MenuCommand::HelpShow, panel);
     menus.route(MenuCommand::MessagesShow, panel);
-    for (QWidget* w : {static_cast<QWidget*>(panel), static_cast<QWidget*>(AboutBox::instance()),
-                       static_cast<QWidget*>(selfTest::instance()), static_cast<QWidget*>(Help::existing()),
-                       static_cast<QWidget*>(Maintenance::existing())}) {
+    for (QWidget* w :
+         {static_cast<QWidget*>(panel), static_cast<QWidget*>(AboutBox::instance()),
+          static_cast<QWidget*>(VersionWindow::instance()), static_cast<QWidget*>(HelpWindow::existing()),
+          static_cast<QWidget*>(MessageEditor::existing())}) {
         QAccessibleInterface* node = QAccessible::queryAccessibleInterface(w);
         QVERIFY(node);
         QCOMPARE(node->role(), QAccessible::Window); // "frame" over AT-SPI, not "filler"
@@ -125,7 +126,7 @@ void TestDesktop::windowsAreWindowsToAScreenReader()
 
 void TestDesktop::helpersAreNotExposed()
 {
-    Window1* panel = start();
+    ControlPanel* panel = start();
     QList<QAccessibleInterface*> nodes;
     collect(QAccessible::queryAccessibleInterface(panel), nodes);
     QStringList names;
@@ -144,19 +145,19 @@ void TestDesktop::helpersAreNotExposed()
     for (const char* name : {"Auto Minimize", "Random Reverse", "Main Display", "Set Text Color", "Darkness"})
         QVERIFY2(names.contains(QLatin1String(name)), name);
 
-    MenuBar1::instance().route(MenuCommand::HelpShow, panel);
+    MainMenu::instance().route(MenuCommand::HelpShow, panel);
     nodes.clear();
-    collect(QAccessible::queryAccessibleInterface(Help::existing()), nodes);
+    collect(QAccessible::queryAccessibleInterface(HelpWindow::existing()), nodes);
     for (QAccessibleInterface* n : nodes)
-        QVERIFY(n->object() != Help::existing()->PushButton1); // the tool beyond the right edge
+        QVERIFY(n->object() != HelpWindow::existing()->PushButton1); // the tool beyond the right edge
 }
 
 void TestDesktop::maintenanceControlsAreNamed()
 {
-    writeFile(Maintenance::filePath(), "*Strength\t2\nYou feel strong\t1\nYou rest well\t0\n");
-    Window1* panel = start();
-    MenuBar1::instance().route(MenuCommand::MessagesShow, panel);
-    Maintenance* m = Maintenance::existing();
+    writeFile(MessageEditor::filePath(), "*Strength\t2\nYou feel strong\t1\nYou rest well\t0\n");
+    ControlPanel* panel = start();
+    MainMenu::instance().route(MenuCommand::MessagesShow, panel);
+    MessageEditor* m = MessageEditor::existing();
     QAccessibleInterface* window = QAccessible::queryAccessibleInterface(m);
     QList<QAccessibleInterface*> nodes;
     collect(window, nodes);
@@ -184,7 +185,7 @@ void TestDesktop::maintenanceControlsAreNamed()
                 QVERIFY(cells->cellAt(row, column)->text(QAccessible::Name) != QLatin1String(code));
     // The codes themselves are still kept and saved.
     m->close();
-    QCOMPARE(readFile(Maintenance::filePath()),
+    QCOMPARE(readFile(MessageEditor::filePath()),
              QByteArray("*Strength\t2\nYou feel strong\t1\nYou rest well\t0\n"));
 }
 
@@ -194,14 +195,14 @@ void TestDesktop::startUpLeavesOneMaintenanceWindow()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     int tables = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
-        tables += qobject_cast<Maintenance*>(w) ? 1 : 0;
+        tables += qobject_cast<MessageEditor*>(w) ? 1 : 0;
     QCOMPARE(tables, 1); // the hidden one kept for "Show Messages"; the start-up's own is gone
-    QVERIFY(!Maintenance::existing()->isVisible());
+    QVERIFY(!MessageEditor::existing()->isVisible());
 }
 
 void TestDesktop::firstFocusIsOnAVisibleControl()
 {
-    Window1* panel = start();
+    ControlPanel* panel = start();
     activate(panel);
     QWidget* focus = QApplication::focusWidget();
     QVERIFY(focus);
@@ -223,18 +224,18 @@ void TestDesktop::quitRunsTheShutdown()
 {
     QFETCH(bool, byKeys);
     QFETCH(bool, fromMaintenance);
-    Window1* panel = start();
-    QMenu* file = MenuBar1::instance().menuBarOf(panel)->findChild<QMenu*>(QStringLiteral("FileMenu"));
+    ControlPanel* panel = start();
+    QMenu* file = MainMenu::instance().menuBarOf(panel)->findChild<QMenu*>(QStringLiteral("FileMenu"));
     QStringList entries;
     for (QAction* a : file->actions())
         entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
     QCOMPARE(entries, QStringList({"Print Help", "-", "Start at Login", "Quit"}));
-    QCOMPARE(MenuBar1::instance().item(MenuCommand::FileQuit)->shortcut(),
+    QCOMPARE(MainMenu::instance().item(MenuCommand::FileQuit)->shortcut(),
              QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     // The maintenance window open with an unchecked table: the close rules run before the save.
-    Maintenance* m = Maintenance::instance();
-    MenuBar1::instance().route(MenuCommand::MessagesShow, panel);
+    MessageEditor* m = MessageEditor::instance();
+    MainMenu::instance().route(MenuCommand::MessagesShow, panel);
     for (int i = 0; i < m->model()->rowCount(); ++i)
         if (m->model()->row(i).hasCheckBox())
             m->model()->setState(i, RowState::Unchecked);
@@ -243,18 +244,18 @@ void TestDesktop::quitRunsTheShutdown()
         activate(front);
         QTest::keyClick(front, Qt::Key_Q, Qt::ControlModifier);
     } else {
-        MenuBar1::instance().item(MenuCommand::FileQuit)->trigger();
+        MainMenu::instance().item(MenuCommand::FileQuit)->trigger();
     }
     QCOMPARE(m_program.quits, 1);
-    QVERIFY(!Window1::existing());
+    QVERIFY(!ControlPanel::existing());
     QCOMPARE(m_desktop->messages.size(), 1); // "You must have at least one checked message!..."
-    QCOMPARE(readFile(Maintenance::filePath()).count("\t1\n"), 1);
-    QVERIFY(readFile(prefModule::filePath()).startsWith("#Window1Position 70,10\n"));
+    QCOMPARE(readFile(MessageEditor::filePath()).count("\t1\n"), 1);
+    QVERIFY(readFile(Settings::filePath()).startsWith("#Window1Position 70,10\n"));
 }
 
 void TestDesktop::menuTitlesHaveMnemonics()
 {
-    Window1* panel = start();
+    ControlPanel* panel = start();
     activate(panel);
     QTest::keyClick(panel, Qt::Key_M, Qt::AltModifier);
     QTRY_VERIFY(QApplication::activePopupWidget());
@@ -264,10 +265,10 @@ void TestDesktop::menuTitlesHaveMnemonics()
 
 void TestDesktop::f1ShowsHelp()
 {
-    Window1* panel = start();
+    ControlPanel* panel = start();
     activate(panel);
     QTest::keyClick(panel, Qt::Key_F1);
-    QVERIFY(Help::existing() && Help::existing()->isVisible());
+    QVERIFY(HelpWindow::existing() && HelpWindow::existing()->isVisible());
     QCOMPARE(panel->FlashTimer->mode(), Timer::Off);
 }
 
@@ -287,12 +288,12 @@ void TestDesktop::keysCloseTheSmallWindows()
     QFETCH(QString, command);
     QFETCH(int, key);
     QFETCH(int, modifiers);
-    Window1* panel = start();
-    MenuBar1::instance().route(commandNamed(command), panel);
-    QWidget* window = QApplication::topLevelWidgets().contains(Help::existing())
-                          ? static_cast<QWidget*>(Help::existing())
+    ControlPanel* panel = start();
+    MainMenu::instance().route(commandNamed(command), panel);
+    QWidget* window = QApplication::topLevelWidgets().contains(HelpWindow::existing())
+                          ? static_cast<QWidget*>(HelpWindow::existing())
                       : Instance<AboutBox>::exists() ? static_cast<QWidget*>(AboutBox::instance())
-                                                     : static_cast<QWidget*>(selfTest::instance());
+                                                     : static_cast<QWidget*>(VersionWindow::instance());
     QPointer<QWidget> watched = window;
     activate(window);
     QTest::keyClick(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
@@ -305,11 +306,11 @@ void TestDesktop::startAtLogin()
     const QString entry =
         m_home.configDir() + QStringLiteral("/autostart/app.glimmerline.Glimmerline.desktop");
     QCOMPARE(Autostart::entryPath(), entry);
-    Window1* panel = start();
-    QAction* item = MenuBar1::instance().item(MenuCommand::FileStartAtLogin);
+    ControlPanel* panel = start();
+    QAction* item = MainMenu::instance().item(MenuCommand::FileStartAtLogin);
     QVERIFY(item && item->isCheckable());
-    QMenu* file = MenuBar1::instance().menuBarOf(panel)->findChild<QMenu*>(QStringLiteral("FileMenu"));
-    const QByteArray prefsBefore = readFile(prefModule::filePath());
+    QMenu* file = MainMenu::instance().menuBarOf(panel)->findChild<QMenu*>(QStringLiteral("FileMenu"));
+    const QByteArray prefsBefore = readFile(Settings::filePath());
 
     // Ticking writes the entry; the check mark is read back from it.
     emit file->aboutToShow();
@@ -336,7 +337,7 @@ void TestDesktop::startAtLogin()
     item->trigger();
     QVERIFY(!QFile::exists(entry));
     QVERIFY(!item->isChecked());
-    QCOMPARE(readFile(prefModule::filePath()), prefsBefore);
+    QCOMPARE(readFile(Settings::filePath()), prefsBefore);
 
     // A folder that cannot be written is reported, and the mark stays off.
     QVERIFY(QDir(m_home.configDir() + QStringLiteral("/autostart")).removeRecursively());
@@ -378,9 +379,9 @@ void TestDesktop::updateErrorIsAWarningKeptWhole()
 {
     // Through the scripted desktop: the words as given, with the caution icon.
     {
-        updateWindow window;
+        UpdateCheckDialog window;
         window.hp_Error(3);
-        QCOMPARE(m_desktop->messages, QStringList{updateWindow::errorMessage(3)});
+        QCOMPARE(m_desktop->messages, QStringList{UpdateCheckDialog::errorMessage(3)});
         QCOMPARE(m_desktop->messageIcons, QList<Desktop::Icon>{Desktop::Icon::Caution});
     }
     // Through the real box: a warning icon, and "(Code: 3)" never split over two lines.
@@ -411,7 +412,7 @@ void TestDesktop::updateErrorIsAWarningKeptWhole()
         }
         box->accept();
     });
-    Desktop::instance().alertBox(updateWindow::errorMessage(3), Desktop::Icon::Caution, nullptr);
+    Desktop::instance().alertBox(UpdateCheckDialog::errorMessage(3), Desktop::Icon::Caution, nullptr);
     QVERIFY(seen);
     ScriptedDesktop::install();
 }

@@ -1,13 +1,13 @@
 #include "app/App.h"
-#include "app/Module1.h"
-#include "flash/DrawCode.h"
 #include "flash/FlashLayout.h"
-#include "flash/MyOverlayWindowMBS.h"
-#include "flash/Window1.h"
-#include "platform/text/QtTextEngine.h"
-#include "platform/text/TextEngine.h"
+#include "flash/FlashOverlay.h"
+#include "flash/FlashPainter.h"
+#include "flash/FlashState.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
+#include "text/QtTextEngine.h"
+#include "text/TextEngine.h"
+#include "ui/ControlPanel.h"
 
 #include <QGlyphRun>
 #include <QRawFont>
@@ -23,7 +23,7 @@ struct EngineLog {
         int next;
     };
     struct Drawn {
-        const CGContextMBS* context;
+        const OverlayCanvas* context;
         double size;
         int offset, length;
         double x, y;
@@ -71,8 +71,8 @@ public:
         m_log->measures << m;
         return m;
     }
-    void draw(CGContextMBS& context, const QString&, const TextStyle& style, int offset, int length, double x,
-              double y) override
+    void draw(OverlayCanvas& context, const QString&, const TextStyle& style, int offset, int length,
+              double x, double y) override
     {
         m_log->draws << EngineLog::Drawn{&context, style.size, offset, length, x, y};
     }
@@ -123,7 +123,7 @@ public:
         m_log->measures << m;
         return m;
     }
-    void draw(CGContextMBS& context, const QString& text, const TextStyle& style, int offset, int length,
+    void draw(OverlayCanvas& context, const QString& text, const TextStyle& style, int offset, int length,
               double x, double y) override
     {
         m_log->draws << EngineLog::Drawn{&context, style.size, offset, length, x, y};
@@ -190,7 +190,7 @@ private:
     {
         m_engine.emplace([this] { return std::make_unique<RecordingEngine>(&m_log); });
     }
-    MyOverlayWindowMBS* makeMain(int width, int height);
+    FlashOverlay* makeMain(int width, int height);
     // Ink bounds of the main window's image, in points, y down.
     QRect ink() const;
     TestHome m_home;
@@ -210,18 +210,18 @@ void TestDrawCode::cleanup()
     resetProgramState();
 }
 
-MyOverlayWindowMBS* TestDrawCode::makeMain(int width, int height)
+FlashOverlay* TestDrawCode::makeMain(int width, int height)
 {
-    auto* w = new MyOverlayWindowMBS();
+    auto* w = new FlashOverlay();
     if (w->Create(0, 0, width, height) != 0)
         qFatal("overlay window not created");
-    Module1::w = w;
+    FlashState::w = w;
     return w;
 }
 
 QRect TestDrawCode::ink() const
 {
-    const QImage& image = Module1::w->Context()->image();
+    const QImage& image = FlashState::w->Context()->image();
     QRect bounds;
     for (int y = 0; y < image.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
@@ -319,9 +319,9 @@ void TestDrawCode::layout()
     // The layout alone: no window, no control panel.
     StandInEngine engine(&m_log);
     const FlashLayout fitted = FlashLayout::fit(text, relative, scale, QSize(W, H), engine);
-    CGContextMBS context;
+    OverlayCanvas context;
     fitted.draw(context, engine, text, Qt::black);
-    QVERIFY(!Window1::existing());
+    QVERIFY(!ControlPanel::existing());
 
     QCOMPARE(m_log.passes(), passes);
     Ints drawnEnds, drawnX;
@@ -345,11 +345,11 @@ void TestDrawCode::layout()
 void TestDrawCode::longMessageBreaksOnlyTheLinesItCanShow()
 {
     useStandIn();
-    MyOverlayWindowMBS* w = makeMain(220, 50);
-    Module1::Scale = 1;
-    Module1::TheText = QStringList(20000, QStringLiteral("abcd")).join(QLatin1Char(' '));
-    Window1::instance()->MaxFontSize->setText(QStringLiteral("27"));
-    DrawCode::Draw(*w->Context(), 1, 1);
+    FlashOverlay* w = makeMain(220, 50);
+    FlashState::Scale = 1;
+    FlashState::TheText = QStringList(20000, QStringLiteral("abcd")).join(QLatin1Char(' '));
+    ControlPanel::instance()->MaxFontSize->setText(QStringLiteral("27"));
+    FlashPainter::Draw(*w->Context(), 1, 1);
 
     // The same passes and lines as "floor and cut" in the layout table: 21 passes, 5 lines drawn.
     QCOMPARE(m_log.passes().size(), 21);
@@ -359,8 +359,8 @@ void TestDrawCode::longMessageBreaksOnlyTheLinesItCanShow()
     QCOMPARE(ends, (Ints{40, 80, 120, 160, 200}));
     QCOMPARE(m_log.draws.last().y, 2.5);
     // Draw, for the main window, starts its hide timer alone.
-    QCOMPARE(Window1::instance()->FlashTime->mode(), Timer::Single);
-    QCOMPARE(Window1::instance()->FlashTime1->mode(), Timer::Off);
+    QCOMPARE(ControlPanel::instance()->FlashTime->mode(), Timer::Single);
+    QCOMPARE(ControlPanel::instance()->FlashTime1->mode(), Timer::Off);
     // Each pass stops at its first line that cannot fit: at most 5 lines of 10 points fit 47.5 at
     // step 10, fewer at the larger steps.
     QVERIFY2(m_log.breaks.size() <= 21 * 6, qPrintable(QString::number(m_log.breaks.size())));
@@ -382,19 +382,19 @@ void TestDrawCode::nothingToLayOutDrawsNothingAndStartsTheTimer()
     QFETCH(QString, text);
     QFETCH(QString, relative);
     useStandIn();
-    MyOverlayWindowMBS* w = makeMain(800, 600);
-    Module1::Scale = 4;
-    Module1::TheText = text;
-    Window1::instance()->MaxFontSize->setText(relative);
+    FlashOverlay* w = makeMain(800, 600);
+    FlashState::Scale = 4;
+    FlashState::TheText = text;
+    ControlPanel::instance()->MaxFontSize->setText(relative);
     w->Show();
     w->drawwindow();
     QVERIFY(m_log.draws.isEmpty());
-    QCOMPARE(Window1::instance()->FlashTime->mode(), Timer::Single);
+    QCOMPARE(ControlPanel::instance()->FlashTime->mode(), Timer::Single);
     QVERIFY(w->Context()->content().isEmpty());
 
     // The window stays drawable: the next message appears.
-    Module1::TheText = QStringLiteral("Next");
-    Window1::instance()->MaxFontSize->setText(QStringLiteral("20"));
+    FlashState::TheText = QStringLiteral("Next");
+    ControlPanel::instance()->MaxFontSize->setText(QStringLiteral("20"));
     w->drawwindow();
     QCOMPARE(m_log.draws.size(), 1);
 }
@@ -403,12 +403,12 @@ void TestDrawCode::draw1LaysOutInTheMainWindowsSize()
 {
     useStandIn();
     makeMain(1000, 600);
-    auto* w1 = new MyOverlayWindowMBS();
+    auto* w1 = new FlashOverlay();
     QCOMPARE(w1->Create(1000, 0, 500, 300), 0);
-    Module1::w1 = w1;
-    Module1::Scale = 1;
-    Module1::TheText = QStringLiteral("You feel strong");
-    Window1::instance()->MaxFontSize->setText(QStringLiteral("27"));
+    FlashState::w1 = w1;
+    FlashState::Scale = 1;
+    FlashState::TheText = QStringLiteral("You feel strong");
+    ControlPanel::instance()->MaxFontSize->setText(QStringLiteral("27"));
 
     w1->drawwindow1();
 
@@ -417,26 +417,26 @@ void TestDrawCode::draw1LaysOutInTheMainWindowsSize()
     QCOMPARE(m_log.breaks[0].width, 980.0);
     QCOMPARE(m_log.draws[0].x, 391.0);
     QCOMPARE(m_log.draws[0].y, 292.5);
-    QCOMPARE(Window1::instance()->FlashTime1->mode(), Timer::Single);
-    QCOMPARE(Window1::instance()->FlashTime->mode(), Timer::Off);
+    QCOMPARE(ControlPanel::instance()->FlashTime1->mode(), Timer::Single);
+    QCOMPARE(ControlPanel::instance()->FlashTime->mode(), Timer::Off);
 }
 
 void TestDrawCode::boundsChangeRedrawsAndStartsTheMainTimer()
 {
     useStandIn();
     makeMain(1000, 600);
-    auto* w1 = new MyOverlayWindowMBS();
+    auto* w1 = new FlashOverlay();
     QCOMPARE(w1->Create(1000, 0, 500, 300), 0);
-    Module1::w1 = w1;
-    Module1::Scale = 1;
-    Module1::TheText = QStringLiteral("Moved");
+    FlashState::w1 = w1;
+    FlashState::Scale = 1;
+    FlashState::TheText = QStringLiteral("Moved");
     w1->Show();
     w1->window()->setGeometry(1000, 0, 640, 300);
     QTRY_COMPARE(m_log.draws.size(), 1);
     QCOMPARE(m_log.draws[0].context, w1->Context());
     QCOMPARE(w1->Context()->width(), 640);
-    QCOMPARE(Window1::instance()->FlashTime->mode(), Timer::Single);
-    QCOMPARE(Window1::instance()->FlashTime1->mode(), Timer::Off);
+    QCOMPARE(ControlPanel::instance()->FlashTime->mode(), Timer::Single);
+    QCOMPARE(ControlPanel::instance()->FlashTime1->mode(), Timer::Off);
 }
 
 void TestDrawCode::createWindow_data()
@@ -456,20 +456,20 @@ void TestDrawCode::createWindow()
     QFETCH(bool, second);
     ScriptedDesktop& desktop = ScriptedDesktop::install();
     desktop.frames = frames;
-    Module1::UserScreenWidth = 1440;
-    Module1::UserScreenHeight = 875;
+    FlashState::UserScreenWidth = 1440;
+    FlashState::UserScreenHeight = 875;
 
     App app;
     app.CreateWindow();
 
-    QVERIFY(Module1::w);
-    QCOMPARE(Module1::w->window()->geometry(), QRect(0, 0, 1440, 875));
-    QVERIFY(Module1::w->isShown());
-    QCOMPARE(bool(Module1::w1), second);
+    QVERIFY(FlashState::w);
+    QCOMPARE(FlashState::w->window()->geometry(), QRect(0, 0, 1440, 875));
+    QVERIFY(FlashState::w->isShown());
+    QCOMPARE(bool(FlashState::w1), second);
     if (second) {
         // The external window has the main display's available size, at the external display's corner.
-        QCOMPARE(Module1::w1->window()->geometry(), QRect(1440, -100, 1440, 875));
-        QVERIFY(Module1::w1->isShown());
+        QCOMPARE(FlashState::w1->window()->geometry(), QRect(1440, -100, 1440, 875));
+        QVERIFY(FlashState::w1->isShown());
     }
     QVERIFY(desktop.messages.isEmpty());
 }
@@ -478,37 +478,37 @@ void TestDrawCode::failedWindowIsNeverShownOrDrawn()
 {
     ScriptedDesktop& desktop = ScriptedDesktop::install();
     desktop.frames = {QRect(0, 0, 1440, 900), QRect(1440, 0, 1440, 900)};
-    Module1::UserScreenWidth = 0; // nothing can be created with no size
-    Module1::UserScreenHeight = 875;
+    FlashState::UserScreenWidth = 0; // nothing can be created with no size
+    FlashState::UserScreenHeight = 875;
     useStandIn();
 
     App app;
     app.CreateWindow();
 
     QCOMPARE(desktop.messages, QStringList(2, QStringLiteral("Can't create overlay window!")));
-    QVERIFY(!Module1::w->isShown());
-    QVERIFY(!Module1::w1->isShown());
-    Module1::TheText = QStringLiteral("Hello");
-    Module1::w->Show();
-    Module1::w->drawwindow();
-    QVERIFY(!Module1::w->isShown());
+    QVERIFY(!FlashState::w->isShown());
+    QVERIFY(!FlashState::w1->isShown());
+    FlashState::TheText = QStringLiteral("Hello");
+    FlashState::w->Show();
+    FlashState::w->drawwindow();
+    QVERIFY(!FlashState::w->isShown());
     QVERIFY(m_log.breaks.isEmpty());
 }
 
 void TestDrawCode::realEngineBreaksALongWordInside()
 {
     useReal();
-    MyOverlayWindowMBS* w = makeMain(400, 875);
-    Module1::Scale = 8;
-    Module1::TheText = QStringLiteral("Pneumonoultramicroscopicsilicovolcanoconiosis is long");
-    Window1::instance()->MaxFontSize->setText(QStringLiteral("20"));
+    FlashOverlay* w = makeMain(400, 875);
+    FlashState::Scale = 8;
+    FlashState::TheText = QStringLiteral("Pneumonoultramicroscopicsilicovolcanoconiosis is long");
+    ControlPanel::instance()->MaxFontSize->setText(QStringLiteral("20"));
     w->Show();
     w->drawwindow();
 
     QVERIFY(m_log.draws.size() >= 3);
     const int firstEnd = m_log.draws[0].offset + m_log.draws[0].length;
     QVERIFY2(firstEnd > 1 && firstEnd < 45, "the word is broken inside");
-    QVERIFY(Module1::TheText.at(firstEnd - 1).isLetter() && Module1::TheText.at(firstEnd).isLetter());
+    QVERIFY(FlashState::TheText.at(firstEnd - 1).isLetter() && FlashState::TheText.at(firstEnd).isLetter());
     for (const TextMetrics& m : m_log.measures)
         QVERIFY(m.after <= 380);
     // Every line's ink stays inside the window.
@@ -520,11 +520,11 @@ void TestDrawCode::realEngineBreaksALongWordInside()
 void TestDrawCode::realEngineFallsBackForMixedScripts()
 {
     useReal();
-    MyOverlayWindowMBS* w = makeMain(1440, 875);
-    Module1::Scale = 8;
+    FlashOverlay* w = makeMain(1440, 875);
+    FlashState::Scale = 8;
     const QString text = QString::fromUtf8("Hello Ωμέγα Привет שלום 日本語 한국어");
-    Module1::TheText = text;
-    Window1::instance()->MaxFontSize->setText(QStringLiteral("10"));
+    FlashState::TheText = text;
+    ControlPanel::instance()->MaxFontSize->setText(QStringLiteral("10"));
     w->Show();
     w->drawwindow();
     QVERIFY(!m_log.draws.isEmpty());
@@ -601,11 +601,11 @@ void TestDrawCode::realEngineBreaksLongTextsLikeOneLayout()
 void TestDrawCode::realEngineDrawsColourEmoji()
 {
     useReal();
-    MyOverlayWindowMBS* w = makeMain(1440, 875);
-    Module1::Scale = 8;
-    Module1::myColor = QColor(0, 0, 0);
-    Module1::TheText = QString::fromUtf8("You are loved \xF0\x9F\x92\x96");
-    Window1::instance()->MaxFontSize->setText(QStringLiteral("4"));
+    FlashOverlay* w = makeMain(1440, 875);
+    FlashState::Scale = 8;
+    FlashState::myColor = QColor(0, 0, 0);
+    FlashState::TheText = QString::fromUtf8("You are loved \xF0\x9F\x92\x96");
+    ControlPanel::instance()->MaxFontSize->setText(QStringLiteral("4"));
     w->Show();
     w->drawwindow();
     QCOMPARE(m_log.draws.size(), 1);
@@ -647,10 +647,10 @@ void TestDrawCode::realEngineCentresEachDirection()
 {
     QFETCH(QString, text);
     useReal();
-    MyOverlayWindowMBS* w = makeMain(1440, 875);
-    Module1::Scale = 8;
-    Module1::TheText = text;
-    Window1::instance()->MaxFontSize->setText(QStringLiteral("4"));
+    FlashOverlay* w = makeMain(1440, 875);
+    FlashState::Scale = 8;
+    FlashState::TheText = text;
+    ControlPanel::instance()->MaxFontSize->setText(QStringLiteral("4"));
     w->Show();
     w->drawwindow();
     QCOMPARE(m_log.draws.size(), 1);
@@ -663,11 +663,11 @@ void TestDrawCode::realEngineCentresEachDirection()
 void TestDrawCode::drawingIsClearedAndShapedByTheContext()
 {
     useReal();
-    MyOverlayWindowMBS* w = makeMain(1440, 875);
-    Module1::Scale = 8;
-    Module1::TheText = QStringLiteral("First message, quite long");
-    Window1::instance()->MaxFontSize->setText(QStringLiteral("6"));
-    Module1::myColor = QColor(200, 30, 40); // after the panel's opening, which sets the saved colour
+    FlashOverlay* w = makeMain(1440, 875);
+    FlashState::Scale = 8;
+    FlashState::TheText = QStringLiteral("First message, quite long");
+    ControlPanel::instance()->MaxFontSize->setText(QStringLiteral("6"));
+    FlashState::myColor = QColor(200, 30, 40); // after the panel's opening, which sets the saved colour
     w->Show();
     w->drawwindow();
     const QRect first = ink();
@@ -680,7 +680,7 @@ void TestDrawCode::drawingIsClearedAndShapedByTheContext()
             coloured = image.pixel(x, y) == qRgb(200, 30, 40);
     QVERIFY(coloured);
 
-    Module1::TheText = QStringLiteral("x");
+    FlashState::TheText = QStringLiteral("x");
     w->drawwindow();
     QVERIFY2(first.contains(ink()) && ink().width() < first.width() / 4, "the old message is gone");
     w->Hide();

@@ -1,13 +1,13 @@
 #include "app/App.h"
-#include "app/Module1.h"
-#include "flash/FlashCycle.h"
-#include "flash/MyOverlayWindowMBS.h"
-#include "flash/Window1.h"
-#include "messages/Maintenance.h"
-#include "prefs/prefModule.h"
+#include "flash/FlashChoices.h"
+#include "flash/FlashOverlay.h"
+#include "flash/FlashState.h"
+#include "settings/Settings.h"
 #include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
+#include "ui/ControlPanel.h"
+#include "ui/MessageEditor.h"
 
 #include <QFile>
 #include <QtTest>
@@ -16,7 +16,7 @@
 
 static void inListOrder()
 {
-    prefModule::MyMode = QStringLiteral("ListOrder");
+    Settings::MyMode = QStringLiteral("ListOrder");
 }
 
 // The real start-up with a message file of our own, then the flash cycle driven tick by tick.
@@ -53,7 +53,7 @@ private:
     void start(const QByteArray& messageFile, const std::function<void()>& settings = {});
     QStringList ticks(int count);
     ScriptedDesktop& desktop() { return static_cast<ScriptedDesktop&>(Desktop::instance()); }
-    Window1* panel() { return Window1::existing(); }
+    ControlPanel* panel() { return ControlPanel::existing(); }
 
     TestHome m_home;
     ProgramFixture m_program;
@@ -71,19 +71,19 @@ void TestFlashCycle::cleanup()
 
 void TestFlashCycle::start(const QByteArray& messageFile, const std::function<void()>& settings)
 {
-    writeFile(Maintenance::filePath(), messageFile);
+    writeFile(MessageEditor::filePath(), messageFile);
     if (settings) {
-        prefModule::setDefaults();
+        Settings::setDefaults();
         settings();
-        writeFile(prefModule::filePath(),
-                  prefModule::prefsLines(70, 10, QStringLiteral("20")).join(QLatin1Char('\n')).toUtf8());
+        writeFile(Settings::filePath(),
+                  Settings::prefsLines(70, 10, QStringLiteral("20")).join(QLatin1Char('\n')).toUtf8());
     }
     m_program.start();
     QVERIFY(panel());
     // The test fires the ticks itself.
     panel()->FlashTimer->setMode(Timer::Off);
-    Module1::R = std::make_unique<Random>(7u);
-    Module1::RTimeBetweenFlashes = std::make_unique<Random>(11u);
+    FlashState::R = std::make_unique<Random>(7u);
+    FlashState::RTimeBetweenFlashes = std::make_unique<Random>(11u);
 }
 
 QStringList TestFlashCycle::ticks(int count)
@@ -91,7 +91,7 @@ QStringList TestFlashCycle::ticks(int count)
     QStringList shown;
     for (int i = 0; i < count; ++i) {
         panel()->FlashTimer_Action();
-        shown << Module1::TheText;
+        shown << FlashState::TheText;
     }
     return shown;
 }
@@ -122,7 +122,7 @@ void TestFlashCycle::nextRow()
     Random generator(7u);
     QList<int> chosen;
     for (qsizetype i = 0; i < rows.size(); ++i)
-        chosen << FlashCycle::nextRow(count, random, position, generator);
+        chosen << FlashChoices::nextRow(count, random, position, generator);
     QCOMPARE(chosen, rows);
     QCOMPARE(position, after);
 
@@ -130,7 +130,7 @@ void TestFlashCycle::nextRow()
     QSet<int> seen;
     int kept = 4;
     for (int i = 0; i < 200; ++i)
-        seen << FlashCycle::nextRow(3, true, kept, generator);
+        seen << FlashChoices::nextRow(3, true, kept, generator);
     QCOMPARE(seen, (QSet<int>{0, 1, 2}));
     QCOMPARE(kept, 4);
 }
@@ -150,7 +150,7 @@ void TestFlashCycle::timeOnScreenTable()
 {
     QFETCH(QString, setting);
     QFETCH(int, period);
-    QCOMPARE(FlashCycle::timeOnScreenPeriod(setting), period);
+    QCOMPARE(FlashChoices::timeOnScreenPeriod(setting), period);
 }
 
 void TestFlashCycle::listOrder_data()
@@ -173,21 +173,21 @@ void TestFlashCycle::listOrder()
 void TestFlashCycle::randomOrder()
 {
     start("A\t1\nB\t1\nC\t1\n");
-    QCOMPARE(prefModule::MyMode, QStringLiteral("Random"));
+    QCOMPARE(Settings::MyMode, QStringLiteral("Random"));
     const QStringList shown = ticks(300);
     for (const char* text : {"A", "B", "C"})
         QVERIFY2(shown.count(QLatin1String(text)) > 50, text);
-    QCOMPARE(Module1::SuggestionNumber, 0);
+    QCOMPARE(FlashState::SuggestionNumber, 0);
 
     // The list shrinks below the list position: list order starts again at the top.
-    prefModule::MyMode = QStringLiteral("ListOrder");
-    Module1::SuggestionNumber = 2;
+    Settings::MyMode = QStringLiteral("ListOrder");
+    FlashState::SuggestionNumber = 2;
     delete panel()->Suggestions->takeItem(2);
     QCOMPARE(ticks(2), (QStringList{"A", "B"}));
 
     panel()->Suggestions->clear();
     panel()->Suggestions->addItem(QStringLiteral("Only"));
-    prefModule::MyMode = QStringLiteral("random");
+    Settings::MyMode = QStringLiteral("random");
     QCOMPARE(ticks(3), (QStringList{"Only", "Only", "Only"}));
 }
 
@@ -197,7 +197,7 @@ void TestFlashCycle::randomReverse()
 
     // Unticked, the tick never asks R: its sequence is untouched.
     ticks(20);
-    QCOMPARE(Module1::R->InRange(0, 1000000), Random(7u).InRange(0, 1000000));
+    QCOMPARE(FlashState::R->InRange(0, 1000000), Random(7u).InRange(0, 1000000));
 
     Controls::setChecked(panel()->RandomReverse, true);
     const QStringList shown = ticks(200);
@@ -209,37 +209,37 @@ void TestFlashCycle::randomReverse()
 void TestFlashCycle::pauseShortcutAndLatch()
 {
     start("A\t1\n");
-    Window1* p = panel();
+    ControlPanel* p = panel();
     QVERIFY(p->PauseFlag->isHidden());
     QCOMPARE(p->PauseFlag->text(), QStringLiteral("Paused"));
 
     desktop().keys = {true, true, true, false}; // three keys are not the shortcut
     p->SampleTimer_Action();
-    QVERIFY(!Module1::Pause);
+    QVERIFY(!FlashState::Pause);
 
     desktop().keys = {true, true, true, true};
     p->SampleTimer_Action();
-    QVERIFY(Module1::Pause);
+    QVERIFY(FlashState::Pause);
     QVERIFY(!p->PauseFlag->isHidden());
-    QVERIFY(Module1::Latch);
+    QVERIFY(FlashState::Latch);
     QCOMPARE(p->LatchTimer->mode(), Timer::Single);
     QCOMPARE(p->LatchTimer->period(), 500);
 
     p->SampleTimer_Action(); // still held, latched
-    QVERIFY(Module1::Pause);
+    QVERIFY(FlashState::Pause);
 
     p->LatchTimer_Action();
-    QVERIFY(!Module1::Latch);
+    QVERIFY(!FlashState::Latch);
     p->SampleTimer_Action();
-    QVERIFY(!Module1::Pause);
+    QVERIFY(!FlashState::Pause);
     QVERIFY(p->PauseFlag->isHidden());
 
     // The real timers: held keys toggle again once the latch has run out.
     p->LatchTimer_Action();
     QCOMPARE(p->SampleTimer->mode(), Timer::Multiple);
     QCOMPARE(p->SampleTimer->period(), 50);
-    QTRY_VERIFY_WITH_TIMEOUT(Module1::Pause, 1000);
-    QTRY_VERIFY_WITH_TIMEOUT(!Module1::Pause, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(FlashState::Pause, 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!FlashState::Pause, 2000);
     desktop().keys = {};
 }
 
@@ -248,7 +248,7 @@ void TestFlashCycle::keysSampledOnlyWhileHeld()
 {
     desktop().reportsKeyChanges = true;
     start("A\t1\n");
-    Window1* p = panel();
+    ControlPanel* p = panel();
     QCOMPARE(p->SampleTimer->mode(), Timer::Off);
     desktop().keys = {false, false, false, true};
     desktop().keysChanged();
@@ -256,12 +256,12 @@ void TestFlashCycle::keysSampledOnlyWhileHeld()
     QCOMPARE(p->SampleTimer->period(), 50);
     desktop().keys = {true, true, true, true};
     desktop().keysChanged();
-    QTRY_VERIFY_WITH_TIMEOUT(Module1::Pause, 1000);
-    QVERIFY(Module1::Latch);
+    QTRY_VERIFY_WITH_TIMEOUT(FlashState::Pause, 1000);
+    QVERIFY(FlashState::Latch);
     desktop().keys = {};
     desktop().keysChanged();
     QCOMPARE(p->SampleTimer->mode(), Timer::Off);
-    QVERIFY(Module1::Pause);
+    QVERIFY(FlashState::Pause);
 }
 
 void TestFlashCycle::pauseCommands_data()
@@ -285,37 +285,37 @@ void TestFlashCycle::pauseCommands()
     QFETCH(QString, command);
     QFETCH(bool, pausedAfter);
     start("A\t1\n");
-    Window1* p = panel();
+    ControlPanel* p = panel();
     if (pausedBefore) {
         desktop().keys = {true, true, true, true};
         p->SampleTimer_Action();
         desktop().keys = {};
         p->LatchTimer_Action();
     }
-    QCOMPARE(Module1::Pause, pausedBefore);
+    QCOMPARE(FlashState::Pause, pausedBefore);
 
     QVERIFY(m_program.app->handleCommand(command));
-    QCOMPARE(Module1::Pause, pausedAfter);
+    QCOMPARE(FlashState::Pause, pausedAfter);
     QCOMPARE(p->PauseFlag->isVisible(), pausedAfter);
-    QVERIFY(!Module1::Latch); // the keys stay free to toggle at once
-    Module1::w->Hide();
+    QVERIFY(!FlashState::Latch); // the keys stay free to toggle at once
+    FlashState::w->Hide();
     p->FlashTimer_Action();
-    QCOMPARE(Module1::w->isShown(), !pausedAfter);
+    QCOMPARE(FlashState::w->isShown(), !pausedAfter);
 
     QVERIFY(!m_program.app->handleCommand(QStringLiteral("no-such-command")));
-    QCOMPARE(Module1::Pause, pausedAfter);
+    QCOMPARE(FlashState::Pause, pausedAfter);
 }
 
 // A command that comes while start-up still runs (a message box's loop) waits for the panel.
 void TestFlashCycle::commandsDuringStartUpWait()
 {
-    writeFile(Maintenance::filePath(), "A\t1\n");
+    writeFile(MessageEditor::filePath(), "A\t1\n");
     m_program.app = std::make_unique<App>();
     m_program.app->quit = [] {};
     QVERIFY(m_program.app->handleCommand(QStringLiteral("pause")));
-    QVERIFY(!Module1::Pause);
+    QVERIFY(!FlashState::Pause);
     m_program.app->Event_Open();
-    QVERIFY(Module1::Pause);
+    QVERIFY(FlashState::Pause);
     QVERIFY(panel()->PauseFlag->isVisible());
 
     panel()->showMinimized();
@@ -327,20 +327,20 @@ void TestFlashCycle::commandsDuringStartUpWait()
 void TestFlashCycle::pausedTickChangesNothing()
 {
     start("A\t1\nB\t1\n", inListOrder);
-    Module1::Pause = true;
-    Module1::TimerPeriod = 4321;
+    FlashState::Pause = true;
+    FlashState::TimerPeriod = 4321;
     panel()->FlashTimer->setPeriod(1234);
     panel()->FlashTimer_Action();
     QCOMPARE(panel()->FlashTimer->period(), 1234);
-    QCOMPARE(Module1::TimerPeriod, 4321);
-    QCOMPARE(Module1::SuggestionNumber, 0);
-    QVERIFY(!Module1::w->isShown());
+    QCOMPARE(FlashState::TimerPeriod, 4321);
+    QCOMPARE(FlashState::SuggestionNumber, 0);
+    QVERIFY(!FlashState::w->isShown());
 
-    Module1::Pause = false;
+    FlashState::Pause = false;
     panel()->FlashTimer_Action();
     QCOMPARE(panel()->FlashTimer->period(), 4321);
-    QCOMPARE(Module1::TheText, QStringLiteral("B"));
-    QVERIFY(Module1::w->isShown());
+    QCOMPARE(FlashState::TheText, QStringLiteral("B"));
+    QVERIFY(FlashState::w->isShown());
 }
 
 void TestFlashCycle::timeOnScreen_data()
@@ -358,7 +358,7 @@ void TestFlashCycle::timeOnScreen()
 {
     QFETCH(QByteArray, setting);
     QFETCH(int, period);
-    start("A\t1\n", [&] { prefModule::TimeOnScreen = QString::fromUtf8(setting); });
+    start("A\t1\n", [&] { Settings::TimeOnScreen = QString::fromUtf8(setting); });
     QCOMPARE(panel()->FlashTime->period(), period);
     QCOMPARE(panel()->FlashTime1->period(), period);
     QCOMPARE(panel()->FlashTime->mode(), Timer::Off);
@@ -366,7 +366,7 @@ void TestFlashCycle::timeOnScreen()
 
 void TestFlashCycle::easterEgg()
 {
-    start("A\t1\n", [] { prefModule::TimeOnScreen = QStringLiteral("Shorter"); });
+    start("A\t1\n", [] { Settings::TimeOnScreen = QStringLiteral("Shorter"); });
     panel()->EasterEgg_MouseEnter();
     QCOMPARE(panel()->FlashTime->period(), 1000);
     QCOMPARE(panel()->FlashTime1->period(), 1000);
@@ -378,7 +378,7 @@ void TestFlashCycle::easterEgg()
     App::instance()->_TimeOnScreenShortest_Action();
     QCOMPARE(panel()->FlashTime->period(), 16);
     QCOMPARE(panel()->FlashTime1->period(), 16);
-    QCOMPARE(prefModule::TimeOnScreen, QStringLiteral("Shortest"));
+    QCOMPARE(Settings::TimeOnScreen, QStringLiteral("Shortest"));
 }
 
 void TestFlashCycle::intervals_data()
@@ -396,15 +396,15 @@ void TestFlashCycle::intervals()
     QFETCH(int, max);
     start("A\t1\n");
     // The opening gives the first two ticks one second each.
-    QCOMPARE(Module1::TimerPeriod, 1000);
+    QCOMPARE(FlashState::TimerPeriod, 1000);
     QCOMPARE(panel()->FlashTimer->period(), 1000);
     Controls::setValue(panel()->Slider2Min, min);
     Controls::setValue(panel()->Slider2Max, max);
     for (int i = 0; i < 50; ++i) {
-        const int drawn = Module1::TimerPeriod;
+        const int drawn = FlashState::TimerPeriod;
         panel()->FlashTimer_Action();
         QCOMPARE(panel()->FlashTimer->period(), drawn);
-        QVERIFY(Module1::TimerPeriod >= qMin(min, max) && Module1::TimerPeriod <= qMax(min, max));
+        QVERIFY(FlashState::TimerPeriod >= qMin(min, max) && FlashState::TimerPeriod <= qMax(min, max));
     }
 }
 
@@ -414,11 +414,11 @@ void TestFlashCycle::emptySuggestionsTick()
     panel()->Suggestions->clear();
     Controls::setChecked(panel()->RandomReverse, true);
     for (const char* mode : {"Random", "ListOrder"}) {
-        prefModule::MyMode = QLatin1String(mode);
-        Module1::TimerPeriod = 1;
+        Settings::MyMode = QLatin1String(mode);
+        FlashState::TimerPeriod = 1;
         panel()->FlashTimer_Action();
-        QCOMPARE(Module1::TheText, QString());
-        QVERIFY(Module1::TimerPeriod >= 2000);
+        QCOMPARE(FlashState::TheText, QString());
+        QVERIFY(FlashState::TimerPeriod >= 2000);
     }
 }
 
@@ -426,38 +426,38 @@ void TestFlashCycle::externalDisplay()
 {
     desktop().frames = {QRect(0, 0, 1440, 900), QRect(1440, 0, 1920, 1080)};
     desktop().available = {QRect(0, 25, 1440, 875), QRect(1440, 0, 1920, 1080)};
-    start("A\t1\n", [] { prefModule::MainDisplayFlag = false; });
-    QVERIFY(Module1::w1);
+    start("A\t1\n", [] { Settings::MainDisplayFlag = false; });
+    QVERIFY(FlashState::w1);
 
     panel()->FlashTimer_Action();
-    QVERIFY(!Module1::w->isShown());
-    QVERIFY(Module1::w1->isShown());
+    QVERIFY(!FlashState::w->isShown());
+    QVERIFY(FlashState::w1->isShown());
     panel()->FlashTime1_Action();
-    QVERIFY(!Module1::w1->isShown());
+    QVERIFY(!FlashState::w1->isShown());
 
     // A display unplugged since start-up: the external window is left alone.
     desktop().frames.removeLast();
     panel()->FlashTimer_Action();
-    QVERIFY(!Module1::w1->isShown());
+    QVERIFY(!FlashState::w1->isShown());
 }
 
 void TestFlashCycle::realTimersShowAndHide()
 {
     start("A\t1\nB\t1\n", [] {
-        prefModule::MyMode = QStringLiteral("ListOrder");
-        prefModule::TimeOnScreen = QStringLiteral("Shortest");
+        Settings::MyMode = QStringLiteral("ListOrder");
+        Settings::TimeOnScreen = QStringLiteral("Shortest");
     });
     // The pointer in the corner makes the flash last a second, long enough to be seen up even on
     // a busy machine.
     panel()->EasterEgg_MouseEnter();
     // The opening's real timer: the first tick comes one second later and hides itself again.
     panel()->FlashTimer->setMode(Timer::Multiple);
-    QTRY_COMPARE_WITH_TIMEOUT(Module1::TheText, QStringLiteral("B"), 3000);
-    QVERIFY(Module1::w->isShown());
+    QTRY_COMPARE_WITH_TIMEOUT(FlashState::TheText, QStringLiteral("B"), 3000);
+    QVERIFY(FlashState::w->isShown());
     QCOMPARE(panel()->FlashTime->mode(), Timer::Single);
     QCOMPARE(panel()->FlashTime->period(), 1000);
     panel()->FlashTimer->setMode(Timer::Off); // no second flash to wait through
-    QTRY_VERIFY_WITH_TIMEOUT(!Module1::w->isShown(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!FlashState::w->isShown(), 2000);
 }
 
 QTEST_MAIN(TestFlashCycle)

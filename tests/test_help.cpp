@@ -1,9 +1,9 @@
-#include "flash/Window1.h"
-#include "help/Help.h"
-#include "help/HelpMenuBar.h"
-#include "help/HelpPrint.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
+#include "ui/ControlPanel.h"
+#include "ui/HelpMenuBar.h"
+#include "ui/HelpPrint.h"
+#include "ui/HelpWindow.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
@@ -268,7 +268,7 @@ void TestHelp::cleanup()
 
 void TestHelp::setHelpText(const QString& text)
 {
-    Help::instance()->TextArea1->setPlainText(text);
+    HelpWindow::instance()->TextArea1->setPlainText(text);
 }
 
 QList<Page> TestHelp::print(bool fromPanel, std::function<void(QPrinter&)> prepare)
@@ -282,9 +282,9 @@ QList<Page> TestHelp::print(bool fromPanel, std::function<void(QPrinter&)> prepa
     }
     m_printStart = QDateTime::currentDateTime();
     if (fromPanel)
-        Window1::instance()->_FilePrintHelp_Action();
+        ControlPanel::instance()->_FilePrintHelp_Action();
     else
-        Help::instance()->_FilePrintHelp_Action();
+        HelpWindow::instance()->_FilePrintHelp_Action();
     m_printEnd = QDateTime::currentDateTime();
     if (!QFile::exists(m_pdf))
         return {};
@@ -303,11 +303,11 @@ QString TestHelp::stampsBetween(const QDateTime& from, const QDateTime& to, cons
 
 void TestHelp::headingTable()
 {
-    const QString text = Help::helpText();
+    const QString text = HelpWindow::helpText();
     QVERIFY(text.size() > 3000);
-    QCOMPARE(int(Help::kHeadingRanges.size()), int(kHeadings.size()));
+    QCOMPARE(int(HelpWindow::kHeadingRanges.size()), int(kHeadings.size()));
     for (int i = 0; i < kHeadings.size(); ++i) {
-        const Help::Range r = Help::kHeadingRanges[i];
+        const HelpWindow::Range r = HelpWindow::kHeadingRanges[i];
         QCOMPARE(text.mid(r.start, r.length), kHeadings[i]);
         // Each heading is a line of its own, with its section after it.
         QVERIFY(r.start == 0 || text.at(r.start - 1) == '\n');
@@ -329,12 +329,12 @@ void TestHelp::headingTable()
 
 void TestHelp::headingStyle()
 {
-    Help* help = Help::instance();
+    HelpWindow* help = HelpWindow::instance();
     QTextDocument* doc = help->TextArea1->document();
-    QCOMPARE(help->TextArea1->toPlainText(), Help::helpText());
+    QCOMPARE(help->TextArea1->toPlainText(), HelpWindow::helpText());
 
     auto inHeading = [](int pos) {
-        for (const Help::Range& r : Help::kHeadingRanges)
+        for (const HelpWindow::Range& r : HelpWindow::kHeadingRanges)
             if (pos >= r.start && pos < r.start + r.length)
                 return true;
         return false;
@@ -358,7 +358,7 @@ void TestHelp::headingStyle()
         }
     }
     int expected = 0;
-    for (const Help::Range& r : Help::kHeadingRanges)
+    for (const HelpWindow::Range& r : HelpWindow::kHeadingRanges)
         expected += r.length;
     QCOMPARE(styled, expected);
 
@@ -371,7 +371,7 @@ void TestHelp::headingStyle()
 
 void TestHelp::selectionHiddenWhileUnfocused()
 {
-    Help* help = Help::instance();
+    HelpWindow* help = HelpWindow::instance();
     help->show();
     QVERIFY(QTest::qWaitForWindowExposed(help));
     QTextEdit* area = help->TextArea1;
@@ -409,7 +409,7 @@ void TestHelp::selectionHiddenWhileUnfocused()
 
 void TestHelp::windowLayout()
 {
-    Help* help = Help::instance();
+    HelpWindow* help = HelpWindow::instance();
     help->show();
     QCOMPARE(help->windowTitle(), QStringLiteral("Help"));
     QCOMPARE(help->body->size(), QSize(350, 348));
@@ -431,10 +431,10 @@ void TestHelp::windowLayout()
     QVERIFY(!help->body->rect().intersects(help->PushButton1->geometry())); // out of sight
 
     // A single instance; closing destroys it, and the next one starts from the fixed text.
-    QCOMPARE(Help::instance(), help);
-    QPointer<Help> old = help;
+    QCOMPARE(HelpWindow::instance(), help);
+    QPointer<HelpWindow> old = help;
     help->close();
-    QCOMPARE(Help::existing(), nullptr);
+    QCOMPARE(HelpWindow::existing(), nullptr);
     QTRY_VERIFY(old.isNull());
 }
 
@@ -453,20 +453,20 @@ void TestHelp::measuringButton()
     QFETCH(int, anchor);
     QFETCH(int, position);
     QFETCH(QString, message);
-    Help* help = Help::instance();
+    HelpWindow* help = HelpWindow::instance();
     QTextCursor c = help->TextArea1->textCursor();
     c.setPosition(anchor);
     c.setPosition(position, QTextCursor::KeepAnchor);
     help->TextArea1->setTextCursor(c);
     help->PushButton1->click();
     QCOMPARE(m_desktop->messages, QStringList{message});
-    QCOMPARE(help->TextArea1->toPlainText(), Help::helpText()); // changes nothing
+    QCOMPARE(help->TextArea1->toPlainText(), HelpWindow::helpText()); // changes nothing
     QCOMPARE(help->TextArea1->textCursor().anchor(), anchor);
 }
 
 void TestHelp::menuBar()
 {
-    Help* help = Help::instance();
+    HelpWindow* help = HelpWindow::instance();
     QStringList menus;
     QStringList items;
     for (QAction* title : help->menuBar->actions()) {
@@ -484,12 +484,12 @@ void TestHelp::menuBar()
     HelpMenuBar::instance().item(MenuCommand::FilePrintHelp)->trigger();
     QCOMPARE(m_desktop->printDialogs, 1);
     QVERIFY(QFile::exists(m_pdf));
-    QCOMPARE(Help::existing(), help);
+    QCOMPARE(HelpWindow::existing(), help);
 }
 
 void TestHelp::editCommands()
 {
-    Help* help = Help::instance();
+    HelpWindow* help = HelpWindow::instance();
     help->show();
     help->TextArea1->setFocus();
     HelpMenuBar& bar = HelpMenuBar::instance();
@@ -524,28 +524,28 @@ void TestHelp::editCommands()
     QVERIFY(enabled().contains("EditUndo"));
     bar.route(MenuCommand::EditUndo);
     bar.route(MenuCommand::EditUndo);
-    QCOMPARE(help->TextArea1->toPlainText(), Help::helpText());
+    QCOMPARE(help->TextArea1->toPlainText(), HelpWindow::helpText());
 }
 
 void TestHelp::showHelpSuspendsFlashingUntilClosed()
 {
-    Window1* panel = Window1::instance();
+    ControlPanel* panel = ControlPanel::instance();
     panel->FlashTimer->setMode(Timer::Multiple);
     panel->_HelpShow_Action();
-    Help* help = Help::existing();
+    HelpWindow* help = HelpWindow::existing();
     QVERIFY(help && help->isVisible());
     QCOMPARE(panel->FlashTimer->mode(), Timer::Off);
 
     panel->_HelpShow_Action(); // again: the same window
-    QCOMPARE(Help::existing(), help);
+    QCOMPARE(HelpWindow::existing(), help);
     int helpWindows = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
-        helpWindows += qobject_cast<Help*>(w) != nullptr;
+        helpWindows += qobject_cast<HelpWindow*>(w) != nullptr;
     QCOMPARE(helpWindows, 1);
 
     help->close(); // the close box
     QCOMPARE(panel->FlashTimer->mode(), Timer::Multiple);
-    QCOMPARE(Help::existing(), nullptr);
+    QCOMPARE(HelpWindow::existing(), nullptr);
 }
 
 void TestHelp::printedHelpText()
@@ -564,7 +564,7 @@ void TestHelp::printedHelpText()
             QVERIFY2(w.y0 >= kBodyTop - 1, qPrintable(w.text));
         }
     }
-    QCOMPARE(flowed(words.join(' '), true), flowed(Help::helpText(), false));
+    QCOMPARE(flowed(words.join(' '), true), flowed(HelpWindow::helpText(), false));
 
     // One footer per page: "page N" at 40 and one stamp for the whole job at 100, on the baseline at 720.
     const QString stamp = footerText(pages[0]).section(' ', 2);
@@ -720,7 +720,7 @@ void TestHelp::cancel()
 {
     QFETCH(bool, fromPanel);
     QFETCH(bool, helpOpen);
-    Window1* panel = Window1::instance();
+    ControlPanel* panel = ControlPanel::instance();
     if (helpOpen)
         panel->_HelpShow_Action();
     m_desktop->printAccepted = false;
@@ -729,26 +729,26 @@ void TestHelp::cancel()
     QVERIFY(!QFile::exists(m_pdf));
     QVERIFY(m_desktop->messages.isEmpty());
     if (fromPanel) {
-        QCOMPARE(Help::existing(), nullptr); // closed, or not left open
+        QCOMPARE(HelpWindow::existing(), nullptr); // closed, or not left open
         QCOMPARE(panel->FlashTimer->mode(), Timer::Multiple);
     } else {
-        QVERIFY(Help::existing() && Help::existing()->isVisible());
+        QVERIFY(HelpWindow::existing() && HelpWindow::existing()->isVisible());
         QCOMPARE(panel->FlashTimer->mode(), Timer::Off);
     }
 }
 
 void TestHelp::printFromPanelWhileHelpClosed()
 {
-    Window1* panel = Window1::instance();
+    ControlPanel* panel = ControlPanel::instance();
     panel->FlashTimer->setMode(Timer::Off);
-    QVERIFY(!Help::existing());
+    QVERIFY(!HelpWindow::existing());
     const QList<Page> pages = print(true);
     QStringList words;
     for (const Page& page : pages)
         words << bodyWords(page);
-    QCOMPARE(flowed(words.join(' '), true), flowed(Help::helpText(), false));
+    QCOMPARE(flowed(words.join(' '), true), flowed(HelpWindow::helpText(), false));
     QCOMPARE(footerText(pages.last()).section(' ', 0, 1), QString("page %1").arg(pages.size()));
-    QCOMPARE(Help::existing(), nullptr);
+    QCOMPARE(HelpWindow::existing(), nullptr);
     QCOMPARE(panel->FlashTimer->mode(), Timer::Multiple);
 
     // The headings keep their style when the window was never shown.
@@ -768,9 +768,9 @@ void TestHelp::printFromPanelWhileHelpClosed()
 
 void TestHelp::typedTextIsPrintedAndGoneAfterReopening()
 {
-    Window1* panel = Window1::instance();
+    ControlPanel* panel = ControlPanel::instance();
     panel->_HelpShow_Action();
-    Help* help = Help::existing();
+    HelpWindow* help = HelpWindow::existing();
     help->TextArea1->moveCursor(QTextCursor::End);
     QTest::keyClicks(help->TextArea1, " Typed by the user.");
     QVERIFY(help->TextArea1->toPlainText().endsWith("good for you. Typed by the user."));
@@ -778,11 +778,11 @@ void TestHelp::typedTextIsPrintedAndGoneAfterReopening()
     const QList<Page> pages = print(true); // from the control panel: prints, then closes the window
     QVERIFY(!pages.isEmpty());
     QVERIFY(bodyWords(pages.last()).join(' ').endsWith("good for you. Typed by the user."));
-    QCOMPARE(Help::existing(), nullptr);
+    QCOMPARE(HelpWindow::existing(), nullptr);
     QCOMPARE(panel->FlashTimer->mode(), Timer::Multiple);
 
     panel->_HelpShow_Action();
-    QCOMPARE(Help::existing()->TextArea1->toPlainText(), Help::helpText());
+    QCOMPARE(HelpWindow::existing()->TextArea1->toPlainText(), HelpWindow::helpText());
 }
 
 void TestHelp::outputThatCannotBeWrittenIsReported()
@@ -790,7 +790,7 @@ void TestHelp::outputThatCannotBeWrittenIsReported()
     m_pdf = m_dir.filePath("no such folder/help.pdf");
     print(false);
     QCOMPARE(m_desktop->messages, QStringList{"The help could not be printed."});
-    QVERIFY(Help::existing()); // and nothing else happens
+    QVERIFY(HelpWindow::existing()); // and nothing else happens
 }
 
 QTEST_MAIN(TestHelp)

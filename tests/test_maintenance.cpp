@@ -1,10 +1,10 @@
-#include "app/Module1.h"
-#include "flash/Window1.h"
-#include "messages/Maintenance.h"
-#include "messages/MessageItemDelegate.h"
-#include "platform/framework/Paths.h"
+#include "base/Paths.h"
+#include "flash/FlashState.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
+#include "ui/ControlPanel.h"
+#include "ui/MessageEditor.h"
+#include "ui/MessageItemDelegate.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -56,23 +56,23 @@ private slots:
     void emojiShowInColour();
 
 private:
-    Maintenance* open(const QByteArray& file);
+    MessageEditor* open(const QByteArray& file);
     QStringList counts() const;
     QPoint cellCentre(int row, int column) const;
     QStringList suggestions() const;
 
     TestHome m_home;
     ScriptedDesktop* m_desktop = nullptr;
-    Maintenance* m = nullptr;
+    MessageEditor* m = nullptr;
 };
 
 void TestMaintenance::init()
 {
     resetProgramState();
     m_desktop = &ScriptedDesktop::install();
-    Module1::R = std::make_unique<Random>(1);
-    Module1::RTimeBetweenFlashes = std::make_unique<Random>(2);
-    QFile::remove(Maintenance::filePath());
+    FlashState::R = std::make_unique<Random>(1);
+    FlashState::RTimeBetweenFlashes = std::make_unique<Random>(2);
+    QFile::remove(MessageEditor::filePath());
     m = nullptr;
 }
 
@@ -82,12 +82,12 @@ void TestMaintenance::cleanup()
 }
 
 // Opens the window shown, over a message file with `file` (none when empty).
-Maintenance* TestMaintenance::open(const QByteArray& file)
+MessageEditor* TestMaintenance::open(const QByteArray& file)
 {
     if (!file.isEmpty())
-        writeFile(Maintenance::filePath(), file);
-    m = Maintenance::instance();
-    Window1::instance()->FlashTimer->setMode(Timer::Off);
+        writeFile(MessageEditor::filePath(), file);
+    m = MessageEditor::instance();
+    ControlPanel::instance()->FlashTimer->setMode(Timer::Off);
     m->show();
     if (!QTest::qWaitForWindowExposed(m))
         qWarning("maintenance window not exposed");
@@ -108,13 +108,13 @@ QPoint TestMaintenance::cellCentre(int row, int column) const
 QStringList TestMaintenance::suggestions() const
 {
     QStringList texts;
-    QListWidget* list = Window1::instance()->Suggestions;
+    QListWidget* list = ControlPanel::instance()->Suggestions;
     for (int i = 0; i < list->count(); ++i)
         texts << list->item(i)->text();
     return texts;
 }
 
-static void selectRow(Maintenance* m, int row)
+static void selectRow(MessageEditor* m, int row)
 {
     if (row < 0)
         m->Wordwell->clearSelection();
@@ -153,7 +153,7 @@ void TestMaintenance::addRow()
     QFETCH(QStringList, counted);
 
     open(kSmallFile);
-    const QByteArray fileBefore = readFile(Maintenance::filePath());
+    const QByteArray fileBefore = readFile(MessageEditor::filePath());
     selectRow(m, selected);
     QTest::keyClicks(m->NewWord, typed);
     QTest::mouseClick(m->AddWord, Qt::LeftButton);
@@ -172,7 +172,7 @@ void TestMaintenance::addRow()
             QCOMPARE(box.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
     }
     // Adding never saves.
-    QCOMPARE(readFile(Maintenance::filePath()), fileBefore);
+    QCOMPARE(readFile(MessageEditor::filePath()), fileBefore);
 }
 
 void TestMaintenance::typingMakesAddRowTheDefaultButton()
@@ -220,10 +220,10 @@ void TestMaintenance::pastedTabsAndLineBreaksBecomeSpaces()
     m->model()->setData(m->model()->index(2, 1), "set\tby\nthe model", Qt::EditRole);
 
     m->close();
-    QTRY_VERIFY(!Maintenance::existing());
-    QCOMPARE(readFile(Maintenance::filePath()),
+    QTRY_VERIFY(!MessageEditor::existing());
+    QCOMPARE(readFile(MessageEditor::filePath()),
              QByteArray("*A\t2\nFine and  well\t1\nset by the model\t0\n*B\t2\nb1\t1\nGood day \t1\n"));
-    m = Maintenance::instance();
+    m = MessageEditor::instance();
     for (int row : {1, 2, 5})
         QVERIFY(m->model()->row(row).hasCheckBox());
 }
@@ -279,7 +279,7 @@ void TestMaintenance::deletedCategoryMessagesJoinTheCategoryAbove()
 void TestMaintenance::checkBoxClicksCount()
 {
     open(kSmallFile);
-    const QByteArray fileBefore = readFile(Maintenance::filePath());
+    const QByteArray fileBefore = readFile(MessageEditor::filePath());
     const QStringList suggestionsBefore = suggestions();
     auto clickBox = [this](int row) {
         const QRect cell = m->Wordwell->visualRect(m->model()->index(row, 0));
@@ -304,7 +304,7 @@ void TestMaintenance::checkBoxClicksCount()
     QCOMPARE(m->model()->row(4).code(), QString("1"));
     QCOMPARE(counts(), (QStringList{"1", "3", "2"}));
     // Ticks reach neither the file nor the flash list before a save.
-    QCOMPARE(readFile(Maintenance::filePath()), fileBefore);
+    QCOMPARE(readFile(MessageEditor::filePath()), fileBefore);
     QCOMPARE(suggestions(), suggestionsBefore);
 }
 
@@ -330,7 +330,7 @@ void TestMaintenance::pressOnCheckBoxTakesThatRow()
     selectRow(m, 3);
     QTest::mouseDClick(vp, Qt::LeftButton, {}, boxCentre(2));
     QCOMPARE(m->Wordwell->selectedRow(), 2);
-    const QByteArray saved = readFile(Maintenance::filePath());
+    const QByteArray saved = readFile(MessageEditor::filePath());
     QVERIFY2(saved.endsWith("*B\t2\nb1\t0\n"), saved.constData());
 }
 
@@ -413,14 +413,14 @@ void TestMaintenance::doubleClick()
     QFETCH(QStringList, flashed);
 
     open(file);
-    QFile::remove(Maintenance::filePath());
+    QFile::remove(MessageEditor::filePath());
     // The key state is read when the double-click arrives, not from the mouse event.
     m_desktop->keys.shift = shift;
     QTest::mouseDClick(m->Wordwell->viewport(), Qt::LeftButton, {}, cellCentre(row, 1));
     QCOMPARE(m->model()->fileLines(), lines);
-    QCOMPARE(QString::fromUtf8(readFile(Maintenance::filePath())), lines.join('\n') + '\n');
+    QCOMPARE(QString::fromUtf8(readFile(MessageEditor::filePath())), lines.join('\n') + '\n');
     QCOMPARE(suggestions(), flashed);
-    QCOMPARE(Window1::instance()->NumWords->text(), m->NumWords->text());
+    QCOMPARE(ControlPanel::instance()->NumWords->text(), m->NumWords->text());
     QCOMPARE(m->NumWords->text(), flashed.isEmpty() ? QString() : QString::number(flashed.size()));
 }
 
@@ -474,8 +474,8 @@ void TestMaintenance::closingWhileEditingKeepsTheText()
     editor->selectAll();
     QTest::keyClicks(editor, "typed, not yet confirmed");
     m->close();
-    QTRY_VERIFY(!Maintenance::existing());
-    QCOMPARE(readFile(Maintenance::filePath()),
+    QTRY_VERIFY(!MessageEditor::existing());
+    QCOMPARE(readFile(MessageEditor::filePath()),
              QByteArray("*A\t2\na1\t1\na2\t0\n*B\t2\ntyped, not yet confirmed\t1\n"));
     QCOMPARE(suggestions(), (QStringList{"a1", "typed, not yet confirmed"}));
 }
@@ -596,7 +596,7 @@ void TestMaintenance::saveFile()
     writeFile(m_home.documentsDir() + "/old.txt", "previous contents\n");
     if (!name.isEmpty())
         m_desktop->saveFileAnswers.enqueue(path);
-    const QByteArray messageFile = readFile(Maintenance::filePath());
+    const QByteArray messageFile = readFile(MessageEditor::filePath());
     {
         std::optional<FileSizeLimit> full;
         if (diskLeft >= 0)
@@ -607,7 +607,7 @@ void TestMaintenance::saveFile()
     QCOMPARE(m_desktop->dialogFolders, QStringList{Paths::documentsFolder()});
     QCOMPARE(readFile(path), written);
     QCOMPARE(m_desktop->messages, reported);
-    QCOMPARE(readFile(Maintenance::filePath()), messageFile);
+    QCOMPARE(readFile(MessageEditor::filePath()), messageFile);
 }
 
 void TestMaintenance::clearTable_data()
@@ -632,14 +632,14 @@ void TestMaintenance::clearTable()
 void TestMaintenance::useDefaultList()
 {
     open(kSmallFile);
-    const QByteArray file = readFile(Maintenance::filePath());
+    const QByteArray file = readFile(MessageEditor::filePath());
     QTest::mouseClick(m->UseDefaultList, Qt::LeftButton);
     QCOMPARE(m->model()->rowCount(), 30);
     QCOMPARE(m->model()->fileLines().first(), QString("*Health\t2"));
     QCOMPARE(m->model()->fileLines().last(), QString("You like to learn\t1"));
     QCOMPARE(counts(), (QStringList{"25", "25", "5"}));
     QVERIFY(m_desktop->confirmations.isEmpty());
-    QCOMPARE(readFile(Maintenance::filePath()), file); // not saved
+    QCOMPARE(readFile(MessageEditor::filePath()), file); // not saved
 }
 
 void TestMaintenance::resizesInHeightOnly()
@@ -700,10 +700,10 @@ void TestMaintenance::closeRules()
     QVERIFY(suggestions().isEmpty());
 
     m->close();
-    QTRY_VERIFY(!Maintenance::existing());
+    QTRY_VERIFY(!MessageEditor::existing());
     QCOMPARE(m_desktop->messages, shown);
     const QStringList lines =
-        QString::fromUtf8(readFile(Maintenance::filePath())).split('\n', Qt::SkipEmptyParts);
+        QString::fromUtf8(readFile(MessageEditor::filePath())).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), rows);
     if (!flashed.isEmpty()) {
         QCOMPARE(lines.filter(QRegularExpression("\t1$")), QStringList{"a1\t1"});
@@ -711,16 +711,16 @@ void TestMaintenance::closeRules()
     } else {
         QCOMPARE(suggestions().size(), 25);
     }
-    QCOMPARE(Window1::instance()->FlashTimer->mode(), Timer::Multiple);
+    QCOMPARE(ControlPanel::instance()->FlashTimer->mode(), Timer::Multiple);
 }
 
 void TestMaintenance::showMessagesSuspendsFlashingUntilClose()
 {
-    writeFile(Maintenance::filePath(), kSmallFile);
-    Window1* panel = Window1::instance();
+    writeFile(MessageEditor::filePath(), kSmallFile);
+    ControlPanel* panel = ControlPanel::instance();
     panel->FlashTimer->setMode(Timer::Multiple);
     panel->_MessagesShow_Action();
-    m = Maintenance::existing();
+    m = MessageEditor::existing();
     QVERIFY(m && m->isVisible());
     QCOMPARE(m->geometry().topLeft(), QPoint(370, 47));
     QCOMPARE(panel->FlashTimer->mode(), Timer::Off);
@@ -730,12 +730,12 @@ void TestMaintenance::showMessagesSuspendsFlashingUntilClose()
     QTest::keyClick(m->NewWord, Qt::Key_Return);
     QCOMPARE(suggestions(), published); // not before the window closes
     m->close();
-    QTRY_VERIFY(!Maintenance::existing());
+    QTRY_VERIFY(!MessageEditor::existing());
     QCOMPARE(panel->FlashTimer->mode(), Timer::Multiple);
     QCOMPARE(suggestions(), (QStringList{"a1", "b1", "added"}));
     QCOMPARE(panel->NumWords->text(), QString("3"));
     // The next reference reloads what was saved.
-    QCOMPARE(Maintenance::instance()->model()->texts().last(), QString("added"));
+    QCOMPARE(MessageEditor::instance()->model()->texts().last(), QString("added"));
 }
 
 void TestMaintenance::categoryCellsAreGreen()

@@ -1,15 +1,15 @@
 #include "app/App.h"
-#include "app/MenuBar1.h"
-#include "app/Module1.h"
-#include "flash/Window1.h"
-#include "help/AboutBox.h"
-#include "help/Help.h"
-#include "help/selfTest.h"
-#include "messages/Maintenance.h"
-#include "prefs/prefModule.h"
+#include "flash/FlashState.h"
+#include "settings/Settings.h"
 #include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
+#include "ui/AboutBox.h"
+#include "ui/ControlPanel.h"
+#include "ui/HelpWindow.h"
+#include "ui/MainMenu.h"
+#include "ui/MessageEditor.h"
+#include "ui/VersionWindow.h"
 
 #include <QAction>
 #include <QFile>
@@ -35,7 +35,7 @@ private slots:
     void editingActsOnTheFocusedField();
 
 private:
-    Window1* start();
+    ControlPanel* start();
     TestHome m_home;
     ScriptedDesktop* m_desktop = nullptr;
     ProgramFixture m_program;
@@ -51,7 +51,7 @@ void TestMenus::cleanup()
     m_program.teardown();
 }
 
-Window1* TestMenus::start()
+ControlPanel* TestMenus::start()
 {
     return m_program.start();
 }
@@ -119,16 +119,16 @@ void TestMenus::items()
     QFETCH(QString, caption);
     QFETCH(QKeySequence, shortcut);
     QFETCH(QString, place);
-    Window1* panel = start();
-    QAction* action = MenuBar1::instance().item(commandNamed(name));
+    ControlPanel* panel = start();
+    QAction* action = MainMenu::instance().item(commandNamed(name));
     QVERIFY(action);
     QCOMPARE(action->text(), caption);
     QCOMPARE(action->shortcut(), shortcut);
-    QCOMPARE(placeOf(MenuBar1::instance().menuBarOf(panel), action), place);
+    QCOMPARE(placeOf(MainMenu::instance().menuBarOf(panel), action), place);
     QVERIFY(action->isEnabled());
 
     // Top-level menus in order, and the whole bar fits the window without an overflow button.
-    QMenuBar* bar = MenuBar1::instance().menuBarOf(panel);
+    QMenuBar* bar = MainMenu::instance().menuBarOf(panel);
     QStringList titles;
     for (QAction* a : bar->actions())
         titles << a->text();
@@ -139,8 +139,8 @@ void TestMenus::items()
 
 void TestMenus::editMenuHasItsSeparator()
 {
-    Window1* panel = start();
-    QMenu* edit = MenuBar1::instance().menuBarOf(panel)->findChild<QMenu*>(QStringLiteral("EditMenu"));
+    ControlPanel* panel = start();
+    QMenu* edit = MainMenu::instance().menuBarOf(panel)->findChild<QMenu*>(QStringLiteral("EditMenu"));
     QVERIFY(edit);
     QStringList entries;
     for (QAction* a : edit->actions())
@@ -166,30 +166,30 @@ void TestMenus::timeOnScreen()
     QFETCH(QString, name);
     QFETCH(QString, setting);
     QFETCH(int, period);
-    QFile f(prefModule::filePath());
+    QFile f(Settings::filePath());
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("#TimeOnScreen Shorter\n#MyTime2Min 14000\n#MyTime2Max 20000\n#Darkness 255\n");
     f.close();
-    Window1* panel = start();
-    QVERIFY(MenuBar1::instance().item(MenuCommand::TimeOnScreenShorter)->isChecked());
+    ControlPanel* panel = start();
+    QVERIFY(MainMenu::instance().item(MenuCommand::TimeOnScreenShorter)->isChecked());
     panel->EasterEgg_MouseEnter(); // a command chosen afterwards sets the short period directly
 
-    MenuBar1::instance().item(commandNamed(name))->trigger();
-    QCOMPARE(prefModule::TimeOnScreen, setting);
+    MainMenu::instance().item(commandNamed(name))->trigger();
+    QCOMPARE(Settings::TimeOnScreen, setting);
     QCOMPARE(panel->FlashTime->period(), period);
     QCOMPARE(panel->FlashTime1->period(), period);
     for (const char* n : {"TimeOnScreenNormal", "TimeOnScreenShorter", "TimeOnScreenShortest"})
-        QCOMPARE(MenuBar1::instance().item(commandNamed(QLatin1String(n)))->isChecked(),
+        QCOMPARE(MainMenu::instance().item(commandNamed(QLatin1String(n)))->isChecked(),
                  name == QLatin1String(n));
 }
 
 void TestMenus::commandsFromThePanel()
 {
-    Window1* panel = start();
-    MenuBar1& menus = MenuBar1::instance();
+    ControlPanel* panel = start();
+    MainMenu& menus = MainMenu::instance();
 
     QVERIFY(!menus.route(MenuCommand::CheckforUpdateCheckNow, panel));
-    QVERIFY(selfTest::instance()->isVisible());
+    QVERIFY(VersionWindow::instance()->isVisible());
     QCOMPARE(panel->FlashTimer->mode(), Timer::Multiple); // flashing goes on
     QVERIFY(!menus.route(MenuCommand::HelpAbout, panel));
     QVERIFY(AboutBox::instance()->isVisible());
@@ -197,7 +197,7 @@ void TestMenus::commandsFromThePanel()
 
     menus.route(MenuCommand::MessagesShow, panel);
     QCOMPARE(panel->FlashTimer->mode(), Timer::Off);
-    Maintenance* m = Maintenance::existing();
+    MessageEditor* m = MessageEditor::existing();
     QVERIFY(m && m->isVisible());
     QCOMPARE(m->geometry().topLeft(), QPoint(370, 47));
     // Again while open: back to its place, flashing still suspended.
@@ -208,9 +208,9 @@ void TestMenus::commandsFromThePanel()
 
     // "Show Help" then closing help resumes flashing although the maintenance window is open.
     menus.route(MenuCommand::HelpShow, panel);
-    QVERIFY(Help::existing() && Help::existing()->isVisible());
+    QVERIFY(HelpWindow::existing() && HelpWindow::existing()->isVisible());
     QCOMPARE(panel->FlashTimer->mode(), Timer::Off);
-    Help::existing()->close();
+    HelpWindow::existing()->close();
     QCOMPARE(panel->FlashTimer->mode(), Timer::Multiple);
 }
 
@@ -224,59 +224,59 @@ void TestMenus::maintenanceInFrontHandlesNothing_data()
 void TestMenus::maintenanceInFrontHandlesNothing()
 {
     QFETCH(QString, name);
-    Window1* panel = start();
-    Maintenance* m = Maintenance::instance();
+    ControlPanel* panel = start();
+    MessageEditor* m = MessageEditor::instance();
     m->show();
     const QPoint before = m->geometry().topLeft();
-    QVERIFY(!MenuBar1::instance().route(commandNamed(name), m));
-    QVERIFY(!Help::existing());
+    QVERIFY(!MainMenu::instance().route(commandNamed(name), m));
+    QVERIFY(!HelpWindow::existing());
     QVERIFY(!Instance<AboutBox>::exists());
-    QVERIFY(!Instance<selfTest>::exists());
+    QVERIFY(!Instance<VersionWindow>::exists());
     QCOMPARE(m->geometry().topLeft(), before);
     QCOMPARE(panel->FlashTimer->mode(), Timer::Multiple);
     QCOMPARE(m_desktop->printDialogs, 0);
 
     // The application's commands still work there.
-    QVERIFY(MenuBar1::instance().route(MenuCommand::TimeOnScreenShortest, m));
+    QVERIFY(MainMenu::instance().route(MenuCommand::TimeOnScreenShortest, m));
     QCOMPARE(panel->FlashTime->period(), 16);
 }
 
 void TestMenus::chosenInAWindowGoesToThatWindow()
 {
-    Window1* panel = start();
+    ControlPanel* panel = start();
     // A window with the same menu bar and no handlers of its own, like the maintenance window.
     QWidget other;
     other.resize(345, 100);
     auto* body = new QWidget(&other);
     body->resize(345, 100);
-    MenuBar1::instance().attach(&other, body);
+    MainMenu::instance().attach(&other, body);
     other.show();
 
     auto choose = [](QWidget* window, const char* menuName, const char* item) {
-        QMenu* menu = MenuBar1::instance().menuBarOf(window)->findChild<QMenu*>(QLatin1String(menuName));
+        QMenu* menu = MainMenu::instance().menuBarOf(window)->findChild<QMenu*>(QLatin1String(menuName));
         emit menu->aboutToShow();
         emit menu->aboutToHide();
-        MenuBar1::instance().item(commandNamed(QLatin1String(item)))->trigger();
+        MainMenu::instance().item(commandNamed(QLatin1String(item)))->trigger();
     };
     choose(&other, "MessagesMenu", "MessagesShow");
     QCOMPARE(panel->FlashTimer->mode(), Timer::Multiple);
-    QVERIFY(!Maintenance::existing()->isVisible());
+    QVERIFY(!MessageEditor::existing()->isVisible());
     QTest::qWait(1); // the menu's window is forgotten once its command has run
 
     choose(panel, "MessagesMenu", "MessagesShow");
     QCOMPARE(panel->FlashTimer->mode(), Timer::Off);
-    QVERIFY(Maintenance::existing()->isVisible());
+    QVERIFY(MessageEditor::existing()->isVisible());
 }
 
 void TestMenus::menusEnableTheirItems()
 {
-    Window1* panel = start();
-    for (MenuCommand command : MenuBar1::instance().commands())
-        MenuBar1::instance().item(command)->setEnabled(false);
-    QMenu* tos = MenuBar1::instance().menuBarOf(panel)->findChild<QMenu*>(QStringLiteral("TimeOnScreenMenu"));
+    ControlPanel* panel = start();
+    for (MenuCommand command : MainMenu::instance().commands())
+        MainMenu::instance().item(command)->setEnabled(false);
+    QMenu* tos = MainMenu::instance().menuBarOf(panel)->findChild<QMenu*>(QStringLiteral("TimeOnScreenMenu"));
     emit tos->aboutToShow();
-    for (MenuCommand command : MenuBar1::instance().commands())
-        QVERIFY2(MenuBar1::instance().item(command)->isEnabled(), qPrintable(menuCommandName(command)));
+    for (MenuCommand command : MainMenu::instance().commands())
+        QVERIFY2(MainMenu::instance().item(command)->isEnabled(), qPrintable(menuCommandName(command)));
 }
 
 void TestMenus::editingActsOnTheFocusedField()
@@ -287,12 +287,12 @@ void TestMenus::editingActsOnTheFocusedField()
     QApplication::setActiveWindow(&window);
     field->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), field);
-    QVERIFY(MenuBar1::instance().route(MenuCommand::EditSelectAll, &window));
+    QVERIFY(MainMenu::instance().route(MenuCommand::EditSelectAll, &window));
     QCOMPARE(field->selectedText(), QStringLiteral("hello"));
-    MenuBar1::instance().route(MenuCommand::EditCut, &window);
+    MainMenu::instance().route(MenuCommand::EditCut, &window);
     QCOMPARE(field->text(), QString());
-    MenuBar1::instance().route(MenuCommand::EditPaste, &window);
-    MenuBar1::instance().route(MenuCommand::EditPaste, &window);
+    MainMenu::instance().route(MenuCommand::EditPaste, &window);
+    MainMenu::instance().route(MenuCommand::EditPaste, &window);
     QCOMPARE(field->text(), QStringLiteral("hellohello"));
 }
 

@@ -1,11 +1,11 @@
-#include "flash/Window1.h"
+#include "base/TextFile.h"
 #include "messages/DefaultList.h"
-#include "messages/Maintenance.h"
 #include "messages/MessageFile.h"
 #include "messages/MessageTableModel.h"
-#include "platform/framework/TextFile.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
+#include "ui/ControlPanel.h"
+#include "ui/MessageEditor.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,23 +76,23 @@ void TestMessages::init()
 {
     resetProgramState();
     ScriptedDesktop::install();
-    QFile::remove(Maintenance::filePath());
+    QFile::remove(MessageEditor::filePath());
 }
 
 void TestMessages::writeFile(const QByteArray& bytes)
 {
-    ::writeFile(Maintenance::filePath(), bytes);
+    ::writeFile(MessageEditor::filePath(), bytes);
 }
 
 QByteArray TestMessages::readFile()
 {
-    return ::readFile(Maintenance::filePath());
+    return ::readFile(MessageEditor::filePath());
 }
 
 QStringList TestMessages::suggestions() const
 {
     QStringList texts;
-    QListWidget* list = Window1::instance()->Suggestions;
+    QListWidget* list = ControlPanel::instance()->Suggestions;
     for (int i = 0; i < list->count(); ++i)
         texts << list->item(i)->text();
     return texts;
@@ -162,7 +162,7 @@ void TestMessages::fileRoundTrip()
     QCOMPARE(model.checkedTexts(), flashed);
     QVERIFY(TextFile::writeLines(path, model.fileLines()));
     QCOMPARE(::readFile(path), written);
-    QVERIFY(!Window1::existing());
+    QVERIFY(!ControlPanel::existing());
 }
 
 void TestMessages::closeFix_data()
@@ -189,12 +189,12 @@ void TestMessages::closeFix()
     model.setRows(MessageFile::rowsFromFileLines(TextFile::splitLines(file)));
     QCOMPARE(int(MessageFile::closeFix(model.counts())), fix);
     QCOMPARE(MessageFile::firstMessage(model.rows()), first);
-    QVERIFY(!Window1::existing());
+    QVERIFY(!ControlPanel::existing());
 }
 
 void TestMessages::firstRunWritesDefaultList()
 {
-    Maintenance* m = Maintenance::instance();
+    MessageEditor* m = MessageEditor::instance();
     QCOMPARE(m->model()->rowCount(), 30);
 
     QStringList expected;
@@ -210,7 +210,7 @@ void TestMessages::firstRunWritesDefaultList()
     QCOMPARE(m->NumWords->text(), QStringLiteral("25"));
     QCOMPARE(m->TotalWords->text(), QStringLiteral("25"));
     QCOMPARE(m->NumCategories->text(), QStringLiteral("5"));
-    QCOMPARE(Window1::instance()->NumWords->text(), QStringLiteral("25"));
+    QCOMPARE(ControlPanel::instance()->NumWords->text(), QStringLiteral("25"));
     QVERIFY(desktop().messages.isEmpty());
 }
 
@@ -219,7 +219,7 @@ void TestMessages::readsAndWritesBackByteExact()
     // Malformed lines survive a load and a save unchanged, except that a line without a tab gains one.
     const QByteArray file = "Above\t1\n*Cat\t2\nA\t1\nB\t0\nNoTab\nOdd\t2\nWeird\tx\n\t1\n";
     writeFile(file);
-    Maintenance* m = Maintenance::instance();
+    MessageEditor* m = MessageEditor::instance();
     QCOMPARE(m->NumWords->text(), QStringLiteral("3"));
     QCOMPARE(m->TotalWords->text(), QStringLiteral("4"));
     QCOMPARE(m->NumCategories->text(), QStringLiteral("2"));
@@ -232,7 +232,7 @@ void TestMessages::readsAndWritesBackByteExact()
 void TestMessages::emptyLineEndsTable()
 {
     writeFile("\xEF\xBB\xBF*Cat\t2\r\nA\t1\rB\t0\n\nLost\t1\n");
-    Maintenance* m = Maintenance::instance();
+    MessageEditor* m = MessageEditor::instance();
     QCOMPARE(m->model()->rowCount(), 3);
     m->close();
     QCOMPARE(readFile(), QByteArray("*Cat\t2\nA\t1\nB\t0\n"));
@@ -241,7 +241,7 @@ void TestMessages::emptyLineEndsTable()
 void TestMessages::editedTextKeepsKindUntilReload()
 {
     writeFile("*Cat\t2\nA\t1\nB\t1\n");
-    Maintenance* m = Maintenance::instance();
+    MessageEditor* m = MessageEditor::instance();
     m->model()->setText(1, QStringLiteral("*Now a category?"));
     m->MakeACount();
     QCOMPARE(RowFacts(m->model()->row(1)), (RowFacts{"*Now a category?", "1", true, false}));
@@ -249,7 +249,7 @@ void TestMessages::editedTextKeepsKindUntilReload()
     m->close();
     QCOMPARE(suggestions(), (QStringList{"*Now a category?", "B"}));
 
-    m = Maintenance::instance();
+    m = MessageEditor::instance();
     QCOMPARE(m->model()->row(1), MessageRow::category(QStringLiteral("*Now a category?")));
     QCOMPARE(m->NumCategories->text(), QStringLiteral("2"));
 }
@@ -285,8 +285,8 @@ void TestMessages::closeRules()
     QFETCH(QByteArray, saved);
 
     writeFile(file);
-    Window1::instance()->FlashTimer->setMode(Timer::Off);
-    Maintenance::instance()->close();
+    ControlPanel::instance()->FlashTimer->setMode(Timer::Off);
+    MessageEditor::instance()->close();
 
     QCOMPARE(desktop().messages, boxes);
     if (saved.isEmpty()) {
@@ -296,19 +296,19 @@ void TestMessages::closeRules()
         saved = defaults;
     }
     QCOMPARE(readFile(), saved);
-    QCOMPARE(Window1::instance()->FlashTimer->mode(), Timer::Multiple);
-    QCOMPARE(Window1::instance()->NumWords->text(), QString::number(saved.count("\t1\n")));
+    QCOMPARE(ControlPanel::instance()->FlashTimer->mode(), Timer::Multiple);
+    QCOMPARE(ControlPanel::instance()->NumWords->text(), QString::number(saved.count("\t1\n")));
 }
 
 void TestMessages::tickingWaitsForSave()
 {
     writeFile("A\t1\nB\t0\n");
-    Maintenance* m = Maintenance::instance();
+    MessageEditor* m = MessageEditor::instance();
     QCOMPARE(suggestions(), QStringList{});
     m->model()->setData(m->model()->index(1, 0), Qt::Checked, Qt::CheckStateRole);
     QCOMPARE(m->model()->row(1).code(), QStringLiteral("1"));
     QCOMPARE(readFile(), QByteArray("A\t1\nB\t0\n"));
-    m->savePlistDictionary();
+    m->saveMessages();
     QCOMPARE(suggestions(), (QStringList{"A", "B"}));
     QCOMPARE(readFile(), QByteArray("A\t1\nB\t1\n"));
 }
@@ -321,7 +321,7 @@ void TestMessages::countsFormatting()
     for (int i = 0; i < 1234; ++i)
         file += "M\t0\n";
     writeFile(file);
-    Maintenance* m = Maintenance::instance();
+    MessageEditor* m = MessageEditor::instance();
     QLocale::setDefault(QLocale::c());
     QCOMPARE(m->NumWords->text(), QString());
     QCOMPARE(m->TotalWords->text(), QStringLiteral("1.234"));
@@ -331,18 +331,18 @@ void TestMessages::countsFormatting()
 void TestMessages::saveFailureReportedOnceOldFileKept()
 {
     writeFile("A\t1\n");
-    Maintenance* m = Maintenance::instance();
+    MessageEditor* m = MessageEditor::instance();
     m->model()->appendRow(MessageRow::message(QStringLiteral("B")));
     // A directory where the save's temporary file must go makes every save fail, even as root.
-    const QString folder = QFileInfo(Maintenance::filePath()).absolutePath();
+    const QString folder = QFileInfo(MessageEditor::filePath()).absolutePath();
     const QString moved = folder + QStringLiteral(".moved");
     QVERIFY(QDir().rename(folder, moved));
     QFile blocker(folder);
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    m->savePlistDictionary();
-    m->savePlistDictionary();
+    m->saveMessages();
+    m->saveMessages();
     QCOMPARE(desktop().messages.size(), 1);
     QVERIFY(desktop().messages.first().startsWith(QStringLiteral("The messages could not be saved to \"")));
     QVERIFY(desktop().messages.first().endsWith(QStringLiteral("The previous file was kept.")));
@@ -352,18 +352,18 @@ void TestMessages::saveFailureReportedOnceOldFileKept()
     QVERIFY(QFile::remove(folder));
     QVERIFY(QDir().rename(moved, folder));
     QCOMPARE(readFile(), QByteArray("A\t1\n"));
-    m->savePlistDictionary();
+    m->saveMessages();
     QCOMPARE(readFile(), QByteArray("A\t1\nB\t1\n"));
 }
 
 void TestMessages::fullDiskKeepsOldFileAndSaysSo()
 {
     writeFile("A\t1\n");
-    Maintenance* m = Maintenance::instance();
+    MessageEditor* m = MessageEditor::instance();
     m->model()->appendRow(MessageRow::message(QStringLiteral("B")));
     {
         FileSizeLimit full(4);
-        m->savePlistDictionary();
+        m->saveMessages();
     }
     QCOMPARE(readFile(), QByteArray("A\t1\n"));
     QCOMPARE(desktop().messages.size(), 1);
@@ -374,19 +374,19 @@ void TestMessages::fullDiskKeepsOldFileAndSaysSo()
 void TestMessages::unreadableFileIsReportedAndNeverReplaced()
 {
     // A folder where the file should be cannot be read, even by root.
-    QVERIFY(QDir().mkdir(Maintenance::filePath()));
-    Maintenance* m = Maintenance::instance();
+    QVERIFY(QDir().mkdir(MessageEditor::filePath()));
+    MessageEditor* m = MessageEditor::instance();
     QCOMPARE(desktop().messages.size(), 1);
     const QString box = desktop().messages.first();
     QVERIFY2(box.startsWith(QStringLiteral("The messages could not be read from \"%1\": ")
-                                .arg(QDir::toNativeSeparators(Maintenance::filePath()))),
+                                .arg(QDir::toNativeSeparators(MessageEditor::filePath()))),
              qPrintable(box));
     QVERIFY(box.endsWith(
         QStringLiteral("The default messages are used for now, and that file will not be changed.")));
     QCOMPARE(m->model()->rowCount(), 30);
 
     // Whatever becomes of the file meanwhile, this run never writes over it.
-    QVERIFY(QDir().rmdir(Maintenance::filePath()));
+    QVERIFY(QDir().rmdir(MessageEditor::filePath()));
     writeFile("Mine\t1\n");
     m->close();
     QCOMPARE(suggestions().size(), 25);

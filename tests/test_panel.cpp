@@ -1,13 +1,13 @@
 #include "app/App.h"
-#include "app/MenuBar1.h"
-#include "app/Module1.h"
-#include "flash/MyOverlayWindowMBS.h"
-#include "flash/Window1.h"
-#include "messages/Maintenance.h"
-#include "prefs/prefModule.h"
+#include "flash/FlashOverlay.h"
+#include "flash/FlashState.h"
+#include "settings/Settings.h"
 #include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
+#include "ui/ControlPanel.h"
+#include "ui/MainMenu.h"
+#include "ui/MessageEditor.h"
 
 #include <QAction>
 #include <QFile>
@@ -44,7 +44,7 @@ private slots:
     void everySettingSurvivesQuitAndRestart();
 
 private:
-    Window1* start();
+    ControlPanel* start();
     void writePrefs(const QByteArray& text);
     TestHome m_home;
     ScriptedDesktop* m_desktop = nullptr;
@@ -63,13 +63,13 @@ void TestPanel::cleanup()
 
 void TestPanel::writePrefs(const QByteArray& text)
 {
-    QFile f(prefModule::filePath());
+    QFile f(Settings::filePath());
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(text);
 }
 
 // Runs the program's start-up; quitting ends nothing but the test's App.
-Window1* TestPanel::start()
+ControlPanel* TestPanel::start()
 {
     return m_program.start();
 }
@@ -130,7 +130,7 @@ void TestPanel::layout()
     QFETCH(QString, control);
     QFETCH(QString, text);
     QFETCH(QRect, place);
-    Window1* panel = start();
+    ControlPanel* panel = start();
     QVERIFY(panel);
     QWidget* w = panel->body->findChild<QWidget*>(control);
     QVERIFY2(w, qPrintable(control));
@@ -151,7 +151,7 @@ void TestPanel::layout()
 
     // The window itself: fixed, titled, and its controls below the menu bar, never under it.
     QCOMPARE(panel->windowTitle(), QStringLiteral("Glimmerline"));
-    QMenuBar* bar = MenuBar1::instance().menuBarOf(panel);
+    QMenuBar* bar = MainMenu::instance().menuBarOf(panel);
     QVERIFY(bar);
     QCOMPARE(panel->body->y(), bar->height());
     QVERIFY(bar->height() > 0);
@@ -194,7 +194,7 @@ void TestPanel::firstRun_data()
 }
 
 // One description per thing the user sees, so one table covers the first run and restored runs.
-static QString describe(Window1* p, const QString& what)
+static QString describe(ControlPanel* p, const QString& what)
 {
     const QHash<QString, std::function<QString()>> d{
         {"Slider2Min", [p] { return QString::number(p->Slider2Min->value()); }},
@@ -206,7 +206,7 @@ static QString describe(Window1* p, const QString& what)
         {"DarkPercent", [p] { return p->DarkPercent->text(); }},
         {"Sample", [p] { return p->Sample->palette().color(QPalette::WindowText).name(); }},
         {"MyText", [p] { return p->MyText->fillColor().name(); }},
-        {"myColor", [] { return Module1::myColor.name(); }},
+        {"myColor", [] { return FlashState::myColor.name(); }},
         {"RandomButton", [p] { return checkState(p->RandomButton); }},
         {"ListOrderButton", [p] { return checkState(p->ListOrderButton); }},
         {"RandomReverse", [p] { return checkState(p->RandomReverse); }},
@@ -218,7 +218,7 @@ static QString describe(Window1* p, const QString& what)
          [] {
              QStringList checked;
              for (const char* n : {"TimeOnScreenNormal", "TimeOnScreenShorter", "TimeOnScreenShortest"})
-                 if (MenuBar1::instance().item(commandNamed(QLatin1String(n)))->isChecked())
+                 if (MainMenu::instance().item(commandNamed(QLatin1String(n)))->isChecked())
                      checked << QLatin1String(n).mid(12);
              return checked.join(',');
          }},
@@ -230,8 +230,8 @@ static QString describe(Window1* p, const QString& what)
         {"position",
          [p] { return QStringLiteral("%1,%2").arg(p->geometry().left()).arg(p->geometry().top()); }},
         // What the native window was given, not the number the overlay keeps.
-        {"opacity", [] { return QString::number(Module1::w->window()->opacity(), 'g', 4); }},
-        {"TimerPeriod", [] { return QString::number(Module1::TimerPeriod); }},
+        {"opacity", [] { return QString::number(FlashState::w->window()->opacity(), 'g', 4); }},
+        {"TimerPeriod", [] { return QString::number(FlashState::TimerPeriod); }},
     };
     return d.value(what, [] { return QStringLiteral("?"); })();
 }
@@ -240,7 +240,7 @@ void TestPanel::firstRun()
 {
     QFETCH(QString, what);
     QFETCH(QString, expected);
-    Window1* panel = start();
+    ControlPanel* panel = start();
     QVERIFY(panel);
     QCOMPARE(describe(panel, what), expected);
 }
@@ -251,7 +251,7 @@ void TestPanel::restoredSettings()
     writePrefs("#Window1Position 120,40\n#PeriodBetweenFlashes 777\n#Darkness 128\n#MyMode ListOrder\n"
                "#RGBcolor 255\t0\t12\n#ThisFontSize 7\n#MyTime2Min 25000\n#MyTime2Max 3000\n"
                "#MyAutoMin True\n#ReverseMode true\n#MainDisplayFlag False\n#TimeOnScreen Shortest\n");
-    Window1* panel = start();
+    ControlPanel* panel = start();
     const QList<std::pair<const char*, const char*>> expected{
         {"position", "40,120"},
         {"Slider2Min", "25000"},
@@ -276,30 +276,30 @@ void TestPanel::restoredSettings()
     };
     for (const auto& [what, value] : expected)
         QCOMPARE(describe(panel, what) + " " + what, QString(value) + " " + what);
-    QVERIFY(Module1::w1);
-    QCOMPARE(Module1::w1->window()->opacity(), 128 / 255.0);
-    QCOMPARE(prefModule::MyMode, QStringLiteral("ListOrder"));
-    QCOMPARE(prefModule::ReverseMode, QStringLiteral("True"));
-    QVERIFY(!prefModule::MainDisplayFlag);
+    QVERIFY(FlashState::w1);
+    QCOMPARE(FlashState::w1->window()->opacity(), 128 / 255.0);
+    QCOMPARE(Settings::MyMode, QStringLiteral("ListOrder"));
+    QCOMPARE(Settings::ReverseMode, QStringLiteral("True"));
+    QVERIFY(!Settings::MainDisplayFlag);
 }
 
 void TestPanel::handlersRunForUnchangedValues()
 {
     // The opening assigns the values the controls already hold; the handlers must still run.
-    prefModule::setDefaults();
-    prefModule::Darkness = 255;
-    Module1::RTimeBetweenFlashes = std::make_unique<Random>();
-    Module1::w = new MyOverlayWindowMBS();
-    QCOMPARE(Module1::w->Create(0, 0, 100, 100), 0);
-    Module1::w->setTransparency(0.25);
-    prefModule::MyMode = QStringLiteral("Random");
-    Window1* panel = Window1::instance();
+    Settings::setDefaults();
+    Settings::Darkness = 255;
+    FlashState::RTimeBetweenFlashes = std::make_unique<Random>();
+    FlashState::w = new FlashOverlay();
+    QCOMPARE(FlashState::w->Create(0, 0, 100, 100), 0);
+    FlashState::w->setTransparency(0.25);
+    Settings::MyMode = QStringLiteral("Random");
+    ControlPanel* panel = ControlPanel::instance();
     QCOMPARE(panel->TimeMin->text(), QStringLiteral("14"));
     QCOMPARE(panel->TimeMax->text(), QStringLiteral("20"));
-    QCOMPARE(Module1::w->window()->opacity(), 1.0);
+    QCOMPARE(FlashState::w->window()->opacity(), 1.0);
     QCOMPARE(panel->DarkPercent->text(), QStringLiteral("100 %"));
-    QCOMPARE(prefModule::ReverseMode, QStringLiteral("False"));
-    QCOMPARE(prefModule::MainDisplayFlag, true);
+    QCOMPARE(Settings::ReverseMode, QStringLiteral("False"));
+    QCOMPARE(Settings::MainDisplayFlag, true);
     QCOMPARE(panel->Dummy, panel->focusWidget()); // the font size field's handler ran too
 }
 
@@ -319,13 +319,13 @@ void TestPanel::redDotOnWholeSeconds()
     QFETCH(int, min);
     QFETCH(int, max);
     QFETCH(bool, dot);
-    Window1* panel = start();
+    ControlPanel* panel = start();
     panel->Slider2Min->setValue(min);
     panel->Slider2Max->setValue(max);
     QCOMPARE(panel->Problem->isVisibleTo(panel), dot);
-    QCOMPARE(prefModule::MyTime2Min, min);
-    QCOMPARE(prefModule::MyTime2Max, max);
-    QVERIFY(Module1::TimerPeriod >= qMin(min, max) && Module1::TimerPeriod <= qMax(min, max));
+    QCOMPARE(Settings::MyTime2Min, min);
+    QCOMPARE(Settings::MyTime2Max, max);
+    QVERIFY(FlashState::TimerPeriod >= qMin(min, max) && FlashState::TimerPeriod <= qMax(min, max));
     // Dragging either back clears it.
     panel->Slider2Min->setValue(2000);
     QVERIFY(panel->Problem->isHidden());
@@ -348,31 +348,31 @@ void TestPanel::darkness()
     QFETCH(QString, readout);
     QFETCH(int, grey);
     m_desktop->frames = {QRect(0, 0, 1440, 900), QRect(1440, 0, 1280, 800)};
-    Window1* panel = start();
+    ControlPanel* panel = start();
     panel->Slider3->setValue(value);
     QCOMPARE(panel->DarkPercent->text(), readout);
     QCOMPARE(panel->Sample->palette().color(QPalette::WindowText), QColor(grey, grey, grey));
-    QCOMPARE(Module1::w->window()->opacity(), value / 255.0);
-    QCOMPARE(Module1::w1->window()->opacity(), value / 255.0);
-    QCOMPARE(prefModule::Darkness, value);
+    QCOMPARE(FlashState::w->window()->opacity(), value / 255.0);
+    QCOMPARE(FlashState::w1->window()->opacity(), value / 255.0);
+    QCOMPARE(Settings::Darkness, value);
 }
 
 void TestPanel::colorPicker()
 {
-    Window1* panel = start();
+    ControlPanel* panel = start();
     m_desktop->colorAnswers.enqueue(QColor(10, 200, 30));
     QTest::mouseClick(panel->TextColor, Qt::LeftButton);
     QCOMPARE(m_desktop->colorPrompts, QStringList{"Select a Color"});
     QCOMPARE(panel->MyText->fillColor(), QColor(10, 200, 30));
-    QCOMPARE(prefModule::RGBcolor, QStringLiteral("10\t200\t30"));
+    QCOMPARE(Settings::RGBcolor, QStringLiteral("10\t200\t30"));
 
     // Cancelled: the colour stays, in the tab-separated form even when it came from the comma default.
     m_desktop = &m_program.restart();
     panel = start();
-    QCOMPARE(prefModule::RGBcolor, QStringLiteral("0,0,0"));
+    QCOMPARE(Settings::RGBcolor, QStringLiteral("0,0,0"));
     QTest::mouseClick(panel->TextColor, Qt::LeftButton);
-    QCOMPARE(Module1::myColor, QColor(0, 0, 0));
-    QCOMPARE(prefModule::RGBcolor, QStringLiteral("0\t0\t0"));
+    QCOMPARE(FlashState::myColor, QColor(0, 0, 0));
+    QCOMPARE(Settings::RGBcolor, QStringLiteral("0\t0\t0"));
 }
 
 void TestPanel::arrows_data()
@@ -394,7 +394,7 @@ void TestPanel::arrows()
     QFETCH(QString, text);
     QFETCH(bool, up);
     QFETCH(QString, expected);
-    Window1* panel = start();
+    ControlPanel* panel = start();
     panel->MaxFontSize->setFocus();
     Controls::setText(panel->MaxFontSize, text);
     QCOMPARE(panel->focusWidget(), panel->Dummy); // every change takes the focus away
@@ -422,18 +422,18 @@ void TestPanel::displays()
     for (int i = 0; i < count; ++i)
         m_desktop->frames << QRect(1440 * i, 0, 1440, 900);
     writePrefs("#MainDisplayFlag False\n#MyTime2Min 14000\n#MyTime2Max 20000\n#Darkness 255\n");
-    Window1* panel = start();
+    ControlPanel* panel = start();
     QCOMPARE(checkState(panel->MainDisplay), box);
-    QCOMPARE(prefModule::MainDisplayFlag, count == 1);
-    QCOMPARE(bool(Module1::w1), external);
+    QCOMPARE(Settings::MainDisplayFlag, count == 1);
+    QCOMPARE(bool(FlashState::w1), external);
 
     if (count > 1) {
         QTest::mouseClick(panel->MainDisplay, Qt::LeftButton);
-        QVERIFY(prefModule::MainDisplayFlag);
-        Module1::w->Show();
+        QVERIFY(Settings::MainDisplayFlag);
+        FlashState::w->Show();
         QTest::mouseClick(panel->MainDisplay, Qt::LeftButton);
-        QVERIFY(!prefModule::MainDisplayFlag);
-        QVERIFY(!Module1::w->isShown()); // hidden at once
+        QVERIFY(!Settings::MainDisplayFlag);
+        QVERIFY(!FlashState::w->isShown()); // hidden at once
     }
 }
 
@@ -454,16 +454,16 @@ void TestPanel::positionOnAMissingDisplay()
     QFETCH(QByteArray, stored);
     QFETCH(QString, position);
     writePrefs("#Window1Position " + stored + "\n#MyTime2Min 14000\n#MyTime2Max 20000\n");
-    Window1* panel = start();
+    ControlPanel* panel = start();
     QCOMPARE(describe(panel, "position"), position);
 }
 
 void TestPanel::pauseShowsPaused()
 {
-    Window1* panel = start();
+    ControlPanel* panel = start();
     m_desktop->keys = {true, true, true, true};
     panel->SampleTimer->fire();
-    QVERIFY(Module1::Pause);
+    QVERIFY(FlashState::Pause);
     QVERIFY(panel->PauseFlag->isVisibleTo(panel));
     QCOMPARE(panel->PauseFlag->text(), QStringLiteral("Paused"));
     QCOMPARE(panel->PauseFlag->palette().color(QPalette::WindowText), QColor(Qt::red));
@@ -471,20 +471,20 @@ void TestPanel::pauseShowsPaused()
     QVERIFY(panel->PauseFlag->isVisibleTo(panel));
     panel->LatchTimer->fire();
     panel->SampleTimer->fire();
-    QVERIFY(!Module1::Pause);
+    QVERIFY(!FlashState::Pause);
     QVERIFY(panel->PauseFlag->isHidden());
 }
 
 void TestPanel::emptyTableOpensMaintenance()
 {
-    prefModule::setDefaults();
-    QFile f(Maintenance::filePath());
+    Settings::setDefaults();
+    QFile f(MessageEditor::filePath());
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.close();
-    Module1::RTimeBetweenFlashes = std::make_unique<Random>();
-    Maintenance* m = Maintenance::instance();
+    FlashState::RTimeBetweenFlashes = std::make_unique<Random>();
+    MessageEditor* m = MessageEditor::instance();
     QCOMPARE(m->model()->rowCount(), 0);
-    Window1* panel = Window1::instance();
+    ControlPanel* panel = ControlPanel::instance();
     QCOMPARE(m_desktop->messages,
              QStringList{"There are no messages loaded.  I will open the Message Maintenance window so "
                          "that you can add messages."});
@@ -496,13 +496,13 @@ void TestPanel::emptyTableOpensMaintenance()
 void TestPanel::autoMinimizeMinimizesAfterOpening()
 {
     writePrefs("#MyAutoMin True\n");
-    Window1* panel = start();
+    ControlPanel* panel = start();
     QVERIFY(panel->AutoMin->isChecked());
     QTRY_VERIFY(panel->isMinimized());
 
     // Ticked during a run, it only takes effect at the next start.
     m_desktop = &m_program.restart();
-    QFile::remove(prefModule::filePath());
+    QFile::remove(Settings::filePath());
     panel = start();
     QTest::mouseClick(panel->AutoMin, Qt::LeftButton);
     QTest::qWait(20);
@@ -514,7 +514,7 @@ void TestPanel::everySettingSurvivesQuitAndRestart()
 {
     const QList<QRect> twoDisplays{QRect(0, 0, 1440, 900), QRect(1440, 0, 1280, 800)};
     m_desktop->frames = twoDisplays;
-    Window1* panel = start();
+    ControlPanel* panel = start();
 
     // Everything through the real controls and menus.
     panel->setGeometry(QRect(QPoint(222, 111), panel->size()));
@@ -532,10 +532,10 @@ void TestPanel::everySettingSurvivesQuitAndRestart()
     QTest::mouseClick(panel->MainDisplay, Qt::LeftButton);
     QTest::mouseClick(panel->UpDownArrows1->downButton(), Qt::LeftButton);
     QTest::mouseClick(panel->UpDownArrows1->downButton(), Qt::LeftButton);
-    MenuBar1::instance().item(MenuCommand::TimeOnScreenShorter)->trigger();
+    MainMenu::instance().item(MenuCommand::TimeOnScreenShorter)->trigger();
     panel->close(); // quits through the shutdown sequence
 
-    QFile f(prefModule::filePath());
+    QFile f(Settings::filePath());
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(f.readAll()).split('\n').first(), QStringLiteral("#Window1Position 111,222"));
 

@@ -1,13 +1,13 @@
 #include "app/App.h"
-#include "app/MenuBar1.h"
-#include "flash/Window1.h"
-#include "messages/Maintenance.h"
-#include "platform/desktop/Placement.h"
-#include "platform/desktop/UserPlacement.h"
-#include "prefs/prefModule.h"
+#include "desktop/Placement.h"
+#include "desktop/UserPlacement.h"
+#include "settings/Settings.h"
 #include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
+#include "ui/ControlPanel.h"
+#include "ui/MainMenu.h"
+#include "ui/MessageEditor.h"
 
 #include <QFile>
 #include <QtTest>
@@ -80,7 +80,8 @@ void TestPlacement::panelPlace()
     QFETCH(QPoint, origin);
     QFETCH(QList<QRect>, displays);
     QFETCH(QPoint, place);
-    QCOMPARE(::panelPlace(saved, QSize(Window1::kWidth, Window1::kHeight), origin, displays), place);
+    QCOMPARE(::panelPlace(saved, QSize(ControlPanel::kWidth, ControlPanel::kHeight), origin, displays),
+             place);
 }
 
 void TestPlacement::fit_data()
@@ -137,19 +138,19 @@ void TestPlacement::panelCountsFromTheMainDisplay()
 
     // First run: (10, 70) on the main display.
     startApp();
-    QCOMPARE(Window1::existing()->geometry().topLeft(), origin + QPoint(10, 70));
-    QCOMPARE(Maintenance::existing()->geometry().topLeft(), origin + QPoint(340, 47));
-    MenuBar1::instance().route(MenuCommand::MessagesShow, Window1::existing());
-    QCOMPARE(Maintenance::existing()->geometry().topLeft(), origin + QPoint(370, 47));
+    QCOMPARE(ControlPanel::existing()->geometry().topLeft(), origin + QPoint(10, 70));
+    QCOMPARE(MessageEditor::existing()->geometry().topLeft(), origin + QPoint(340, 47));
+    MainMenu::instance().route(MenuCommand::MessagesShow, ControlPanel::existing());
+    QCOMPARE(MessageEditor::existing()->geometry().topLeft(), origin + QPoint(370, 47));
 
     // The saved place is counted from there too, in the same file format, both ways.
-    Window1::existing()->moveClientTo(200, 150);
-    QCOMPARE(Window1::existing()->geometry().topLeft(), origin + QPoint(200, 150));
+    ControlPanel::existing()->moveClientTo(200, 150);
+    QCOMPARE(ControlPanel::existing()->geometry().topLeft(), origin + QPoint(200, 150));
     m_program.app->requestQuit();
-    QVERIFY(readFile(prefModule::filePath()).startsWith("#Window1Position 150,200\n"));
+    QVERIFY(readFile(Settings::filePath()).startsWith("#Window1Position 150,200\n"));
     m_program.stop();
     startApp();
-    QCOMPARE(Window1::existing()->geometry().topLeft(), origin + QPoint(200, 150));
+    QCOMPARE(ControlPanel::existing()->geometry().topLeft(), origin + QPoint(200, 150));
 }
 
 void TestPlacement::maintenanceFitsItsDisplay_data()
@@ -168,13 +169,13 @@ void TestPlacement::maintenanceFitsItsDisplay()
     desktop().frames = {QRect(QPoint(0, 0), available.bottomRight() + QPoint(1, 1))};
     desktop().available = {available};
     startApp();
-    MenuBar1::instance().route(MenuCommand::MessagesShow, Window1::existing());
-    Maintenance* m = Maintenance::existing();
+    MainMenu::instance().route(MenuCommand::MessagesShow, ControlPanel::existing());
+    MessageEditor* m = MessageEditor::existing();
     QVERIFY(m->isVisible());
     QVERIFY2(
         available.contains(m->geometry()),
         qPrintable(QStringLiteral("%1,%2 %3x%4").arg(m->x()).arg(m->y()).arg(m->width()).arg(m->height())));
-    QCOMPARE(m->minimumHeight() >= Maintenance::kHeight, minimumKept);
+    QCOMPARE(m->minimumHeight() >= MessageEditor::kHeight, minimumKept);
     // Every control can be reached: the lowest buttons lie inside the window, below the list.
     for (QWidget* control :
          {static_cast<QWidget*>(m->ClearTable), static_cast<QWidget*>(m->UseDefaultList)}) {
@@ -182,7 +183,7 @@ void TestPlacement::maintenanceFitsItsDisplay()
         QVERIFY(m->rect().contains(inWindow));
         QVERIFY(inWindow.top() > m->Wordwell->mapTo(m, QPoint(0, m->Wordwell->height())).y());
     }
-    QVERIFY(m->Wordwell->height() >= Maintenance::kMinListHeight);
+    QVERIFY(m->Wordwell->height() >= MessageEditor::kMinListHeight);
 }
 
 // A placing or tiling window manager puts a window where it likes right after it shows; the place to

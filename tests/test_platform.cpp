@@ -1,11 +1,11 @@
-#include "flash/FlashCycle.h"
-#include "flash/Window1.h"
-#include "platform/desktop/Desktop.h"
-#include "platform/framework/Numbers.h"
-#include "platform/framework/Random.h"
-#include "platform/framework/TextFile.h"
-#include "platform/framework/Timer.h"
+#include "base/Numbers.h"
+#include "base/Random.h"
+#include "base/TextFile.h"
+#include "base/Timer.h"
+#include "desktop/Desktop.h"
+#include "flash/FlashChoices.h"
 #include "support/TestEnv.h"
+#include "ui/ControlPanel.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -337,8 +337,8 @@ void TestPlatform::reversedText()
 {
     QFETCH(QString, text);
     QFETCH(QString, reversed);
-    QCOMPARE(FlashCycle::reversedText(text), reversed);
-    QCOMPARE(FlashCycle::reversedText(FlashCycle::reversedText(text)), text);
+    QCOMPARE(FlashChoices::reversedText(text), reversed);
+    QCOMPARE(FlashChoices::reversedText(FlashChoices::reversedText(text)), text);
 }
 
 void TestPlatform::randomInRange()

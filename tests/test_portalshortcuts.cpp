@@ -2,11 +2,11 @@
 // bus: the session and the binding, a press that pauses as "--toggle-pause" does, and a missing or
 // refusing portal that leaves the program as it was.
 #include "app/App.h"
-#include "app/Module1.h"
-#include "flash/Window1.h"
-#include "platform/desktop/PortalShortcuts.h"
+#include "desktop/PortalShortcuts.h"
+#include "flash/FlashState.h"
 #include "support/ProgramFixture.h"
 #include "support/TestEnv.h"
+#include "ui/ControlPanel.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -243,13 +243,13 @@ void TestPortalShortcuts::offersThePause()
         QVERIFY(m_portalBus->registerVirtualObject(kPortalPath, m_portal.get(), QDBusConnection::SubPath));
         QVERIFY(m_portalBus->registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
     }
-    Window1* panel = m_program.start();
+    ControlPanel* panel = m_program.start();
     QVERIFY(panel);
     PortalShortcuts* shortcuts = m_program.app->offerPortalShortcuts(*m_client);
     QVERIFY(shortcuts);
     QTRY_VERIFY(settled(shortcuts));
     QCOMPARE(shortcuts->state(), expected);
-    QVERIFY(!Module1::Pause);
+    QVERIFY(!FlashState::Pause);
     QVERIFY(panel->PauseFlag->isHidden());
 
     if (expected != PortalShortcuts::State::Bound) {
@@ -257,7 +257,7 @@ void TestPortalShortcuts::offersThePause()
         if (behaviour.bindResponse != 0)
             QTRY_COMPARE(m_portal->closed, QStringList{m_portal->session});
         QVERIFY(m_program.app->handleCommand(QStringLiteral("toggle-pause")));
-        QVERIFY(Module1::Pause);
+        QVERIFY(FlashState::Pause);
         return;
     }
 
@@ -275,10 +275,10 @@ void TestPortalShortcuts::offersThePause()
 
     // Each press toggles as "--toggle-pause" does: the flag and the red label.
     m_portal->activate(m_portal->session, QStringLiteral("toggle-pause"));
-    QTRY_VERIFY(Module1::Pause);
+    QTRY_VERIFY(FlashState::Pause);
     QVERIFY(!panel->PauseFlag->isHidden());
     m_portal->activate(m_portal->session, QStringLiteral("toggle-pause"));
-    QTRY_VERIFY(!Module1::Pause);
+    QTRY_VERIFY(!FlashState::Pause);
     QVERIFY(panel->PauseFlag->isHidden());
 
     // The end of the program ends the session.

@@ -1,9 +1,9 @@
-#include "flash/Window1.h"
-#include "platform/framework/Numbers.h"
-#include "prefs/directiveClass.h"
-#include "prefs/prefModule.h"
+#include "base/Numbers.h"
+#include "settings/Settings.h"
+#include "settings/SettingsFile.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
+#include "ui/ControlPanel.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -11,19 +11,19 @@
 #include <QtTest>
 
 // The settings as one comparable row.
-struct Settings {
+struct Values {
     int top, left, period, darkness;
     QString mode, rgb, autoMin, reverse;
     int fontSize;
     bool mainDisplay;
     QString tos;
     int min, max;
-    bool operator==(const Settings&) const = default;
+    bool operator==(const Values&) const = default;
 };
-Q_DECLARE_METATYPE(Settings)
+Q_DECLARE_METATYPE(Values)
 
 namespace QTest {
-template <> char* toString(const Settings& s)
+template <> char* toString(const Values& s)
 {
     return qstrdup(QStringLiteral("%1,%2 p%3 d%4 %5 [%6] %7 %8 f%9 m%10 %11 %12-%13")
                        .arg(s.top)
@@ -41,16 +41,16 @@ template <> char* toString(const Settings& s)
 }
 } // namespace QTest
 
-static Settings current()
+static Values current()
 {
-    using namespace prefModule;
+    using namespace Settings;
     return {Window1Top,  Window1Left,  PeriodBetweenFlashes, Darkness,     MyMode,     RGBcolor,  MyAutoMin,
             ReverseMode, ThisFontSize, MainDisplayFlag,      TimeOnScreen, MyTime2Min, MyTime2Max};
 }
 
-static const Settings kDefaults{70,      10, 10000, 255,      "Random", "0,0,0", "False",
-                                "False", 20, true,  "Normal", 14000,    20000};
-static const Settings kZero{0, 0, 0, 0, "", "", "", "", 0, false, "", 0, 0};
+static const Values kDefaults{70,      10, 10000, 255,      "Random", "0,0,0", "False",
+                              "False", 20, true,  "Normal", 14000,    20000};
+static const Values kZero{0, 0, 0, 0, "", "", "", "", 0, false, "", 0, 0};
 
 class TestPrefs : public QObject {
     Q_OBJECT
@@ -92,20 +92,20 @@ void TestPrefs::colorSetting()
     QFETCH(QString, setting);
     QFETCH(QColor, color);
     QFETCH(QString, written);
-    QCOMPARE(prefModule::colorFromSetting(setting), color);
-    QCOMPARE(prefModule::colorSetting(color), written);
+    QCOMPARE(Settings::colorFromSetting(setting), color);
+    QCOMPARE(Settings::colorSetting(color), written);
 }
 
 void TestPrefs::init()
 {
     resetProgramState();
     ScriptedDesktop::install();
-    QFile::remove(prefModule::filePath());
+    QFile::remove(Settings::filePath());
 }
 
 void TestPrefs::writeFile(const QByteArray& bytes)
 {
-    QFile f(prefModule::filePath());
+    QFile f(Settings::filePath());
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
 }
@@ -114,9 +114,9 @@ void TestPrefs::load_data()
 {
     QTest::addColumn<bool>("exists");
     QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<Settings>("expected");
+    QTest::addColumn<Values>("expected");
 
-    auto with = [](Settings s, auto change) {
+    auto with = [](Values s, auto change) {
         change(s);
         return s;
     };
@@ -124,42 +124,42 @@ void TestPrefs::load_data()
     QTest::newRow("empty file: zero values") << true << QByteArray() << kZero;
     QTest::newRow("first line empty") << true << QByteArray("\n#Darkness 9\n") << kZero;
     QTest::newRow("lower-case key") << true << QByteArray("#window1position 120,40\n")
-                                    << with(kZero, [](Settings& s) {
+                                    << with(kZero, [](Values& s) {
                                            s.top = 120;
                                            s.left = 40;
                                        });
     QTest::newRow("position with blanks and a third field")
-        << true << QByteArray("#Window1Position 120, 40,7\n") << with(kZero, [](Settings& s) {
+        << true << QByteArray("#Window1Position 120, 40,7\n") << with(kZero, [](Values& s) {
                s.top = 120;
                s.left = 40;
            });
     QTest::newRow("auto min with trailing blank stays text")
-        << true << QByteArray("#MyAutoMin True \n") << with(kZero, [](Settings& s) { s.autoMin = "True "; });
+        << true << QByteArray("#MyAutoMin True \n") << with(kZero, [](Values& s) { s.autoMin = "True "; });
     QTest::newRow("mode before comma")
-        << true << QByteArray("#MyMode Random,more\n") << with(kZero, [](Settings& s) { s.mode = "Random"; });
+        << true << QByteArray("#MyMode Random,more\n") << with(kZero, [](Values& s) { s.mode = "Random"; });
     QTest::newRow("a letter line ends parsing")
         << true << QByteArray("#Darkness 5\nDarkness 6\n#MyTime2Min 3000\n")
-        << with(kZero, [](Settings& s) { s.darkness = 5; });
+        << with(kZero, [](Values& s) { s.darkness = 5; });
     QTest::newRow("no space: skipped") << true << QByteArray("#Darkness\n#MyTime2Max 25000\n")
-                                       << with(kZero, [](Settings& s) { s.max = 25000; });
+                                       << with(kZero, [](Values& s) { s.max = 25000; });
     QTest::newRow("empty value reads 0") << true << QByteArray("#Darkness \n") << kZero;
     QTest::newRow("later key wins") << true << QByteArray("#Darkness 10\n#DARKNESS 200,3\n")
-                                    << with(kZero, [](Settings& s) { s.darkness = 200; });
+                                    << with(kZero, [](Values& s) { s.darkness = 200; });
     QTest::newRow("comments and unknown keys")
         << true << QByteArray("'comment\n#Unknown 5\n#ThisFontSize 12.9\n")
-        << with(kZero, [](Settings& s) { s.fontSize = 12; });
+        << with(kZero, [](Values& s) { s.fontSize = 12; });
     QTest::newRow("non-numeric font size") << true << QByteArray("#ThisFontSize big\n") << kZero;
     QTest::newRow("main display any case") << true << QByteArray("#MainDisplayFlag tRUE\n")
-                                           << with(kZero, [](Settings& s) { s.mainDisplay = true; });
+                                           << with(kZero, [](Values& s) { s.mainDisplay = true; });
     QTest::newRow("value keeps tabs and spaces")
         << true << QByteArray("#RGBcolor 255\t0\t12\n#TimeOnScreen Very short\n")
-        << with(kZero, [](Settings& s) {
+        << with(kZero, [](Values& s) {
                s.rgb = "255\t0\t12";
                s.tos = "Very short";
            });
     QTest::newRow("CR line ends and BOM")
         << true << QByteArray("\xEF\xBB\xBF#MyTime2Min 2000\r#MyTime2Max 30000\r\n")
-        << with(kZero, [](Settings& s) {
+        << with(kZero, [](Values& s) {
                s.min = 2000;
                s.max = 30000;
            });
@@ -169,36 +169,36 @@ void TestPrefs::load()
 {
     QFETCH(bool, exists);
     QFETCH(QByteArray, file);
-    QFETCH(Settings, expected);
+    QFETCH(Values, expected);
     if (exists)
         writeFile(file);
-    prefModule::loadPrefs();
+    Settings::loadPrefs();
     QCOMPARE(current(), expected);
 }
 
 void TestPrefs::directivesAreKeptInFileOrder()
 {
     writeFile("#A 1\n'x\n#b two words\n#c\n");
-    QVERIFY(extractDirectives(prefModule::filePath()));
-    QCOMPARE(gDirectives.size(), 3);
-    QCOMPARE(gDirectives[0].name, QString());
-    QCOMPARE(gDirectives[1].name, QStringLiteral("a"));
-    QCOMPARE(gDirectives[2].text, QStringLiteral("two words"));
-    QVERIFY(!extractDirectives(QString()));
+    QVERIFY(readSettingLines(Settings::filePath()));
+    QCOMPARE(gSettingLines.size(), 3);
+    QCOMPARE(gSettingLines[0].name, QString());
+    QCOMPARE(gSettingLines[1].name, QStringLiteral("a"));
+    QCOMPARE(gSettingLines[2].text, QStringLiteral("two words"));
+    QVERIFY(!readSettingLines(QString()));
 }
 
 void TestPrefs::saveWritesTwelveExactLines()
 {
-    prefModule::setDefaults();
-    prefModule::PeriodBetweenFlashes = 12345;
-    Window1* panel = Window1::instance();
+    Settings::setDefaults();
+    Settings::PeriodBetweenFlashes = 12345;
+    ControlPanel* panel = ControlPanel::instance();
     panel->moveClientTo(33, 44);
     panel->MaxFontSize->setText(QStringLiteral("big"));
     panel->AutoMin->setChecked(true);
-    prefModule::ReverseMode = QStringLiteral("true");
-    prefModule::savePrefs();
+    Settings::ReverseMode = QStringLiteral("true");
+    Settings::savePrefs();
 
-    QFile f(prefModule::filePath());
+    QFile f(Settings::filePath());
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("#Window1Position 44,33\n"
                                      "#PeriodBetweenFlashes 12345\n"
@@ -216,10 +216,10 @@ void TestPrefs::saveWritesTwelveExactLines()
 
 void TestPrefs::roundTrip()
 {
-    const Settings chosen{120,    40, 777,   128,        "ListOrder", "255\t0\t12", "True",
-                          "True", 7,  false, "Shortest", 2000,        30000};
+    const Values chosen{120,    40, 777,   128,        "ListOrder", "255\t0\t12", "True",
+                        "True", 7,  false, "Shortest", 2000,        30000};
     // prefsLines writes the settings as they are, so set them first.
-    using namespace prefModule;
+    using namespace Settings;
     PeriodBetweenFlashes = chosen.period;
     Darkness = chosen.darkness;
     MyMode = chosen.mode;
@@ -246,12 +246,12 @@ void TestPrefs::unwritableFileKeepsOldOne()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    prefModule::setDefaults();
-    prefModule::savePrefs();
+    Settings::setDefaults();
+    Settings::savePrefs();
 
     QVERIFY(QFile::remove(folder));
     QVERIFY(QDir().rename(folder + QStringLiteral(".moved"), folder));
-    QFile f(prefModule::filePath());
+    QFile f(Settings::filePath());
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("#Darkness 9\n"));
 }
@@ -259,12 +259,12 @@ void TestPrefs::unwritableFileKeepsOldOne()
 void TestPrefs::fullDiskKeepsOldFile()
 {
     writeFile("#Darkness 9\n");
-    prefModule::setDefaults();
+    Settings::setDefaults();
     {
         FileSizeLimit full(100); // the twelve lines need more
-        prefModule::savePrefs();
+        Settings::savePrefs();
     }
-    QFile f(prefModule::filePath());
+    QFile f(Settings::filePath());
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("#Darkness 9\n"));
 }
@@ -283,9 +283,9 @@ void TestPrefs::lineBreaksNeverSplitAValue()
 {
     // Whatever the controls and settings hold, the file keeps twelve lines and every one is read back.
     QFETCH(QString, value);
-    using namespace prefModule;
+    using namespace Settings;
     setDefaults();
-    Window1* panel = Window1::instance();
+    ControlPanel* panel = ControlPanel::instance();
     panel->MaxFontSize->setValidator(nullptr); // as if the field had taken the text anyway
     panel->MaxFontSize->setText(value);
     MyMode = value;
@@ -299,15 +299,15 @@ void TestPrefs::lineBreaksNeverSplitAValue()
     QCOMPARE(bytes.count('\n'), 12);
     QVERIFY(!bytes.contains('\r') && !bytes.contains("\n\n"));
     QVERIFY(bytes.endsWith('\n'));
-    QVERIFY(extractDirectives(filePath()));
-    QCOMPARE(gDirectives.size(), 1 + 12); // after the list's empty first entry
-    QVERIFY(gDirectives.last().text.startsWith(QStringLiteral("Shortest")));
+    QVERIFY(readSettingLines(filePath()));
+    QCOMPARE(gSettingLines.size(), 1 + 12); // after the list's empty first entry
+    QVERIFY(gSettingLines.last().text.startsWith(QStringLiteral("Shortest")));
 }
 
 void TestPrefs::pastedLineBreakStaysOutOfFontSize()
 {
     QApplication::clipboard()->setText(QStringLiteral("7\n"));
-    Window1* panel = Window1::instance();
+    ControlPanel* panel = ControlPanel::instance();
     panel->MaxFontSize->clear();
     panel->MaxFontSize->paste();
     QVERIFY(!panel->MaxFontSize->text().contains(QLatin1Char('\n')));

@@ -1,7 +1,7 @@
 // One running program per session: a second start's command reaches the running one with the launch's
 // activation token, over the session bus (a private bus here) and over the socket used without one.
-#include "platform/desktop/ActivationToken.h"
-#include "platform/desktop/SingleInstance.h"
+#include "desktop/ActivationToken.h"
+#include "desktop/SingleInstance.h"
 #include "support/TestEnv.h"
 
 #include <QDBusConnection>

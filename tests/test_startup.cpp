@@ -1,12 +1,12 @@
 #include "app/App.h"
-#include "app/Module1.h"
-#include "flash/MyOverlayWindowMBS.h"
-#include "flash/Window1.h"
-#include "messages/Maintenance.h"
-#include "prefs/prefModule.h"
+#include "flash/FlashOverlay.h"
+#include "flash/FlashState.h"
+#include "settings/Settings.h"
 #include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
+#include "ui/ControlPanel.h"
+#include "ui/MessageEditor.h"
 
 #include <QFile>
 #include <QtTest>
@@ -51,35 +51,35 @@ void TestStartup::firstRun()
 {
     startApp();
 
-    const QList<QByteArray> lines = readFile(Maintenance::filePath()).split('\n');
+    const QList<QByteArray> lines = readFile(MessageEditor::filePath()).split('\n');
     QCOMPARE(lines.size(), 31); // 30 lines, each ended
     QCOMPARE(lines.first(), QByteArray("*Health\t2"));
-    QCOMPARE(readFile(prefModule::filePath()), QByteArray("<missing>"));
+    QCOMPARE(readFile(Settings::filePath()), QByteArray("<missing>"));
 
-    Window1* panel = Window1::existing();
+    ControlPanel* panel = ControlPanel::existing();
     QVERIFY(panel && panel->isVisible());
     QCOMPARE(panel->geometry().topLeft(), QPoint(10, 70));
     QCOMPARE(panel->Suggestions->count(), 25);
     QCOMPARE(panel->FlashTimer->mode(), Timer::Multiple);
     QCOMPARE(panel->FlashTimer->period(), 1000);
-    QCOMPARE(Module1::TimerPeriod, 1000);
+    QCOMPARE(FlashState::TimerPeriod, 1000);
 
-    Maintenance* table = Maintenance::existing();
+    MessageEditor* table = MessageEditor::existing();
     QVERIFY(table && !table->isVisible());
     QCOMPARE(table->geometry().topLeft(), QPoint(340, 47));
     QCOMPARE(table->model()->rowCount(), 30);
 
-    QCOMPARE(Module1::UserScreenWidth, 1440);
-    QCOMPARE(Module1::UserScreenHeight, 875);
-    QVERIFY(Module1::w && !Module1::w->isShown());
-    QVERIFY(!Module1::w1);
-    QVERIFY(Module1::R && Module1::RTimeBetweenFlashes);
+    QCOMPARE(FlashState::UserScreenWidth, 1440);
+    QCOMPARE(FlashState::UserScreenHeight, 875);
+    QVERIFY(FlashState::w && !FlashState::w->isShown());
+    QVERIFY(!FlashState::w1);
+    QVERIFY(FlashState::R && FlashState::RTimeBetweenFlashes);
     QVERIFY(desktop().messages.isEmpty());
 
     m_program.app->requestQuit();
     QCOMPARE(m_program.quits, 1);
     QCOMPARE(
-        readFile(prefModule::filePath()),
+        readFile(Settings::filePath()),
         QByteArray("#Window1Position 70,10\n#PeriodBetweenFlashes 10000\n#Darkness 255\n#MyMode Random\n"
                    "#RGBcolor 0,0,0\n#ThisFontSize 20\n#MyTime2Min 14000\n#MyTime2Max 20000\n"
                    "#MyAutoMin False\n#ReverseMode False\n#MainDisplayFlag True\n#TimeOnScreen Normal\n"));
@@ -102,62 +102,60 @@ void TestStartup::scale()
     desktop().frames = {QRect(0, 0, width, 900)};
     desktop().available = {QRect(0, 0, width, 900)};
     startApp();
-    QCOMPARE(Module1::Scale, scale);
+    QCOMPARE(FlashState::Scale, scale);
 }
 
 void TestStartup::laterRunRepairsTableBeforePanelOpens()
 {
     // Nothing checked: the close rules at start-up tick the first message, so the control panel,
     // opened by that save, never finds an unusable table.
-    writeFile(Maintenance::filePath(), "*K\t2\nA\t0\nB\t0\n");
+    writeFile(MessageEditor::filePath(), "*K\t2\nA\t0\nB\t0\n");
     bool panelExistedAtBox = true;
-    desktop().onMessageBox = [&](const QString&) { panelExistedAtBox = Window1::existing() != nullptr; };
+    desktop().onMessageBox = [&](const QString&) { panelExistedAtBox = ControlPanel::existing() != nullptr; };
     startApp();
     QCOMPARE(desktop().messages,
              QStringList{QStringLiteral("You must have at least one checked message!  I will check the first "
                                         "message in the list!")});
     QVERIFY(!panelExistedAtBox);
-    QCOMPARE(readFile(Maintenance::filePath()), QByteArray("*K\t2\nA\t1\nB\t0\n"));
-    QCOMPARE(Window1::existing()->Suggestions->count(), 1);
-    QCOMPARE(Maintenance::existing()->model()->row(1).code(), QStringLiteral("1"));
+    QCOMPARE(readFile(MessageEditor::filePath()), QByteArray("*K\t2\nA\t1\nB\t0\n"));
+    QCOMPARE(ControlPanel::existing()->Suggestions->count(), 1);
+    QCOMPARE(MessageEditor::existing()->model()->row(1).code(), QStringLiteral("1"));
 }
 
 void TestStartup::quitWithOpenMaintenanceSavesTableFirst()
 {
     startApp();
-    Maintenance* table = Maintenance::existing();
+    MessageEditor* table = MessageEditor::existing();
     table->show();
     for (int i = 0; i < table->model()->rowCount(); ++i)
         if (table->model()->row(i).hasCheckBox())
             table->model()->setState(i, RowState::Unchecked);
 
     bool prefsExistedAtBox = true;
-    desktop().onMessageBox = [&](const QString&) {
-        prefsExistedAtBox = QFile::exists(prefModule::filePath());
-    };
+    desktop().onMessageBox = [&](const QString&) { prefsExistedAtBox = QFile::exists(Settings::filePath()); };
     m_program.app->requestQuit();
     QCOMPARE(desktop().messages.size(), 1);
     QVERIFY(!prefsExistedAtBox);
-    QCOMPARE(readFile(Maintenance::filePath()).count("\t1\n"), 1);
-    QVERIFY(QFile::exists(prefModule::filePath()));
+    QCOMPARE(readFile(MessageEditor::filePath()).count("\t1\n"), 1);
+    QVERIFY(QFile::exists(Settings::filePath()));
     QCOMPARE(m_program.quits, 1);
 }
 
 void TestStartup::quitSavesAndNextRunRestores()
 {
     // A file written by another program, in its own line ends.
-    writeFile(Maintenance::filePath(), "\xEF\xBB\xBFOutside\t1\r\n");
+    writeFile(MessageEditor::filePath(), "\xEF\xBB\xBFOutside\t1\r\n");
     startApp();
-    Window1::existing()->moveClientTo(200, 150);
+    ControlPanel::existing()->moveClientTo(200, 150);
     m_program.app->requestQuit();
-    QCOMPARE(readFile(Maintenance::filePath()), QByteArray("Outside\t1\n"));
-    QVERIFY(readFile(prefModule::filePath()).startsWith("#Window1Position 150,200\n"));
+    QCOMPARE(readFile(MessageEditor::filePath()), QByteArray("Outside\t1\n"));
+    QVERIFY(readFile(Settings::filePath()).startsWith("#Window1Position 150,200\n"));
 
     m_program.stop();
     startApp();
-    QCOMPARE(Window1::existing()->geometry().topLeft(), QPoint(200, 150));
-    QCOMPARE(Window1::existing()->Suggestions->count(), 1);
-    QCOMPARE(Window1::existing()->Suggestions->item(0)->text(), QStringLiteral("Outside"));
+    QCOMPARE(ControlPanel::existing()->geometry().topLeft(), QPoint(200, 150));
+    QCOMPARE(ControlPanel::existing()->Suggestions->count(), 1);
+    QCOMPARE(ControlPanel::existing()->Suggestions->item(0)->text(), QStringLiteral("Outside"));
 }
 
 QTEST_MAIN(TestStartup)

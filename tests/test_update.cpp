@@ -1,10 +1,10 @@
-#include "help/selfTest.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
+#include "ui/UpdateCheckDialog.h"
+#include "ui/VersionWindow.h"
 #include "update/Addresses.h"
 #include "update/UpdateDocument.h"
 #include "update/Version.h"
-#include "update/updateWindow.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -85,7 +85,7 @@ static QByteArray document(const QByteArray& version, const QByteArray& descript
 static QString offer(const QString& version, bool free, const QString& description)
 {
     return QStringLiteral("New version available!\n") +
-           updateWindow::upgradeMessage(version, Version::shortText(), free) + QLatin1Char('\n') +
+           UpdateCheckDialog::upgradeMessage(version, Version::shortText(), free) + QLatin1Char('\n') +
            description;
 }
 
@@ -121,9 +121,9 @@ private slots:
     void offerShowsDescriptionAsPlainText();
 
 private:
-    updateWindow* startCheck();
+    UpdateCheckDialog* startCheck();
     ScriptedDesktop* m_desktop = nullptr;
-    QPointer<updateWindow> m_window;
+    QPointer<UpdateCheckDialog> m_window;
     TestHome m_home;
 };
 
@@ -136,7 +136,7 @@ void TestUpdate::init()
 {
     resetProgramState();
     m_desktop = &ScriptedDesktop::install();
-    updateWindow::timeoutMs = 10000; // a fault shows up as a failure, not as a hung test
+    UpdateCheckDialog::timeoutMs = 10000; // a fault shows up as a failure, not as a hung test
 }
 
 void TestUpdate::cleanup()
@@ -145,9 +145,9 @@ void TestUpdate::cleanup()
     Addresses::resetUpdateServer();
 }
 
-updateWindow* TestUpdate::startCheck()
+UpdateCheckDialog* TestUpdate::startCheck()
 {
-    m_window = updateWindow::start();
+    m_window = UpdateCheckDialog::start();
     m_window->show();
     return m_window;
 }
@@ -258,15 +258,16 @@ void TestUpdate::upgradeMessage()
 {
     QFETCH(bool, free);
     QFETCH(QString, expected);
-    QCOMPARE(updateWindow::upgradeMessage(QStringLiteral("2.6.0"), QStringLiteral("2.5.0"), free), expected);
+    QCOMPARE(UpdateCheckDialog::upgradeMessage(QStringLiteral("2.6.0"), QStringLiteral("2.5.0"), free),
+             expected);
 }
 
 void TestUpdate::errorMessage()
 {
-    QCOMPARE(updateWindow::errorMessage(102),
+    QCOMPARE(UpdateCheckDialog::errorMessage(102),
              QStringLiteral(
                  "There was a communication error with the website. Please try again later. (Code: 102)"));
-    QCOMPARE(updateWindow::errorMessage(-3),
+    QCOMPARE(UpdateCheckDialog::errorMessage(-3),
              QStringLiteral(
                  "There was a communication error with the website. Please try again later. (Code: -3)"));
 }
@@ -276,7 +277,7 @@ void TestUpdate::windowLayout()
 {
     CannedServer server;
     server.mode = CannedServer::Silent;
-    updateWindow* w = startCheck();
+    UpdateCheckDialog* w = startCheck();
     QCOMPARE(w->windowTitle(), QStringLiteral("Update"));
     QCOMPARE(w->size(), QSize(300, 120));
     QCOMPARE(w->minimumSize(), w->maximumSize());
@@ -308,8 +309,8 @@ void TestUpdate::check_data()
     const QByteArray ours = Version::shortText().toUtf8();
     const QString download = Addresses::download().toString();
     const QString current = QStringLiteral("You are using the current version. No update is available.");
-    const QString tooLarge = updateWindow::errorMessage(updateWindow::tooLargeCode());
-    const QByteArray big(updateWindow::maxContentBytes + 1, 'x');
+    const QString tooLarge = UpdateCheckDialog::errorMessage(UpdateCheckDialog::tooLargeCode());
+    const QByteArray big(UpdateCheckDialog::maxContentBytes + 1, 'x');
     const QStringList none;
     const QList<Result> noAnswer;
 
@@ -368,10 +369,10 @@ void TestUpdate::check_data()
         << http("200 OK", big, false) << noAnswer << QStringList{tooLarge} << none << none << 1;
     QTest::newRow("exactly the limit is read")
         << http("200 OK", "<CurrentVersion>" + ours + "</CurrentVersion>" +
-                              QByteArray(updateWindow::maxContentBytes - 33 - ours.size(), ' '))
+                              QByteArray(UpdateCheckDialog::maxContentBytes - 33 - ours.size(), ' '))
         << noAnswer << QStringList{current} << none << none << 0;
     QTest::newRow("not HTTP at all") << QByteArray("\x16\x03\x01garbage\r\n\r\n", 14) << noAnswer
-                                     << QStringList{updateWindow::errorMessage(2)} << none << none << 1;
+                                     << QStringList{UpdateCheckDialog::errorMessage(2)} << none << none << 1;
 }
 
 void TestUpdate::check()
@@ -483,12 +484,13 @@ void TestUpdate::silentServerTimesOut()
 {
     CannedServer server;
     server.mode = CannedServer::Silent;
-    updateWindow::timeoutMs = 300;
+    UpdateCheckDialog::timeoutMs = 300;
     startCheck();
     QTRY_VERIFY(m_window.isNull());
-    QCOMPARE(m_desktop->messages, QStringList{updateWindow::errorMessage(updateWindow::timeoutCode())});
+    QCOMPARE(m_desktop->messages,
+             QStringList{UpdateCheckDialog::errorMessage(UpdateCheckDialog::timeoutCode())});
     QCOMPARE(m_desktop->beeps, 1);
-    QCOMPARE(updateWindow::timeoutCode(), 4);
+    QCOMPARE(UpdateCheckDialog::timeoutCode(), 4);
 }
 
 void TestUpdate::escapeCancels()
@@ -507,13 +509,13 @@ void TestUpdate::checkForUpdatesRunsModallyAndClosesVersionWindow()
 {
     CannedServer server;
     server.response = http("200 OK", document(Version::shortText().toUtf8(), "", ""));
-    QPointer<selfTest> version = selfTest::instance();
+    QPointer<VersionWindow> version = VersionWindow::instance();
     version->show();
     bool versionOpenDuringCheck = true;
     bool updateWindowModal = false;
     m_desktop->onMessageBox = [&](const QString&) {
-        versionOpenDuringCheck = selfTest::existing() != nullptr;
-        updateWindowModal = qobject_cast<updateWindow*>(QApplication::activeModalWidget()) != nullptr;
+        versionOpenDuringCheck = VersionWindow::existing() != nullptr;
+        updateWindowModal = qobject_cast<UpdateCheckDialog*>(QApplication::activeModalWidget()) != nullptr;
     };
     QTest::keyClick(version, Qt::Key_Return); // the default button
     // The modal wait has returned: the check is over.
@@ -521,7 +523,7 @@ void TestUpdate::checkForUpdatesRunsModallyAndClosesVersionWindow()
              QStringList{QStringLiteral("You are using the current version. No update is available.")});
     QVERIFY(!versionOpenDuringCheck);
     QVERIFY(updateWindowModal);
-    QVERIFY(!selfTest::existing());
+    QVERIFY(!VersionWindow::existing());
     QTRY_VERIFY(version.isNull());
 }
 

@@ -1,15 +1,15 @@
 #include "app/App.h"
 
-#include "app/MenuBar1.h"
-#include "app/Module1.h"
-#include "flash/FlashCycle.h"
-#include "flash/MyOverlayWindowMBS.h"
-#include "flash/Window1.h"
-#include "messages/Maintenance.h"
-#include "platform/desktop/Autostart.h"
-#include "platform/desktop/Desktop.h"
-#include "platform/desktop/PortalShortcuts.h"
-#include "prefs/prefModule.h"
+#include "desktop/Autostart.h"
+#include "desktop/Desktop.h"
+#include "desktop/PortalShortcuts.h"
+#include "flash/FlashChoices.h"
+#include "flash/FlashOverlay.h"
+#include "flash/FlashState.h"
+#include "settings/Settings.h"
+#include "ui/ControlPanel.h"
+#include "ui/MainMenu.h"
+#include "ui/MessageEditor.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -40,18 +40,18 @@ App* App::instance()
 void App::Event_Open()
 {
     m_starting = true;
-    prefModule::loadPrefs();
-    Module1::SuggestionNumber = 0;
+    Settings::loadPrefs();
+    FlashState::SuggestionNumber = 0;
     const QRect available = Desktop::instance().availableArea(0);
-    Module1::UserScreenWidth = available.width();
-    Module1::UserScreenHeight = available.height();
+    FlashState::UserScreenWidth = available.width();
+    FlashState::UserScreenHeight = available.height();
     CreateWindow();
-    Module1::R = std::make_unique<Random>();
-    Module1::RTimeBetweenFlashes = std::make_unique<Random>();
+    FlashState::R = std::make_unique<Random>();
+    FlashState::RTimeBetweenFlashes = std::make_unique<Random>();
 
     // Load, repair and save the message table through a maintenance window that is never seen.
     // On a first run the control panel opens while it opens, otherwise while it closes.
-    QPointer<Maintenance> offscreen = Maintenance::instance();
+    QPointer<MessageEditor> offscreen = MessageEditor::instance();
     offscreen->setAttribute(Qt::WA_DontShowOnScreen);
     offscreen->setGeometry(offscreen->x(), -1000, offscreen->width(), offscreen->height()); // unplaced
     offscreen->show();
@@ -60,11 +60,11 @@ void App::Event_Open()
     // of the table that a screen reader still lists.
     delete offscreen.data();
 
-    Maintenance::instance()->moveClientTo(340, 47);
-    Module1::Scale = Module1::UserScreenWidth / 170;
-    if (Module1::w)
-        Module1::w->Hide();
-    Window1* panel = Window1::instance();
+    MessageEditor::instance()->moveClientTo(340, 47);
+    FlashState::Scale = FlashState::UserScreenWidth / 170;
+    if (FlashState::w)
+        FlashState::w->Hide();
+    ControlPanel* panel = ControlPanel::instance();
     // Filling the font size field gave the focus to the hidden holder; a keyboard or screen reader
     // user starts on the first control instead.
     if (panel->focusWidget() == panel->Dummy)
@@ -84,21 +84,21 @@ void App::Event_Open()
 void App::CreateWindow()
 {
     auto create = [](int display) {
-        auto* window = new MyOverlayWindowMBS();
+        auto* window = new FlashOverlay();
         const QRect frame = Desktop::instance().displayFrame(display);
-        const int status =
-            window->Create(frame.left(), frame.top(), Module1::UserScreenWidth, Module1::UserScreenHeight);
+        const int status = window->Create(frame.left(), frame.top(), FlashState::UserScreenWidth,
+                                          FlashState::UserScreenHeight);
         if (status != 0)
             Desktop::instance().messageBox(QStringLiteral("Can't create overlay window!"));
         else
             window->Show();
         return window;
     };
-    delete Module1::w.data();
-    Module1::w = create(0);
-    if (DisplayCountMBS() == 2) {
-        delete Module1::w1.data();
-        Module1::w1 = create(1);
+    delete FlashState::w.data();
+    FlashState::w = create(0);
+    if (desktopDisplayCount() == 2) {
+        delete FlashState::w1.data();
+        FlashState::w1 = create(1);
     }
 }
 
@@ -106,18 +106,18 @@ void App::Event_EnableMenuItems()
 {
     for (MenuCommand command : {MenuCommand::CheckforUpdateCheckNow, MenuCommand::TimeOnScreenNormal,
                                 MenuCommand::TimeOnScreenShorter, MenuCommand::TimeOnScreenShortest})
-        if (QAction* action = MenuBar1::instance().item(command))
+        if (QAction* action = MainMenu::instance().item(command))
             action->setEnabled(true);
 }
 
 void App::setTimeOnScreen(MenuCommand command)
 {
-    for (const FlashCycle::TimeOnScreen& choice : FlashCycle::kTimeOnScreen) {
+    for (const FlashChoices::TimeOnScreen& choice : FlashChoices::kTimeOnScreen) {
         if (choice.command != command)
             continue;
-        prefModule::TimeOnScreen = QLatin1String(choice.setting);
-        MenuBar1::instance().checkTimeOnScreen(choice.period);
-        if (Window1* panel = Window1::existing()) {
+        Settings::TimeOnScreen = QLatin1String(choice.setting);
+        MainMenu::instance().checkTimeOnScreen(choice.period);
+        if (ControlPanel* panel = ControlPanel::existing()) {
             panel->FlashTime->setPeriod(choice.period);
             panel->FlashTime1->setPeriod(choice.period);
         }
@@ -175,7 +175,7 @@ bool App::_FileStartAtLogin_Action()
             (on ? QStringLiteral("Glimmerline could not be set to start at login: ")
                 : QStringLiteral("Glimmerline could not be kept from starting at login: ")) +
             error + QLatin1Char('.'));
-    if (QAction* login = MenuBar1::instance().item(MenuCommand::FileStartAtLogin))
+    if (QAction* login = MainMenu::instance().item(MenuCommand::FileStartAtLogin))
         login->setChecked(Autostart::isEnabled());
     return true;
 }
@@ -186,13 +186,13 @@ bool App::handleCommand(const QString& command, const ActivationToken& token)
         m_early.append({command, token});
         return true;
     }
-    Window1* panel = Window1::existing();
+    ControlPanel* panel = ControlPanel::existing();
     if (!panel || m_shuttingDown)
         return false;
     if (command == QLatin1String("activate")) {
         token.present(panel);
     } else if (command == QLatin1String("toggle-pause")) {
-        panel->setPause(!Module1::Pause);
+        panel->setPause(!FlashState::Pause);
     } else if (command == QLatin1String("pause")) {
         panel->setPause(true);
     } else if (command == QLatin1String("resume")) {
@@ -225,7 +225,7 @@ void App::requestQuit()
         m_quitRequested = true;
         return;
     }
-    if (Window1* panel = Window1::existing())
+    if (ControlPanel* panel = ControlPanel::existing())
         panel->close();
     else
         quit();
@@ -237,7 +237,7 @@ void App::shutdown()
         return;
     m_shuttingDown = true;
     delete m_portal.data(); // closes its session while the event loop still runs
-    Maintenance::instance()->close();
-    prefModule::savePrefs();
+    MessageEditor::instance()->close();
+    Settings::savePrefs();
     quit();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/MenuCommand.h"
-#include "platform/desktop/ActivationToken.h"
+#include "desktop/ActivationToken.h"
+#include "ui/MenuCommand.h"
 
 #include <QList>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "app/CommandLine.h"
 
-#include "platform/desktop/SingleInstance.h"
+#include "desktop/SingleInstance.h"
 #include "update/Version.h"
 
 #include <QCoreApplication>

@@ -1,14 +1,14 @@
 #include "flash/FlashLayout.h"
 
-#include "platform/framework/Numbers.h"
-#include "platform/kit/ATSUStyleMBS.h"
-#include "platform/kit/ATSUTextLayoutMBS.h"
-#include "platform/kit/CGContextMBS.h"
+#include "base/Numbers.h"
+#include "overlay/OverlayCanvas.h"
+#include "text/LineLayout.h"
+#include "text/SharedTextStyle.h"
 
 #include <algorithm>
 
 namespace {
-void prepare(ATSUTextLayoutMBS& layout, TextEngine& engine, const QString& text, const ATSUStyleMBS& style)
+void prepare(LineLayout& layout, TextEngine& engine, const QString& text, const SharedTextStyle& style)
 {
     const int N = int(text.size());
     layout.Create(engine);
@@ -17,9 +17,9 @@ void prepare(ATSUTextLayoutMBS& layout, TextEngine& engine, const QString& text,
     layout.setTransientFontMatching(true);
 }
 
-ATSUStyleMBS flashStyle(const QColor& color)
+SharedTextStyle flashStyle(const QColor& color)
 {
-    ATSUStyleMBS style;
+    SharedTextStyle style;
     style.Create();
     style.setBold(false);
     style.setTextColor(color);
@@ -34,8 +34,8 @@ FlashLayout FlashLayout::fit(const QString& text, const QString& relativeSize, i
     const int H = window.height();
     const int N = int(text.size());
     int s = 30;
-    ATSUStyleMBS style = flashStyle(Qt::black);
-    ATSUTextLayoutMBS layout;
+    SharedTextStyle style = flashStyle(Qt::black);
+    LineLayout layout;
     prepare(layout, engine, text, style);
 
     QList<int> E, h, k;
@@ -102,14 +102,14 @@ FlashLayout FlashLayout::fit(const QString& text, const QString& relativeSize, i
     return result;
 }
 
-void FlashLayout::draw(CGContextMBS& context, TextEngine& engine, const QString& text,
+void FlashLayout::draw(OverlayCanvas& context, TextEngine& engine, const QString& text,
                        const QColor& color) const
 {
     if (lines.isEmpty())
         return;
-    ATSUStyleMBS style = flashStyle(color);
+    SharedTextStyle style = flashStyle(color);
     style.setSize(size);
-    ATSUTextLayoutMBS layout;
+    LineLayout layout;
     prepare(layout, engine, text, style);
     layout.SetCGContext(context.Handle());
     for (const FlashLine& line : lines)

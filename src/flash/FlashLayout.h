@@ -5,7 +5,7 @@
 #include <QSize>
 #include <QString>
 
-class CGContextMBS;
+class OverlayCanvas;
 class TextEngine;
 
 // One line of a laid-out message: the text range, and where its baseline starts (y up).
@@ -26,5 +26,5 @@ struct FlashLayout {
     static FlashLayout fit(const QString& text, const QString& relativeSize, int scale, QSize window,
                            TextEngine& engine);
     // Draws the lines of `text` into `context` in `color`, at this layout's size.
-    void draw(CGContextMBS& context, TextEngine& engine, const QString& text, const QColor& color) const;
+    void draw(OverlayCanvas& context, TextEngine& engine, const QString& text, const QColor& color) const;
 };

@@ -1,6 +1,6 @@
 #include "messages/MessageTableModel.h"
 
-#include "platform/framework/TextFile.h"
+#include "base/TextFile.h"
 
 RowState rowStateFromCode(const QString& code)
 {

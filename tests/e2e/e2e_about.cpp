@@ -1,11 +1,11 @@
 // e2e: wm
-#include "help/AboutBox.h"
-#include "help/selfTest.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
+#include "ui/AboutBox.h"
+#include "ui/UpdateCheckDialog.h"
+#include "ui/VersionWindow.h"
 #include "update/Addresses.h"
 #include "update/Version.h"
-#include "update/updateWindow.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -71,7 +71,7 @@ void E2eAbout::aboutBox()
 
 void E2eAbout::versionWindow()
 {
-    QPointer<selfTest> window = selfTest::instance();
+    QPointer<VersionWindow> window = VersionWindow::instance();
     window->move(100, 100);
     checkShown(window, QSize(231, 99), QStringLiteral("selftest"));
     window->close();
@@ -83,7 +83,7 @@ void E2eAbout::updateWindowWhileChecking()
     QTcpServer silent;
     QVERIFY(silent.listen(QHostAddress::LocalHost));
     Addresses::setUpdateServer(QStringLiteral("127.0.0.1"), silent.serverPort());
-    QPointer<updateWindow> window = updateWindow::start();
+    QPointer<UpdateCheckDialog> window = UpdateCheckDialog::start();
     window->move(100, 100);
     checkShown(window, QSize(300, 120), QStringLiteral("update"));
     QVERIFY(window->ProgressBar1->isVisible());
@@ -137,11 +137,11 @@ void E2eAbout::offerWithTheRealDialog()
         box->button(QMessageBox::Cancel)->click();
     });
     poll.start(50);
-    QPointer<updateWindow> window = updateWindow::start();
+    QPointer<UpdateCheckDialog> window = UpdateCheckDialog::start();
     window->show();
     QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 15000);
     QCOMPARE(title, QStringLiteral("New version available!"));
-    QCOMPARE(text, updateWindow::upgradeMessage(QStringLiteral("9.1.0"), Version::shortText(), true));
+    QCOMPARE(text, UpdateCheckDialog::upgradeMessage(QStringLiteral("9.1.0"), Version::shortText(), true));
     QCOMPARE(informative, QStringLiteral("Faster <b>flashes</b>.\nFewer bugs."));
     QVERIFY2(buttons.contains(QStringLiteral("Go to Website")), qPrintable(buttons.join(',')));
     QCOMPARE(buttons.size(), 3);

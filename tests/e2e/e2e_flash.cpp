@@ -1,12 +1,12 @@
 // e2e: plain compositor wm-compositor
 #include "app/App.h"
-#include "app/Module1.h"
 #include "e2e/ScreenProbe.h"
-#include "flash/MyOverlayWindowMBS.h"
-#include "flash/Window1.h"
-#include "prefs/prefModule.h"
+#include "flash/FlashOverlay.h"
+#include "flash/FlashState.h"
+#include "settings/Settings.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
+#include "ui/ControlPanel.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -95,24 +95,24 @@ void E2EFlash::initTestCase()
     desktop.frames = {m_screen};
     desktop.available = {screen->availableGeometry()};
 
-    Module1::UserScreenWidth = screen->availableGeometry().width();
-    Module1::UserScreenHeight = screen->availableGeometry().height();
-    Module1::Scale = Module1::UserScreenWidth / 170;
-    prefModule::MainDisplayFlag = true;
-    prefModule::ThisFontSize = 20;
+    FlashState::UserScreenWidth = screen->availableGeometry().width();
+    FlashState::UserScreenHeight = screen->availableGeometry().height();
+    FlashState::Scale = FlashState::UserScreenWidth / 170;
+    Settings::MainDisplayFlag = true;
+    Settings::ThisFontSize = 20;
 
     // Start-up's order: the overlays first (shown once, empty), then the user's windows on top.
     m_app = new App();
     m_app->CreateWindow();
-    QVERIFY(Module1::w && Module1::w->isShown());
-    QVERIFY2(!Module1::w->isMapped(), "an empty overlay maps nothing");
-    Module1::w->Hide();
-    Window1* panel = Window1::instance();
+    QVERIFY(FlashState::w && FlashState::w->isShown());
+    QVERIFY2(!FlashState::w->isMapped(), "an empty overlay maps nothing");
+    FlashState::w->Hide();
+    ControlPanel* panel = ControlPanel::instance();
     panel->FlashTimer->setMode(Timer::Off); // the test flashes by itself
     panel->hide();
     // After the panel's opening, which sets the colour and the darkness from the settings.
-    Module1::myColor = QColor(kText);
-    Module1::w->setTransparency(1.0);
+    FlashState::myColor = QColor(kText);
+    FlashState::w->setTransparency(1.0);
 
     m_below = new BelowWindow();
     m_below->setGeometry(m_screen);
@@ -134,18 +134,18 @@ void E2EFlash::cleanupTestCase()
 
 void E2EFlash::flash(const QString& text, int period)
 {
-    Window1* panel = Window1::instance();
+    ControlPanel* panel = ControlPanel::instance();
     panel->FlashTime->setPeriod(period);
-    Module1::TheText = text;
+    FlashState::TheText = text;
     // What the flash tick does for the main display.
-    Module1::w->Show();
-    Module1::w->drawwindow();
+    FlashState::w->Show();
+    FlashState::w->drawwindow();
 }
 
 void E2EFlash::compositorIsDetected()
 {
     const bool withCompositor = qgetenv("GLIMMERLINE_E2E_VARIANT").contains("compositor");
-    QCOMPARE(Module1::w->composited(), withCompositor);
+    QCOMPARE(FlashState::w->composited(), withCompositor);
 }
 
 void E2EFlash::flashLandsInTheCentreAndIsGone_data()
@@ -167,12 +167,12 @@ void E2EFlash::flashLandsInTheCentreAndIsGone()
     for (int i = 0; i < flashes; ++i) {
         starts << probe.now();
         flash(QStringLiteral("You feel strong"), period);
-        QVERIFY(Module1::w->isMapped());
+        QVERIFY(FlashState::w->isMapped());
         QTest::qWait(250);
-        QVERIFY(!Module1::w->isShown());
+        QVERIFY(!FlashState::w->isShown());
         // Nothing stays mapped between flashes: a mapped overlay swallows clicks under some
         // compositors and costs them a pixmap.
-        QVERIFY(!Module1::w->isMapped());
+        QVERIFY(!FlashState::w->isMapped());
     }
     probe.stop();
     const std::vector<ScreenProbe::Sample> samples = probe.samples();
@@ -206,7 +206,7 @@ void E2EFlash::flashIsAboveTheWindowBelowAndLetsClicksThrough()
     const ScreenCheck shown = check(grabScreen());
     QVERIFY2(!shown.text.isEmpty(), "the text is on the screen");
     // Centred on the middle of the window (4 points to the right), around its vertical middle.
-    const QPoint middle(Module1::UserScreenWidth / 2 + 4, Module1::UserScreenHeight / 2);
+    const QPoint middle(FlashState::UserScreenWidth / 2 + 4, FlashState::UserScreenHeight / 2);
     QVERIFY2((shown.text.center() - middle).manhattanLength() < 60,
              qPrintable(QStringLiteral("text centred at %1,%2")
                             .arg(shown.text.center().x())
@@ -223,9 +223,9 @@ void E2EFlash::flashIsAboveTheWindowBelowAndLetsClicksThrough()
     QVERIFY(xdotool.waitForFinished(5000));
     QTRY_COMPARE(m_below->presses, before + 1);
     QCOMPARE(QGuiApplication::focusWindow(), focused);
-    QCOMPARE(QGuiApplication::focusWindow() == Module1::w->window(), false);
+    QCOMPARE(QGuiApplication::focusWindow() == FlashState::w->window(), false);
 
-    QTRY_VERIFY_WITH_TIMEOUT(!Module1::w->isShown(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!FlashState::w->isShown(), 5000);
     QTest::qWait(200);
     const ScreenCheck gone = check(grabScreen());
     QVERIFY(gone.text.isEmpty());
@@ -243,11 +243,11 @@ void E2EFlash::darknessDimsTheText_data()
 void E2EFlash::darknessDimsTheText()
 {
     QFETCH(double, opacity);
-    Module1::w->setTransparency(opacity);
+    FlashState::w->setTransparency(opacity);
     flash(QStringLiteral("You feel strong"), 3000);
     QTest::qWait(300);
     const QImage screen = grabScreen();
-    Module1::w->setTransparency(1.0);
+    FlashState::w->setTransparency(1.0);
     // Half the text's colour over half the window's below, with or without a compositor.
     const QRgb half = qRgb((qRed(kText) + qRed(kBelow)) / 2, (qGreen(kText) + qGreen(kBelow)) / 2,
                            (qBlue(kText) + qBlue(kBelow)) / 2);
@@ -266,12 +266,12 @@ void E2EFlash::darknessDimsTheText()
     QCOMPARE(full, 0);
     if (opacity == 0) {
         QCOMPARE(blended + other, 0);
-        QVERIFY(!Module1::w->isMapped());
+        QVERIFY(!FlashState::w->isMapped());
     } else {
         QVERIFY2(blended > 500, qPrintable(QStringLiteral("%1 blended pixels").arg(blended)));
     }
-    Module1::w->Hide();
-    QTRY_VERIFY_WITH_TIMEOUT(!Module1::w->isMapped(), 5000);
+    FlashState::w->Hide();
+    QTRY_VERIFY_WITH_TIMEOUT(!FlashState::w->isMapped(), 5000);
 }
 
 QTEST_MAIN(E2EFlash)

@@ -1,10 +1,10 @@
 // e2e: plain wm
-#include "app/Module1.h"
-#include "flash/Window1.h"
-#include "messages/Maintenance.h"
-#include "messages/MessageItemDelegate.h"
+#include "flash/FlashState.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
+#include "ui/ControlPanel.h"
+#include "ui/MessageEditor.h"
+#include "ui/MessageItemDelegate.h"
 
 #include <QProcess>
 #include <QScreen>
@@ -21,19 +21,19 @@ private slots:
     void realDragMovesRowAcrossCategory();
 
 private:
-    Maintenance* openShown();
+    MessageEditor* openShown();
     QPoint global(int row, int column, int dy = 0) const;
     TestHome m_home;
-    Maintenance* m = nullptr;
+    MessageEditor* m = nullptr;
 };
 
 void E2eMaintenance::init()
 {
     resetProgramState();
     ScriptedDesktop::install();
-    Module1::R = std::make_unique<Random>(1);
-    Module1::RTimeBetweenFlashes = std::make_unique<Random>(2);
-    QFile::remove(Maintenance::filePath());
+    FlashState::R = std::make_unique<Random>(1);
+    FlashState::RTimeBetweenFlashes = std::make_unique<Random>(2);
+    QFile::remove(MessageEditor::filePath());
 }
 
 void E2eMaintenance::cleanup()
@@ -41,10 +41,10 @@ void E2eMaintenance::cleanup()
     resetProgramState();
 }
 
-Maintenance* E2eMaintenance::openShown()
+MessageEditor* E2eMaintenance::openShown()
 {
-    m = Maintenance::instance();
-    Window1::instance()->FlashTimer->setMode(Timer::Off);
+    m = MessageEditor::instance();
+    ControlPanel::instance()->FlashTimer->setMode(Timer::Off);
     m->moveClientTo(370, 47);
     m->show();
     m->raise();

@@ -1,9 +1,9 @@
 #include "support/FuzzTargets.h"
 
+#include "base/TextFile.h"
 #include "messages/MessageTableModel.h"
-#include "platform/framework/TextFile.h"
-#include "prefs/directiveClass.h"
-#include "prefs/prefModule.h"
+#include "settings/Settings.h"
+#include "settings/SettingsFile.h"
 #include "update/UpdateDocument.h"
 
 #include <QByteArray>
@@ -24,7 +24,7 @@ void check(bool ok)
 // The settings as the program uses them: yes/no values by their meaning.
 QStringList settings()
 {
-    using namespace prefModule;
+    using namespace Settings;
     return {QString::number(Window1Top),
             QString::number(Window1Left),
             QString::number(PeriodBetweenFlashes),
@@ -42,9 +42,9 @@ QStringList settings()
 
 void readPrefs(const QByteArray& bytes)
 {
-    prefModule::reset();
-    extractDirectivesFromLines(TextFile::splitLines(bytes));
-    prefModule::applyDirectives();
+    Settings::reset();
+    parseSettingLines(TextFile::splitLines(bytes));
+    Settings::applyDirectives();
 }
 } // namespace
 
@@ -55,11 +55,11 @@ void prefsFile(const uint8_t* data, size_t size)
     const QStringList read = settings();
     // What was read, written as the program writes it and read again, gives the same settings: a
     // value that broke a line, ended the file or lost part of itself would change them.
-    const QStringList lines = prefModule::prefsLines(prefModule::Window1Top, prefModule::Window1Left,
-                                                     QString::number(prefModule::ThisFontSize));
+    const QStringList lines = Settings::prefsLines(Settings::Window1Top, Settings::Window1Left,
+                                                   QString::number(Settings::ThisFontSize));
     check(lines.size() == 12);
     readPrefs((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    check(gDirectives.size() == 13);
+    check(gSettingLines.size() == 13);
     check(settings() == read);
 }
 

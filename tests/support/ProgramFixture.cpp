@@ -1,10 +1,10 @@
 #include "support/ProgramFixture.h"
 
 #include "app/App.h"
-#include "flash/Window1.h"
-#include "messages/Maintenance.h"
-#include "prefs/prefModule.h"
+#include "settings/Settings.h"
 #include "support/TestEnv.h"
+#include "ui/ControlPanel.h"
+#include "ui/MessageEditor.h"
 
 #include <QFile>
 
@@ -14,8 +14,8 @@ ProgramFixture::~ProgramFixture() = default;
 ScriptedDesktop& ProgramFixture::setup()
 {
     ScriptedDesktop& desktop = restart();
-    QFile::remove(prefModule::filePath());
-    QFile::remove(Maintenance::filePath());
+    QFile::remove(Settings::filePath());
+    QFile::remove(MessageEditor::filePath());
     quits = 0;
     return desktop;
 }
@@ -27,13 +27,13 @@ ScriptedDesktop& ProgramFixture::restart()
     return m_desktop.emplace().desktop();
 }
 
-Window1* ProgramFixture::start()
+ControlPanel* ProgramFixture::start()
 {
     app.reset();
     app = std::make_unique<App>();
     app->quit = [this] { ++quits; };
     app->Event_Open();
-    return Window1::existing();
+    return ControlPanel::existing();
 }
 
 void ProgramFixture::stop()

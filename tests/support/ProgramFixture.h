@@ -6,7 +6,7 @@
 #include <optional>
 
 class App;
-class Window1;
+class ControlPanel;
 
 // The program run in this process as main() runs it: a scripted desktop, no settings or message
 // file to begin with, and an App whose shutdown only counts its quits. setup() before each case,
@@ -20,7 +20,7 @@ public:
     // The same, keeping the files: the next start is the program's next run.
     ScriptedDesktop& restart();
     // Runs the program's start-up; returns the control panel.
-    Window1* start();
+    ControlPanel* start();
     // The App gone, every window closed and the shared state reset; the desktop and the files stay
     // for the next start, the program's next run.
     void stop();

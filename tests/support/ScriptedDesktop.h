@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/desktop/Desktop.h"
+#include "desktop/Desktop.h"
 
 #include <QList>
 #include <QQueue>

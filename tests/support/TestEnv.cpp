@@ -1,10 +1,10 @@
 #include "support/TestEnv.h"
 
-#include "app/Module1.h"
-#include "flash/Window1.h"
-#include "help/Help.h"
-#include "messages/Maintenance.h"
-#include "prefs/prefModule.h"
+#include "flash/FlashState.h"
+#include "settings/Settings.h"
+#include "ui/ControlPanel.h"
+#include "ui/HelpWindow.h"
+#include "ui/MessageEditor.h"
 
 #include <QApplication>
 #include <QDir>
@@ -44,9 +44,9 @@ void resetProgramState()
     // Deleting forgets a window's name as closing does.
     for (const QPointer<InstanceWindow>& iw : windows)
         delete iw.data();
-    Module1::reset();
-    prefModule::reset();
-    Maintenance::resetRunState();
+    FlashState::reset();
+    Settings::reset();
+    MessageEditor::resetRunState();
 }
 
 MenuCommand commandNamed(const QString& name)

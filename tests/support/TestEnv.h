@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MenuCommand.h"
+#include "ui/MenuCommand.h"
 
 #include <QTemporaryDir>
 #include <csignal>

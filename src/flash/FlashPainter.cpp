@@ -1,0 +1,42 @@
+#include "flash/FlashPainter.h"
+
+#include "base/Timer.h"
+#include "flash/FlashLayout.h"
+#include "flash/FlashOverlay.h"
+#include "flash/FlashState.h"
+#include "text/TextEngine.h"
+#include "ui/ControlPanel.h"
+
+namespace {
+
+// Lays the message out and draws it; both entries share everything but the hide timer.
+void layOutAndDraw(OverlayCanvas& context, int width, int height)
+{
+    // Both windows are laid out in the main window's size.
+    QSize size(width, height);
+    if (FlashState::w && FlashState::w->isCreated())
+        size = QSize(FlashState::w->Width(), FlashState::w->Height());
+    const QString text = FlashState::TheText;
+    const std::unique_ptr<TextEngine> engine = TextEngine::create();
+    const FlashLayout layout = FlashLayout::fit(text, ControlPanel::instance()->MaxFontSize->text(),
+                                                FlashState::Scale, size, *engine);
+    layout.draw(context, *engine, text, FlashState::myColor);
+}
+
+} // namespace
+
+namespace FlashPainter {
+
+void Draw(OverlayCanvas& context, int width, int height)
+{
+    layOutAndDraw(context, width, height);
+    ControlPanel::instance()->FlashTime->setMode(Timer::Single);
+}
+
+void Draw1(OverlayCanvas& context, int width, int height)
+{
+    layOutAndDraw(context, width, height);
+    ControlPanel::instance()->FlashTime1->setMode(Timer::Single);
+}
+
+} // namespace FlashPainter

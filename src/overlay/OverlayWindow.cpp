@@ -1,0 +1,188 @@
+#include "overlay/OverlayWindow.h"
+
+#include "base/Timer.h"
+#include "overlay/NativeOverlay.h"
+#include "overlay/OverlaySurface.h"
+#include "text/QtTextEngine.h"
+
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+
+OverlayWindow::OverlayWindow()
+{
+    m_context.onFlush = [this] { present(); };
+}
+
+OverlayWindow::~OverlayWindow()
+{
+    if (m_native)
+        if (NativeOverlay::Presenter* presenter = NativeOverlay::Presenter::instance())
+            presenter->destroyWindow(m_native);
+    delete m_surface.data();
+}
+
+int OverlayWindow::Create(int left, int top, int width, int height)
+{
+    if (width <= 0 || height <= 0 || !qGuiApp)
+        return -1;
+    NativeOverlay::Presenter* presenter = NativeOverlay::Presenter::instance();
+    if (m_native && presenter)
+        presenter->destroyWindow(m_native);
+    m_native = 0;
+    delete m_surface.data();
+    m_shown = m_mapped = false;
+    // The Qt window holds the frame; with a presenter it is never made on the screen.
+    m_surface = new OverlaySurface(this);
+    m_surface->setGeometry(left, top, width, height);
+    m_surface->setOpacity(m_opacity);
+    if (presenter) {
+        m_native = presenter->createWindow();
+        if (!m_native) {
+            delete m_surface.data();
+            return -2;
+        }
+        // The first frame of a new native window is slow to show: put up one invisible pixel now, as
+        // start-up's warm-up, so that the first flash is as exact as every other.
+        QImage dot(1, 1, QImage::Format_ARGB32_Premultiplied);
+        dot.fill(qRgba(0, 0, 0, 1));
+        presenter->show(m_native, dot, QPoint(left, top), 1.0, -1);
+        presenter->hide(m_native);
+    } else {
+        m_surface->create();
+        if (!m_surface->handle()) {
+            delete m_surface.data();
+            return -2;
+        }
+    }
+    m_surface->frame = m_surface->geometry();
+    m_context.resize(m_surface->size(), m_surface->devicePixelRatio());
+    return 0;
+}
+
+void OverlayWindow::Show()
+{
+    if (!m_surface)
+        return;
+    const bool wasShown = m_shown;
+    m_shown = true;
+    if (m_native) {
+        QtTextEngine::warmUp();
+        if (!m_context.content().isEmpty())
+            present();
+        return;
+    }
+    if (!wasShown)
+        m_surface->raise();
+    if (!m_mapped) {
+        // The first mapping takes the window system tens of milliseconds; wait for it here, once,
+        // so that no later flash loses part of its time to it.
+        m_mapped = true;
+        m_surface->show();
+        QtTextEngine::warmUp();
+        QDeadlineTimer deadline(1000);
+        while (!m_surface->isExposed() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    }
+    // Content drawn while hidden shows now; what was cleared goes out with the next flush.
+    if (!m_context.content().isEmpty())
+        present();
+}
+
+void OverlayWindow::Hide()
+{
+    if (!m_surface)
+        return;
+    m_shown = false;
+    if (m_native) {
+        if (NativeOverlay::Presenter* presenter = NativeOverlay::Presenter::instance())
+            presenter->hide(m_native);
+        m_context.release();
+        return;
+    }
+    m_context.discard();
+    if (m_mapped)
+        m_surface->present(m_context.image(), m_context.takeDirty());
+    m_context.release();
+}
+
+void OverlayWindow::present()
+{
+    if (!m_surface || !m_shown)
+        return;
+    if (!m_native) {
+        m_surface->present(m_context.image(), m_context.takeDirty());
+        return;
+    }
+    NativeOverlay::Presenter* presenter = NativeOverlay::Presenter::instance();
+    if (!presenter)
+        return;
+    m_context.takeDirty();
+    // Only what was drawn goes to the window system, in a window of its size.
+    const QImage& image = m_context.image();
+    const qreal dpr = image.devicePixelRatio();
+    const QRect content = m_context.content();
+    const QRect device = QRect(QPoint(qFloor(content.x() * dpr), qFloor(content.y() * dpr)),
+                               QSize(qCeil(content.width() * dpr), qCeil(content.height() * dpr))) &
+                         image.rect();
+    QImage frame;
+    if (!device.isEmpty())
+        frame = QImage(image.constScanLine(device.y()) + device.x() * 4, device.width(), device.height(),
+                       image.bytesPerLine(), image.format());
+    const QPoint origin(qRound(m_surface->x() * dpr), qRound(m_surface->y() * dpr));
+    const bool timed = m_hideTimer && m_hideTimer->isActive() && m_hideTimer->mode() == Timer::Single;
+    presenter->show(m_native, frame, origin + device.topLeft(), m_opacity,
+                    timed ? m_hideTimer->period() : -1);
+}
+
+void OverlayWindow::setHideTimer(Timer* timer)
+{
+    m_hideTimer = timer;
+}
+
+bool OverlayWindow::isMapped() const
+{
+    if (m_native) {
+        NativeOverlay::Presenter* presenter = NativeOverlay::Presenter::instance();
+        return presenter && presenter->mapped(m_native);
+    }
+    return m_surface && m_surface->isVisible();
+}
+
+void OverlayWindow::surfaceResized()
+{
+    m_context.resize(m_surface->size(), m_surface->devicePixelRatio());
+}
+
+void OverlayWindow::setTransparency(double opacity)
+{
+    m_opacity = opacity;
+    if (m_surface)
+        m_surface->setOpacity(opacity);
+}
+
+int OverlayWindow::Width() const
+{
+    return m_surface ? m_surface->width() : 0;
+}
+
+int OverlayWindow::Height() const
+{
+    return m_surface ? m_surface->height() : 0;
+}
+
+bool OverlayWindow::composited() const
+{
+    // The presenter decides at each frame; elsewhere the window system always composites.
+    NativeOverlay::Presenter* presenter = m_native ? NativeOverlay::Presenter::instance() : nullptr;
+    return presenter ? presenter->compositorActive() : true;
+}
+
+bool OverlayWindow::isCreated() const
+{
+    return !m_surface.isNull();
+}
+
+QWindow* OverlayWindow::window() const
+{
+    return m_surface;
+}

@@ -1,6 +1,0 @@
-#include "platform/kit/UnicodeStringMBS.h"
-
-QString UnicodeStringMBS(const QString& text)
-{
-    return text;
-}

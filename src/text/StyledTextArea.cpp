@@ -1,0 +1,29 @@
+#include "text/StyledTextArea.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+void StyledTextArea::paintEvent(QPaintEvent* event)
+{
+    if (hasFocus() || !textCursor().hasSelection()) {
+        QTextEdit::paintEvent(event);
+        return;
+    }
+    // What QTextEdit paints, minus the selection and the insertion point.
+    const QScrollBar* h = horizontalScrollBar();
+    const int dx = isRightToLeft() ? h->maximum() - h->value() : h->value();
+    const int dy = verticalScrollBar()->value();
+    const QRect area = event->rect().translated(dx, dy);
+    QPainter painter(viewport());
+    painter.translate(-dx, -dy);
+    painter.setClipRect(area);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette = palette();
+    context.clip = area;
+    context.cursorPosition = -1;
+    for (const ExtraSelection& extra : extraSelections())
+        context.selections.append({extra.cursor, extra.format});
+    document()->documentLayout()->draw(&painter, context);
+}

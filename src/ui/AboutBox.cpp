@@ -1,0 +1,93 @@
+#include "ui/AboutBox.h"
+
+#include "desktop/Desktop.h"
+#include "ui/LabelFit.h"
+#include "update/Addresses.h"
+#include "update/Version.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+// The layout's point sizes are pixels, as on the screen it was drawn for.
+QFont arialBold(int size)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(size);
+    font.setBold(true);
+    return font;
+}
+
+QLabel* label(const QString& text, const QRect& frame, const QFont& font, Qt::Alignment alignment,
+              bool multiLine, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(frame);
+    l->setFont(font);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(multiLine);
+    l->setAlignment(alignment | (multiLine ? Qt::AlignTop : Qt::AlignVCenter));
+    QPalette palette = l->palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    l->setPalette(palette);
+    return l;
+}
+
+QPushButton* button(const QString& caption, const QRect& frame, QWidget* parent)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setGeometry(frame);
+    QFont bold = b->font();
+    bold.setBold(true);
+    b->setFont(bold);
+    return b;
+}
+} // namespace
+
+AboutBox::AboutBox() : InstanceWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setWindowTitle(QStringLiteral("About..."));
+    setFixedSize(250, 334);
+    closeWithKeys();
+
+    StaticText1 = label(QStringLiteral("Glimmerline"), QRect(20, 20, 210, 101), arialBold(30),
+                        Qt::AlignHCenter, true, this);
+    StaticText3 =
+        label(QStringLiteral("Version:"), QRect(65, 133, 59, 20), arialBold(12), Qt::AlignLeft, false, this);
+    StaticText4 = label(QStringLiteral("1.5.0 Intel"), QRect(124, 133, 61, 20), arialBold(12), Qt::AlignRight,
+                        false, this);
+    StaticText4_Open();
+    StaticText2 = label(QStringLiteral("Developed by the Glimmerline authors. Tested by its first users."),
+                        QRect(73, 156, 104, 87), QFont(), Qt::AlignHCenter, true, this);
+
+    PushButton1 = button(QStringLiteral("Email Author"), QRect(65, 251, 120, 21), this);
+    PushButton2 = button(QStringLiteral("Visit Web Site"), QRect(65, 289, 120, 21), this);
+    connect(PushButton1, &QPushButton::clicked, this, &AboutBox::PushButton1_Action);
+    connect(PushButton2, &QPushButton::clicked, this, &AboutBox::PushButton2_Action);
+}
+
+AboutBox* AboutBox::instance()
+{
+    return Instance<AboutBox>::get();
+}
+
+AboutBox* AboutBox::existing()
+{
+    return Instance<AboutBox>::existing();
+}
+
+void AboutBox::StaticText4_Open()
+{
+    StaticText4->setText(Version::longText());
+    fitToText(StaticText4);
+}
+
+void AboutBox::PushButton1_Action()
+{
+    Desktop::instance().openUrl(Addresses::authorMail());
+}
+
+void AboutBox::PushButton2_Action()
+{
+    Desktop::instance().openUrl(Addresses::webSite());
+}

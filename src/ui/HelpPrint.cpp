@@ -1,0 +1,94 @@
+#include "ui/HelpPrint.h"
+
+#include "desktop/Desktop.h"
+#include "text/StyledTextPrinter.h"
+#include "ui/HelpWindow.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QPainter>
+#include <QPrinter>
+#include <QTextEdit>
+
+namespace {
+
+// The page as the layout assumes it, in points, whatever paper is chosen.
+constexpr qreal kPageWidth = 540;
+constexpr qreal kPageHeight = 720;
+constexpr qreal kLeft = 36;
+constexpr qreal kTop = 36;
+constexpr qreal kWrapWidth = kPageWidth - 48;
+constexpr qreal kBlockHeight = kPageHeight - 48;
+
+QFont surfaceFont(const QString& family, bool bold, QFont::StyleHint hint)
+{
+    QFont font(family, 10);
+    font.setStyleHint(hint); // where neither the face nor a metric twin is installed
+    font.setBold(bold);
+    return font;
+}
+
+QFont bodyFont()
+{
+    return surfaceFont(QStringLiteral("Courier"), true, QFont::TypeWriter);
+}
+
+QFont footerFont()
+{
+    return surfaceFont(QStringLiteral("Arial"), false, QFont::SansSerif);
+}
+
+void drawFooter(QPainter& g, int page, const QString& stamp)
+{
+    // Positions are in points; the surface counts in its own device units.
+    const qreal k = g.device()->logicalDpiX() / 72.0;
+    const qreal ky = g.device()->logicalDpiY() / 72.0;
+    g.setFont(footerFont());
+    g.drawText(QPointF(40 * k, 720 * ky), QStringLiteral("page ") + QString::number(page));
+    g.drawText(QPointF(100 * k, 720 * ky), stamp);
+}
+
+} // namespace
+
+QString helpTimeStamp(const QDateTime& when)
+{
+    const QLocale locale;
+    return locale.toString(when.time(), QLocale::ShortFormat) + QStringLiteral(", ") +
+           locale.toString(when.date(), QLocale::ShortFormat);
+}
+
+void printHelp(QWidget* parent)
+{
+    const QString stamp = helpTimeStamp(QDateTime::currentDateTime());
+
+    QPrinter printer(QPrinter::HighResolution);
+    if (!Desktop::instance().printDialog(printer, parent))
+        return;
+    // The surface's origin half an inch in from the paper's corner: the 540 x 720 page then sits
+    // exactly on US Letter and inside A4.
+    printer.setPageMargins(QMarginsF(36, 36, 36, 36), QPageLayout::Point);
+
+    QPainter g;
+    if (!g.begin(&printer)) {
+        // Only an output the system refuses at once (say, a PDF file that cannot be written);
+        // saying so beats a print that silently never happened.
+        Desktop::instance().messageBox(QStringLiteral("The help could not be printed."), parent);
+        return;
+    }
+    g.setPen(QColor(0, 0, 0));
+    g.setFont(bodyFont());
+
+    StyledTextPrinter text(*HelpWindow::instance()->TextArea1->document(), g, kWrapWidth);
+    int page = 1;
+    while (!text.atEnd()) {
+        text.drawBlock(kLeft, kTop, kBlockHeight);
+        if (!text.atEnd()) {
+            drawFooter(g, page, stamp);
+            g.setFont(bodyFont());
+            printer.newPage();
+            ++page;
+        }
+    }
+    drawFooter(g, page, stamp);
+    g.end();
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDialog>
+#include <QList>
+#include <QPair>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+class QLabel;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QProgressBar;
+class QPushButton;
+
+// The update check: fetches the update document over plain HTTP and reports on it. Created anew
+// for every check and destroyed when it closes; it never outlives its own request.
+class UpdateCheckDialog : public QDialog {
+    Q_OBJECT
+public:
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+    // No parent: the version window closes as this one opens and must not take it along.
+    UpdateCheckDialog();
+    ~UpdateCheckDialog() override;
+
+    // Creates the window and starts the check; the window deletes itself when it closes.
+    static UpdateCheckDialog* start();
+    // start(), then waits modally until the window has closed.
+    static void showModal();
+
+    void Event_Open();
+    void hp_PageReceived(const QUrl& url, int httpStatus, const Headers& headers, const QByteArray& content);
+    void hp_Error(int code);
+    void PushButton1_Action();
+    void askUpgrade(const QString& version, const QString& description, const QString& downloadUrl,
+                    bool free);
+
+    // The offer's text, built piece by piece.
+    static QString upgradeMessage(const QString& newVersion, const QString& ourVersion, bool free);
+    static QString errorMessage(int code);
+
+    // A check that has not ended after this long is abandoned as a communication error.
+    static inline int timeoutMs = 30000;
+    // A reply larger than this is abandoned as a communication error.
+    static constexpr qint64 maxContentBytes = 1024 * 1024;
+    // The codes reported for those two; the others are the HTTP client's own.
+    static int timeoutCode();
+    static int tooLargeCode();
+
+    QLabel* StaticText1;
+    QProgressBar* ProgressBar1;
+    QPushButton* PushButton1;
+    QNetworkAccessManager* hp;
+
+    void done(int result) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void replyDataArrived();
+    void replyHeadersArrived();
+    void replyFinished();
+    void abandon(int code);
+    void dropReply();
+
+    QPointer<QNetworkReply> m_reply;
+    QByteArray m_content;
+    QTimer m_timeout;
+    bool m_ended = false; // a reply, an error or a close has been handled
+};

@@ -1,0 +1,82 @@
+#include "ui/VersionWindow.h"
+
+#include "ui/LabelFit.h"
+#include "ui/UpdateCheckDialog.h"
+#include "update/Version.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+QLabel* label(const QString& text, const QRect& frame, Qt::Alignment alignment, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(frame);
+    l->setAlignment(alignment | Qt::AlignVCenter);
+    l->setTextFormat(Qt::PlainText);
+    QFont bold = l->font();
+    bold.setBold(true);
+    l->setFont(bold);
+    QPalette palette = l->palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    l->setPalette(palette);
+    return l;
+}
+} // namespace
+
+VersionWindow::VersionWindow()
+    : InstanceWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setWindowTitle(QStringLiteral("Self Test"));
+    setFixedSize(231, 99);
+    closeWithKeys();
+
+    StaticText1 = label(QStringLiteral("Version:"), QRect(53, 19, 54, 20), Qt::AlignLeft, this);
+    StaticText2 = label(QStringLiteral("2.5.0 Intel"), QRect(106, 19, 71, 20), Qt::AlignRight, this);
+    StaticText2_Open();
+
+    PushButton1 = new QPushButton(QStringLiteral("Check for Updates"), this);
+    PushButton1->setGeometry(45, 51, 140, 21);
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPixelSize(12); // the layout's points are pixels
+    arial.setBold(true);
+    PushButton1->setFont(arial);
+    PushButton1->setDefault(true);
+    connect(PushButton1, &QPushButton::clicked, this, &VersionWindow::PushButton1_Action);
+}
+
+VersionWindow* VersionWindow::instance()
+{
+    return Instance<VersionWindow>::get();
+}
+
+VersionWindow* VersionWindow::existing()
+{
+    return Instance<VersionWindow>::existing();
+}
+
+void VersionWindow::StaticText2_Open()
+{
+    StaticText2->setText(Version::longText());
+    fitToText(StaticText2);
+}
+
+void VersionWindow::PushButton1_Action()
+{
+    // The update window closes this one as it opens (the close only takes effect once this handler
+    // has returned), and it is not shown again afterwards.
+    UpdateCheckDialog::showModal();
+    if (VersionWindow* window = existing())
+        window->close();
+}
+
+void VersionWindow::keyPressEvent(QKeyEvent* event)
+{
+    // A plain window has no default button of its own: Return presses "Check for Updates".
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        PushButton1->click();
+        return;
+    }
+    InstanceWindow::keyPressEvent(event);
+}
