@@ -68,6 +68,6 @@ int main(int argc, char** argv)
     if (DisplayChoice::waylandSession() && QDBusConnection::sessionBus().isConnected())
         app.offerPortalShortcuts(QDBusConnection::sessionBus());
     TerminationRequests::routeToQuit(&app, [&app] { app.requestQuit(); });
-    app.Event_Open();
+    app.start();
     return QApplication::exec();
 }

@@ -1,3 +1,5 @@
+#include "app/App.h"
+#include "settings/Settings.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 #include "ui/AboutBox.h"
@@ -103,11 +105,15 @@ private slots:
 private:
     ScriptedDesktop* m_desktop = nullptr;
     TestHome m_home;
+    std::unique_ptr<App> m_app; // the program's objects behind the windows
 };
 
 void TestAbout::init()
 {
     resetProgramState();
+    m_app.reset();
+    m_app = std::make_unique<App>();
+    m_app->settings() = Settings::defaults();
     m_desktop = &ScriptedDesktop::install();
 }
 

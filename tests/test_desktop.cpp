@@ -1,6 +1,8 @@
 #include "app/App.h"
 #include "app/AppIcon.h"
+#include "base/Timer.h"
 #include "desktop/Autostart.h"
+#include "flash/FlashScheduler.h"
 #include "settings/Settings.h"
 #include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
@@ -136,8 +138,7 @@ void TestDesktop::helpersAreNotExposed()
         objects << n->object();
     }
     for (QWidget* helper :
-         {static_cast<QWidget*>(panel->Suggestions), static_cast<QWidget*>(panel->StaticText15),
-          static_cast<QWidget*>(panel->NumWords), static_cast<QWidget*>(panel->Dummy)})
+         {static_cast<QWidget*>(panel->focusHolder), static_cast<QWidget*>(panel->longFlashCorner)})
         QVERIFY2(!objects.contains(helper), qPrintable(helper->objectName()));
     QVERIFY(!names.contains(QStringLiteral("Messages to flash")));
     QVERIFY(!names.contains(QStringLiteral("Focus holder")));
@@ -206,7 +207,7 @@ void TestDesktop::firstFocusIsOnAVisibleControl()
     activate(panel);
     QWidget* focus = QApplication::focusWidget();
     QVERIFY(focus);
-    QVERIFY2(focus != panel->Dummy, "the hidden focus holder");
+    QVERIFY2(focus != panel->focusHolder, "the hidden focus holder");
     QVERIFY(focus->isVisible());
     QVERIFY(panel->rect().contains(QRect(focus->mapTo(panel, QPoint(0, 0)), focus->size())));
 }
@@ -269,7 +270,7 @@ void TestDesktop::f1ShowsHelp()
     activate(panel);
     QTest::keyClick(panel, Qt::Key_F1);
     QVERIFY(HelpWindow::existing() && HelpWindow::existing()->isVisible());
-    QCOMPARE(panel->FlashTimer->mode(), Timer::Off);
+    QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Off);
 }
 
 void TestDesktop::keysCloseTheSmallWindows_data()
@@ -298,7 +299,7 @@ void TestDesktop::keysCloseTheSmallWindows()
     activate(window);
     QTest::keyClick(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QTRY_VERIFY(!watched); // closed and destroyed, its closing handler run
-    QCOMPARE(panel->FlashTimer->mode(), Timer::Multiple);
+    QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Repeating);
 }
 
 void TestDesktop::startAtLogin()

@@ -1,3 +1,7 @@
+#include "app/App.h"
+#include "base/Timer.h"
+#include "flash/FlashScheduler.h"
+#include "settings/Settings.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 #include "ui/ControlPanel.h"
@@ -212,6 +216,7 @@ private:
     void setHelpText(const QString& text);
 
     TestHome m_home;
+    std::unique_ptr<App> m_app; // the program's objects behind the windows
     QTemporaryDir m_dir;
     QString m_pdf;
     ScriptedDesktop* m_desktop = nullptr;
@@ -251,6 +256,8 @@ void TestHelp::initTestCase()
 void TestHelp::init()
 {
     resetProgramState();
+    m_app = std::make_unique<App>();
+    m_app->settings() = Settings::defaults();
     QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
     m_desktop = &ScriptedDesktop::install();
     m_pdf = m_dir.filePath(QString("help-%1.pdf").arg(QDateTime::currentMSecsSinceEpoch()));
@@ -282,7 +289,7 @@ QList<Page> TestHelp::print(bool fromPanel, std::function<void(QPrinter&)> prepa
     }
     m_printStart = QDateTime::currentDateTime();
     if (fromPanel)
-        ControlPanel::instance()->_FilePrintHelp_Action();
+        ControlPanel::instance()->printHelp();
     else
         HelpWindow::instance()->_FilePrintHelp_Action();
     m_printEnd = QDateTime::currentDateTime();
@@ -530,13 +537,13 @@ void TestHelp::editCommands()
 void TestHelp::showHelpSuspendsFlashingUntilClosed()
 {
     ControlPanel* panel = ControlPanel::instance();
-    panel->FlashTimer->setMode(Timer::Multiple);
-    panel->_HelpShow_Action();
+    m_app->scheduler().nextFlashTimer().setMode(Timer::Repeating);
+    panel->showHelp();
     HelpWindow* help = HelpWindow::existing();
     QVERIFY(help && help->isVisible());
-    QCOMPARE(panel->FlashTimer->mode(), Timer::Off);
+    QCOMPARE(m_app->scheduler().nextFlashTimer().mode(), Timer::Off);
 
-    panel->_HelpShow_Action(); // again: the same window
+    panel->showHelp(); // again: the same window
     QCOMPARE(HelpWindow::existing(), help);
     int helpWindows = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -544,7 +551,7 @@ void TestHelp::showHelpSuspendsFlashingUntilClosed()
     QCOMPARE(helpWindows, 1);
 
     help->close(); // the close box
-    QCOMPARE(panel->FlashTimer->mode(), Timer::Multiple);
+    QCOMPARE(m_app->scheduler().nextFlashTimer().mode(), Timer::Repeating);
     QCOMPARE(HelpWindow::existing(), nullptr);
 }
 
@@ -722,7 +729,7 @@ void TestHelp::cancel()
     QFETCH(bool, helpOpen);
     ControlPanel* panel = ControlPanel::instance();
     if (helpOpen)
-        panel->_HelpShow_Action();
+        panel->showHelp();
     m_desktop->printAccepted = false;
     print(fromPanel);
     QCOMPARE(m_desktop->printDialogs, 1);
@@ -730,17 +737,17 @@ void TestHelp::cancel()
     QVERIFY(m_desktop->messages.isEmpty());
     if (fromPanel) {
         QCOMPARE(HelpWindow::existing(), nullptr); // closed, or not left open
-        QCOMPARE(panel->FlashTimer->mode(), Timer::Multiple);
+        QCOMPARE(m_app->scheduler().nextFlashTimer().mode(), Timer::Repeating);
     } else {
         QVERIFY(HelpWindow::existing() && HelpWindow::existing()->isVisible());
-        QCOMPARE(panel->FlashTimer->mode(), Timer::Off);
+        QCOMPARE(m_app->scheduler().nextFlashTimer().mode(), Timer::Off);
     }
 }
 
 void TestHelp::printFromPanelWhileHelpClosed()
 {
     ControlPanel* panel = ControlPanel::instance();
-    panel->FlashTimer->setMode(Timer::Off);
+    m_app->scheduler().nextFlashTimer().setMode(Timer::Off);
     QVERIFY(!HelpWindow::existing());
     const QList<Page> pages = print(true);
     QStringList words;
@@ -749,7 +756,7 @@ void TestHelp::printFromPanelWhileHelpClosed()
     QCOMPARE(flowed(words.join(' '), true), flowed(HelpWindow::helpText(), false));
     QCOMPARE(footerText(pages.last()).section(' ', 0, 1), QString("page %1").arg(pages.size()));
     QCOMPARE(HelpWindow::existing(), nullptr);
-    QCOMPARE(panel->FlashTimer->mode(), Timer::Multiple);
+    QCOMPARE(m_app->scheduler().nextFlashTimer().mode(), Timer::Repeating);
 
     // The headings keep their style when the window was never shown.
     const QString png = m_dir.filePath("closed");
@@ -769,7 +776,7 @@ void TestHelp::printFromPanelWhileHelpClosed()
 void TestHelp::typedTextIsPrintedAndGoneAfterReopening()
 {
     ControlPanel* panel = ControlPanel::instance();
-    panel->_HelpShow_Action();
+    panel->showHelp();
     HelpWindow* help = HelpWindow::existing();
     help->TextArea1->moveCursor(QTextCursor::End);
     QTest::keyClicks(help->TextArea1, " Typed by the user.");
@@ -779,9 +786,9 @@ void TestHelp::typedTextIsPrintedAndGoneAfterReopening()
     QVERIFY(!pages.isEmpty());
     QVERIFY(bodyWords(pages.last()).join(' ').endsWith("good for you. Typed by the user."));
     QCOMPARE(HelpWindow::existing(), nullptr);
-    QCOMPARE(panel->FlashTimer->mode(), Timer::Multiple);
+    QCOMPARE(m_app->scheduler().nextFlashTimer().mode(), Timer::Repeating);
 
-    panel->_HelpShow_Action();
+    panel->showHelp();
     QCOMPARE(HelpWindow::existing()->TextArea1->toPlainText(), HelpWindow::helpText());
 }
 

@@ -711,14 +711,14 @@ void TestMaintenance::closeRules()
     } else {
         QCOMPARE(suggestions().size(), 25);
     }
-    QCOMPARE(ControlPanel::instance()->FlashTimer->mode(), Timer::Multiple);
+    QCOMPARE(ControlPanel::instance()->FlashTimer->mode(), Timer::Repeating);
 }
 
 void TestMaintenance::showMessagesSuspendsFlashingUntilClose()
 {
     writeFile(MessageEditor::filePath(), kSmallFile);
     ControlPanel* panel = ControlPanel::instance();
-    panel->FlashTimer->setMode(Timer::Multiple);
+    panel->FlashTimer->setMode(Timer::Repeating);
     panel->_MessagesShow_Action();
     m = MessageEditor::existing();
     QVERIFY(m && m->isVisible());
@@ -731,7 +731,7 @@ void TestMaintenance::showMessagesSuspendsFlashingUntilClose()
     QCOMPARE(suggestions(), published); // not before the window closes
     m->close();
     QTRY_VERIFY(!MessageEditor::existing());
-    QCOMPARE(panel->FlashTimer->mode(), Timer::Multiple);
+    QCOMPARE(panel->FlashTimer->mode(), Timer::Repeating);
     QCOMPARE(suggestions(), (QStringList{"a1", "b1", "added"}));
     QCOMPARE(panel->NumWords->text(), QString("3"));
     // The next reference reloads what was saved.

@@ -1,5 +1,5 @@
 #include "app/App.h"
-#include "flash/FlashState.h"
+#include "flash/FlashScheduler.h"
 #include "settings/Settings.h"
 #include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
@@ -172,12 +172,12 @@ void TestMenus::timeOnScreen()
     f.close();
     ControlPanel* panel = start();
     QVERIFY(MainMenu::instance().item(MenuCommand::TimeOnScreenShorter)->isChecked());
-    panel->EasterEgg_MouseEnter(); // a command chosen afterwards sets the short period directly
+    panel->longFlashCorner->MouseEnter(); // a command chosen afterwards sets the short period directly
 
     MainMenu::instance().item(commandNamed(name))->trigger();
-    QCOMPARE(Settings::TimeOnScreen, setting);
-    QCOMPARE(panel->FlashTime->period(), period);
-    QCOMPARE(panel->FlashTime1->period(), period);
+    QCOMPARE(m_program.settings().timeOnScreen, setting);
+    QCOMPARE(m_program.scheduler().mainHideTimer().period(), period);
+    QCOMPARE(m_program.scheduler().externalHideTimer().period(), period);
     for (const char* n : {"TimeOnScreenNormal", "TimeOnScreenShorter", "TimeOnScreenShortest"})
         QCOMPARE(MainMenu::instance().item(commandNamed(QLatin1String(n)))->isChecked(),
                  name == QLatin1String(n));
@@ -190,13 +190,13 @@ void TestMenus::commandsFromThePanel()
 
     QVERIFY(!menus.route(MenuCommand::CheckforUpdateCheckNow, panel));
     QVERIFY(VersionWindow::instance()->isVisible());
-    QCOMPARE(panel->FlashTimer->mode(), Timer::Multiple); // flashing goes on
+    QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Repeating); // flashing goes on
     QVERIFY(!menus.route(MenuCommand::HelpAbout, panel));
     QVERIFY(AboutBox::instance()->isVisible());
-    QCOMPARE(panel->FlashTimer->mode(), Timer::Multiple);
+    QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Repeating);
 
     menus.route(MenuCommand::MessagesShow, panel);
-    QCOMPARE(panel->FlashTimer->mode(), Timer::Off);
+    QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Off);
     MessageEditor* m = MessageEditor::existing();
     QVERIFY(m && m->isVisible());
     QCOMPARE(m->geometry().topLeft(), QPoint(370, 47));
@@ -204,14 +204,14 @@ void TestMenus::commandsFromThePanel()
     m->move(500, 300);
     menus.route(MenuCommand::MessagesShow, panel);
     QCOMPARE(m->geometry().topLeft(), QPoint(370, 47));
-    QCOMPARE(panel->FlashTimer->mode(), Timer::Off);
+    QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Off);
 
     // "Show Help" then closing help resumes flashing although the maintenance window is open.
     menus.route(MenuCommand::HelpShow, panel);
     QVERIFY(HelpWindow::existing() && HelpWindow::existing()->isVisible());
-    QCOMPARE(panel->FlashTimer->mode(), Timer::Off);
+    QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Off);
     HelpWindow::existing()->close();
-    QCOMPARE(panel->FlashTimer->mode(), Timer::Multiple);
+    QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Repeating);
 }
 
 void TestMenus::maintenanceInFrontHandlesNothing_data()
@@ -233,12 +233,12 @@ void TestMenus::maintenanceInFrontHandlesNothing()
     QVERIFY(!Instance<AboutBox>::exists());
     QVERIFY(!Instance<VersionWindow>::exists());
     QCOMPARE(m->geometry().topLeft(), before);
-    QCOMPARE(panel->FlashTimer->mode(), Timer::Multiple);
+    QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Repeating);
     QCOMPARE(m_desktop->printDialogs, 0);
 
     // The application's commands still work there.
     QVERIFY(MainMenu::instance().route(MenuCommand::TimeOnScreenShortest, m));
-    QCOMPARE(panel->FlashTime->period(), 16);
+    QCOMPARE(m_program.scheduler().mainHideTimer().period(), 16);
 }
 
 void TestMenus::chosenInAWindowGoesToThatWindow()
@@ -259,12 +259,12 @@ void TestMenus::chosenInAWindowGoesToThatWindow()
         MainMenu::instance().item(commandNamed(QLatin1String(item)))->trigger();
     };
     choose(&other, "MessagesMenu", "MessagesShow");
-    QCOMPARE(panel->FlashTimer->mode(), Timer::Multiple);
+    QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Repeating);
     QVERIFY(!MessageEditor::existing()->isVisible());
     QTest::qWait(1); // the menu's window is forgotten once its command has run
 
     choose(panel, "MessagesMenu", "MessagesShow");
-    QCOMPARE(panel->FlashTimer->mode(), Timer::Off);
+    QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Off);
     QVERIFY(MessageEditor::existing()->isVisible());
 }
 

@@ -1,7 +1,11 @@
+#include "app/App.h"
 #include "base/TextFile.h"
+#include "base/Timer.h"
+#include "flash/FlashScheduler.h"
 #include "messages/DefaultList.h"
 #include "messages/MessageFile.h"
 #include "messages/MessageTableModel.h"
+#include "settings/Settings.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 #include "ui/ControlPanel.h"
@@ -70,11 +74,14 @@ private:
     ScriptedDesktop& desktop() { return static_cast<ScriptedDesktop&>(Desktop::instance()); }
     QStringList suggestions() const;
     TestHome m_home;
+    std::unique_ptr<App> m_app; // the program's objects behind the windows
 };
 
 void TestMessages::init()
 {
     resetProgramState();
+    m_app = std::make_unique<App>();
+    m_app->settings() = Settings::defaults();
     ScriptedDesktop::install();
     QFile::remove(MessageEditor::filePath());
 }
@@ -91,11 +98,7 @@ QByteArray TestMessages::readFile()
 
 QStringList TestMessages::suggestions() const
 {
-    QStringList texts;
-    QListWidget* list = ControlPanel::instance()->Suggestions;
-    for (int i = 0; i < list->count(); ++i)
-        texts << list->item(i)->text();
-    return texts;
+    return m_app->scheduler().messages();
 }
 
 void TestMessages::fileLine_data()
@@ -210,7 +213,7 @@ void TestMessages::firstRunWritesDefaultList()
     QCOMPARE(m->NumWords->text(), QStringLiteral("25"));
     QCOMPARE(m->TotalWords->text(), QStringLiteral("25"));
     QCOMPARE(m->NumCategories->text(), QStringLiteral("5"));
-    QCOMPARE(ControlPanel::instance()->NumWords->text(), QStringLiteral("25"));
+    QCOMPARE(m_app->scheduler().messages().size(), 25);
     QVERIFY(desktop().messages.isEmpty());
 }
 
@@ -269,7 +272,7 @@ void TestMessages::closeRules_data()
                                      << QByteArray();
     QTest::newRow("rows without check boxes only")
         << QByteArray("X\nY\t7\n") << QStringList{kBoxNoMessages} << QByteArray();
-    // The control panel, opened by the save, first finds the table empty.
+    // The control panel, opened first, finds the table empty.
     QTest::newRow("empty file") << QByteArray("")
                                 << QStringList{QStringLiteral(
                                                    "There are no messages loaded.  I will open the Message "
@@ -285,7 +288,8 @@ void TestMessages::closeRules()
     QFETCH(QByteArray, saved);
 
     writeFile(file);
-    ControlPanel::instance()->FlashTimer->setMode(Timer::Off);
+    ControlPanel::instance(); // opens first and finds the table as the file has it
+    m_app->scheduler().nextFlashTimer().setMode(Timer::Off);
     MessageEditor::instance()->close();
 
     QCOMPARE(desktop().messages, boxes);
@@ -296,8 +300,8 @@ void TestMessages::closeRules()
         saved = defaults;
     }
     QCOMPARE(readFile(), saved);
-    QCOMPARE(ControlPanel::instance()->FlashTimer->mode(), Timer::Multiple);
-    QCOMPARE(ControlPanel::instance()->NumWords->text(), QString::number(saved.count("\t1\n")));
+    QCOMPARE(m_app->scheduler().nextFlashTimer().mode(), Timer::Repeating);
+    QCOMPARE(m_app->scheduler().messages().size(), saved.count("\t1\n"));
 }
 
 void TestMessages::tickingWaitsForSave()

@@ -1,6 +1,6 @@
 #include "app/App.h"
 #include "flash/FlashOverlay.h"
-#include "flash/FlashState.h"
+#include "flash/FlashScheduler.h"
 #include "settings/Settings.h"
 #include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
@@ -194,26 +194,26 @@ void TestPanel::firstRun_data()
 }
 
 // One description per thing the user sees, so one table covers the first run and restored runs.
-static QString describe(ControlPanel* p, const QString& what)
+static QString describe(ProgramFixture& program, ControlPanel* p, const QString& what)
 {
     const QHash<QString, std::function<QString()>> d{
-        {"Slider2Min", [p] { return QString::number(p->Slider2Min->value()); }},
-        {"Slider2Max", [p] { return QString::number(p->Slider2Max->value()); }},
-        {"Slider3", [p] { return QString::number(p->Slider3->value()); }},
-        {"TimeMin", [p] { return p->TimeMin->text(); }},
-        {"TimeMax", [p] { return p->TimeMax->text(); }},
-        {"Problem", [p] { return QString(p->Problem->isHidden() ? "hidden" : "shown"); }},
-        {"DarkPercent", [p] { return p->DarkPercent->text(); }},
-        {"Sample", [p] { return p->Sample->palette().color(QPalette::WindowText).name(); }},
-        {"MyText", [p] { return p->MyText->fillColor().name(); }},
-        {"myColor", [] { return FlashState::myColor.name(); }},
-        {"RandomButton", [p] { return checkState(p->RandomButton); }},
-        {"ListOrderButton", [p] { return checkState(p->ListOrderButton); }},
-        {"RandomReverse", [p] { return checkState(p->RandomReverse); }},
-        {"AutoMin", [p] { return checkState(p->AutoMin); }},
-        {"MainDisplay", [p] { return checkState(p->MainDisplay); }},
-        {"MaxFontSize", [p] { return p->MaxFontSize->text(); }},
-        {"PauseFlag", [p] { return QString(p->PauseFlag->isHidden() ? "hidden" : "shown"); }},
+        {"Slider2Min", [&program, p] { return QString::number(p->minSlider->value()); }},
+        {"Slider2Max", [&program, p] { return QString::number(p->maxSlider->value()); }},
+        {"Slider3", [&program, p] { return QString::number(p->darknessSlider->value()); }},
+        {"TimeMin", [&program, p] { return p->minReadout->text(); }},
+        {"TimeMax", [&program, p] { return p->maxReadout->text(); }},
+        {"Problem", [&program, p] { return QString(p->intervalWarning->isHidden() ? "hidden" : "shown"); }},
+        {"DarkPercent", [&program, p] { return p->darknessReadout->text(); }},
+        {"Sample", [&program, p] { return p->darknessSample->palette().color(QPalette::WindowText).name(); }},
+        {"MyText", [&program, p] { return p->colorSwatch->fillColor().name(); }},
+        {"myColor", [&program] { return colorFromSetting(program.settings().color).name(); }},
+        {"RandomButton", [&program, p] { return checkState(p->randomButton); }},
+        {"ListOrderButton", [&program, p] { return checkState(p->listOrderButton); }},
+        {"RandomReverse", [&program, p] { return checkState(p->randomReverse); }},
+        {"AutoMin", [&program, p] { return checkState(p->autoMinimize); }},
+        {"MainDisplay", [&program, p] { return checkState(p->mainDisplay); }},
+        {"MaxFontSize", [&program, p] { return p->fontSizeField->text(); }},
+        {"PauseFlag", [&program, p] { return QString(p->pausedLabel->isHidden() ? "hidden" : "shown"); }},
         {"TimeOnScreen",
          [] {
              QStringList checked;
@@ -223,17 +223,30 @@ static QString describe(ControlPanel* p, const QString& what)
              return checked.join(',');
          }},
         {"FlashTime",
-         [p] { return QStringLiteral("%1 %2").arg(p->FlashTime->period()).arg(p->FlashTime1->period()); }},
+         [&program, p] {
+             return QStringLiteral("%1 %2")
+                 .arg(program.scheduler().mainHideTimer().period())
+                 .arg(program.scheduler().externalHideTimer().period());
+         }},
         {"FlashTimer",
-         [p] { return QStringLiteral("%1 %2").arg(p->FlashTimer->mode()).arg(p->FlashTimer->period()); }},
-        {"MinimizeTimer", [p] { return QString::number(p->MinimizeTimer->mode()); }},
+         [&program, p] {
+             return QStringLiteral("%1 %2")
+                 .arg(program.scheduler().nextFlashTimer().mode())
+                 .arg(program.scheduler().nextFlashTimer().period());
+         }},
+        {"MinimizeTimer", [&program, p] { return QString::number(p->minimizeTimer->mode()); }},
         {"position",
-         [p] { return QStringLiteral("%1,%2").arg(p->geometry().left()).arg(p->geometry().top()); }},
+         [&program, p] {
+             return QStringLiteral("%1,%2").arg(p->geometry().left()).arg(p->geometry().top());
+         }},
         // What the native window was given, not the number the overlay keeps.
-        {"opacity", [] { return QString::number(FlashState::w->window()->opacity(), 'g', 4); }},
-        {"TimerPeriod", [] { return QString::number(FlashState::TimerPeriod); }},
+        {"opacity",
+         [&program] {
+             return QString::number(program.scheduler().mainOverlay()->window()->opacity(), 'g', 4);
+         }},
+        {"TimerPeriod", [&program] { return QString::number(program.scheduler().nextInterval()); }},
     };
-    return d.value(what, [] { return QStringLiteral("?"); })();
+    return d.value(what, [&program] { return QStringLiteral("?"); })();
 }
 
 void TestPanel::firstRun()
@@ -242,7 +255,7 @@ void TestPanel::firstRun()
     QFETCH(QString, expected);
     ControlPanel* panel = start();
     QVERIFY(panel);
-    QCOMPARE(describe(panel, what), expected);
+    QCOMPARE(describe(m_program, panel, what), expected);
 }
 
 void TestPanel::restoredSettings()
@@ -275,32 +288,31 @@ void TestPanel::restoredSettings()
         {"FlashTime", "16 16"},
     };
     for (const auto& [what, value] : expected)
-        QCOMPARE(describe(panel, what) + " " + what, QString(value) + " " + what);
-    QVERIFY(FlashState::w1);
-    QCOMPARE(FlashState::w1->window()->opacity(), 128 / 255.0);
-    QCOMPARE(Settings::MyMode, QStringLiteral("ListOrder"));
-    QCOMPARE(Settings::ReverseMode, QStringLiteral("True"));
-    QVERIFY(!Settings::MainDisplayFlag);
+        QCOMPARE(describe(m_program, panel, what) + " " + what, QString(value) + " " + what);
+    QVERIFY(m_program.scheduler().externalOverlay());
+    QCOMPARE(m_program.scheduler().externalOverlay()->window()->opacity(), 128 / 255.0);
+    QCOMPARE(m_program.settings().order, QStringLiteral("ListOrder"));
+    QCOMPARE(m_program.settings().reverseMode, QStringLiteral("True"));
+    QVERIFY(!m_program.settings().mainDisplay);
 }
 
 void TestPanel::handlersRunForUnchangedValues()
 {
     // The opening assigns the values the controls already hold; the handlers must still run.
-    Settings::setDefaults();
-    Settings::Darkness = 255;
-    FlashState::RTimeBetweenFlashes = std::make_unique<Random>();
-    FlashState::w = new FlashOverlay();
-    QCOMPARE(FlashState::w->Create(0, 0, 100, 100), 0);
-    FlashState::w->setTransparency(0.25);
-    Settings::MyMode = QStringLiteral("Random");
+    m_program.app = std::make_unique<App>();
+    m_program.settings() = Settings::defaults();
+    m_program.settings().darkness = 255;
+    m_program.app->createOverlays(QSize(100, 100));
+    m_program.scheduler().mainOverlay()->setOpacity(0.25);
+    m_program.settings().order = QStringLiteral("Random");
     ControlPanel* panel = ControlPanel::instance();
-    QCOMPARE(panel->TimeMin->text(), QStringLiteral("14"));
-    QCOMPARE(panel->TimeMax->text(), QStringLiteral("20"));
-    QCOMPARE(FlashState::w->window()->opacity(), 1.0);
-    QCOMPARE(panel->DarkPercent->text(), QStringLiteral("100 %"));
-    QCOMPARE(Settings::ReverseMode, QStringLiteral("False"));
-    QCOMPARE(Settings::MainDisplayFlag, true);
-    QCOMPARE(panel->Dummy, panel->focusWidget()); // the font size field's handler ran too
+    QCOMPARE(panel->minReadout->text(), QStringLiteral("14"));
+    QCOMPARE(panel->maxReadout->text(), QStringLiteral("20"));
+    QCOMPARE(m_program.scheduler().mainOverlay()->window()->opacity(), 1.0);
+    QCOMPARE(panel->darknessReadout->text(), QStringLiteral("100 %"));
+    QCOMPARE(m_program.settings().reverseMode, QStringLiteral("False"));
+    QCOMPARE(m_program.settings().mainDisplay, true);
+    QCOMPARE(panel->focusHolder, panel->focusWidget()); // the font size field's handler ran too
 }
 
 void TestPanel::redDotOnWholeSeconds_data()
@@ -320,15 +332,16 @@ void TestPanel::redDotOnWholeSeconds()
     QFETCH(int, max);
     QFETCH(bool, dot);
     ControlPanel* panel = start();
-    panel->Slider2Min->setValue(min);
-    panel->Slider2Max->setValue(max);
-    QCOMPARE(panel->Problem->isVisibleTo(panel), dot);
-    QCOMPARE(Settings::MyTime2Min, min);
-    QCOMPARE(Settings::MyTime2Max, max);
-    QVERIFY(FlashState::TimerPeriod >= qMin(min, max) && FlashState::TimerPeriod <= qMax(min, max));
+    panel->minSlider->setValue(min);
+    panel->maxSlider->setValue(max);
+    QCOMPARE(panel->intervalWarning->isVisibleTo(panel), dot);
+    QCOMPARE(m_program.settings().intervalMin, min);
+    QCOMPARE(m_program.settings().intervalMax, max);
+    QVERIFY(m_program.scheduler().nextInterval() >= qMin(min, max) &&
+            m_program.scheduler().nextInterval() <= qMax(min, max));
     // Dragging either back clears it.
-    panel->Slider2Min->setValue(2000);
-    QVERIFY(panel->Problem->isHidden());
+    panel->minSlider->setValue(2000);
+    QVERIFY(panel->intervalWarning->isHidden());
 }
 
 void TestPanel::darkness_data()
@@ -349,30 +362,30 @@ void TestPanel::darkness()
     QFETCH(int, grey);
     m_desktop->frames = {QRect(0, 0, 1440, 900), QRect(1440, 0, 1280, 800)};
     ControlPanel* panel = start();
-    panel->Slider3->setValue(value);
-    QCOMPARE(panel->DarkPercent->text(), readout);
-    QCOMPARE(panel->Sample->palette().color(QPalette::WindowText), QColor(grey, grey, grey));
-    QCOMPARE(FlashState::w->window()->opacity(), value / 255.0);
-    QCOMPARE(FlashState::w1->window()->opacity(), value / 255.0);
-    QCOMPARE(Settings::Darkness, value);
+    panel->darknessSlider->setValue(value);
+    QCOMPARE(panel->darknessReadout->text(), readout);
+    QCOMPARE(panel->darknessSample->palette().color(QPalette::WindowText), QColor(grey, grey, grey));
+    QCOMPARE(m_program.scheduler().mainOverlay()->window()->opacity(), value / 255.0);
+    QCOMPARE(m_program.scheduler().externalOverlay()->window()->opacity(), value / 255.0);
+    QCOMPARE(m_program.settings().darkness, value);
 }
 
 void TestPanel::colorPicker()
 {
     ControlPanel* panel = start();
     m_desktop->colorAnswers.enqueue(QColor(10, 200, 30));
-    QTest::mouseClick(panel->TextColor, Qt::LeftButton);
+    QTest::mouseClick(panel->colorButton, Qt::LeftButton);
     QCOMPARE(m_desktop->colorPrompts, QStringList{"Select a Color"});
-    QCOMPARE(panel->MyText->fillColor(), QColor(10, 200, 30));
-    QCOMPARE(Settings::RGBcolor, QStringLiteral("10\t200\t30"));
+    QCOMPARE(panel->colorSwatch->fillColor(), QColor(10, 200, 30));
+    QCOMPARE(m_program.settings().color, QStringLiteral("10\t200\t30"));
 
     // Cancelled: the colour stays, in the tab-separated form even when it came from the comma default.
     m_desktop = &m_program.restart();
     panel = start();
-    QCOMPARE(Settings::RGBcolor, QStringLiteral("0,0,0"));
-    QTest::mouseClick(panel->TextColor, Qt::LeftButton);
-    QCOMPARE(FlashState::myColor, QColor(0, 0, 0));
-    QCOMPARE(Settings::RGBcolor, QStringLiteral("0\t0\t0"));
+    QCOMPARE(m_program.settings().color, QStringLiteral("0,0,0"));
+    QTest::mouseClick(panel->colorButton, Qt::LeftButton);
+    QCOMPARE(colorFromSetting(m_program.settings().color), QColor(0, 0, 0));
+    QCOMPARE(m_program.settings().color, QStringLiteral("0\t0\t0"));
 }
 
 void TestPanel::arrows_data()
@@ -395,12 +408,12 @@ void TestPanel::arrows()
     QFETCH(bool, up);
     QFETCH(QString, expected);
     ControlPanel* panel = start();
-    panel->MaxFontSize->setFocus();
-    Controls::setText(panel->MaxFontSize, text);
-    QCOMPARE(panel->focusWidget(), panel->Dummy); // every change takes the focus away
-    QAbstractButton* arrow = up ? panel->UpDownArrows1->upButton() : panel->UpDownArrows1->downButton();
+    panel->fontSizeField->setFocus();
+    Controls::setText(panel->fontSizeField, text);
+    QCOMPARE(panel->focusWidget(), panel->focusHolder); // every change takes the focus away
+    QAbstractButton* arrow = up ? panel->fontSizeArrows->upButton() : panel->fontSizeArrows->downButton();
     QTest::mouseClick(arrow, Qt::LeftButton);
-    QCOMPARE(panel->MaxFontSize->text(), expected);
+    QCOMPARE(panel->fontSizeField->text(), expected);
 }
 
 void TestPanel::displays_data()
@@ -423,17 +436,17 @@ void TestPanel::displays()
         m_desktop->frames << QRect(1440 * i, 0, 1440, 900);
     writePrefs("#MainDisplayFlag False\n#MyTime2Min 14000\n#MyTime2Max 20000\n#Darkness 255\n");
     ControlPanel* panel = start();
-    QCOMPARE(checkState(panel->MainDisplay), box);
-    QCOMPARE(Settings::MainDisplayFlag, count == 1);
-    QCOMPARE(bool(FlashState::w1), external);
+    QCOMPARE(checkState(panel->mainDisplay), box);
+    QCOMPARE(m_program.settings().mainDisplay, count == 1);
+    QCOMPARE(bool(m_program.scheduler().externalOverlay()), external);
 
     if (count > 1) {
-        QTest::mouseClick(panel->MainDisplay, Qt::LeftButton);
-        QVERIFY(Settings::MainDisplayFlag);
-        FlashState::w->Show();
-        QTest::mouseClick(panel->MainDisplay, Qt::LeftButton);
-        QVERIFY(!Settings::MainDisplayFlag);
-        QVERIFY(!FlashState::w->isShown()); // hidden at once
+        QTest::mouseClick(panel->mainDisplay, Qt::LeftButton);
+        QVERIFY(m_program.settings().mainDisplay);
+        m_program.scheduler().mainOverlay()->show();
+        QTest::mouseClick(panel->mainDisplay, Qt::LeftButton);
+        QVERIFY(!m_program.settings().mainDisplay);
+        QVERIFY(!m_program.scheduler().mainOverlay()->isShown()); // hidden at once
     }
 }
 
@@ -455,33 +468,33 @@ void TestPanel::positionOnAMissingDisplay()
     QFETCH(QString, position);
     writePrefs("#Window1Position " + stored + "\n#MyTime2Min 14000\n#MyTime2Max 20000\n");
     ControlPanel* panel = start();
-    QCOMPARE(describe(panel, "position"), position);
+    QCOMPARE(describe(m_program, panel, "position"), position);
 }
 
 void TestPanel::pauseShowsPaused()
 {
     ControlPanel* panel = start();
     m_desktop->keys = {true, true, true, true};
-    panel->SampleTimer->fire();
-    QVERIFY(FlashState::Pause);
-    QVERIFY(panel->PauseFlag->isVisibleTo(panel));
-    QCOMPARE(panel->PauseFlag->text(), QStringLiteral("Paused"));
-    QCOMPARE(panel->PauseFlag->palette().color(QPalette::WindowText), QColor(Qt::red));
-    panel->SampleTimer->fire(); // still held: latched, no change
-    QVERIFY(panel->PauseFlag->isVisibleTo(panel));
-    panel->LatchTimer->fire();
-    panel->SampleTimer->fire();
-    QVERIFY(!FlashState::Pause);
-    QVERIFY(panel->PauseFlag->isHidden());
+    m_program.scheduler().keySampleTimer().fire();
+    QVERIFY(m_program.scheduler().isPaused());
+    QVERIFY(panel->pausedLabel->isVisibleTo(panel));
+    QCOMPARE(panel->pausedLabel->text(), QStringLiteral("Paused"));
+    QCOMPARE(panel->pausedLabel->palette().color(QPalette::WindowText), QColor(Qt::red));
+    m_program.scheduler().keySampleTimer().fire(); // still held: latched, no change
+    QVERIFY(panel->pausedLabel->isVisibleTo(panel));
+    m_program.scheduler().latchTimer().fire();
+    m_program.scheduler().keySampleTimer().fire();
+    QVERIFY(!m_program.scheduler().isPaused());
+    QVERIFY(panel->pausedLabel->isHidden());
 }
 
 void TestPanel::emptyTableOpensMaintenance()
 {
-    Settings::setDefaults();
+    m_program.app = std::make_unique<App>();
+    m_program.settings() = Settings::defaults();
     QFile f(MessageEditor::filePath());
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.close();
-    FlashState::RTimeBetweenFlashes = std::make_unique<Random>();
     MessageEditor* m = MessageEditor::instance();
     QCOMPARE(m->model()->rowCount(), 0);
     ControlPanel* panel = ControlPanel::instance();
@@ -489,25 +502,25 @@ void TestPanel::emptyTableOpensMaintenance()
              QStringList{"There are no messages loaded.  I will open the Message Maintenance window so "
                          "that you can add messages."});
     QVERIFY(m->isVisible());
-    QCOMPARE(panel->FlashTimer->mode(), Timer::Off);
-    QCOMPARE(panel->FlashTimer->period(), 1000);
+    QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Off);
+    QCOMPARE(m_program.scheduler().nextFlashTimer().period(), 1000);
 }
 
 void TestPanel::autoMinimizeMinimizesAfterOpening()
 {
     writePrefs("#MyAutoMin True\n");
     ControlPanel* panel = start();
-    QVERIFY(panel->AutoMin->isChecked());
+    QVERIFY(panel->autoMinimize->isChecked());
     QTRY_VERIFY(panel->isMinimized());
 
     // Ticked during a run, it only takes effect at the next start.
     m_desktop = &m_program.restart();
     QFile::remove(Settings::filePath());
     panel = start();
-    QTest::mouseClick(panel->AutoMin, Qt::LeftButton);
+    QTest::mouseClick(panel->autoMinimize, Qt::LeftButton);
     QTest::qWait(20);
     QVERIFY(!panel->isMinimized());
-    QCOMPARE(panel->MinimizeTimer->mode(), Timer::Off);
+    QCOMPARE(panel->minimizeTimer->mode(), Timer::Off);
 }
 
 void TestPanel::everySettingSurvivesQuitAndRestart()
@@ -518,20 +531,20 @@ void TestPanel::everySettingSurvivesQuitAndRestart()
 
     // Everything through the real controls and menus.
     panel->setGeometry(QRect(QPoint(222, 111), panel->size()));
-    panel->Slider2Min->setFocus();
-    panel->Slider2Min->setValue(3000);
-    QTest::keyClick(panel->Slider2Min, Qt::Key_Right); // line step 1
-    panel->Slider2Max->setValue(29000);
-    QTest::keyClick(panel->Slider2Max, Qt::Key_PageDown); // page step 20
-    panel->Slider3->setValue(100);
+    panel->minSlider->setFocus();
+    panel->minSlider->setValue(3000);
+    QTest::keyClick(panel->minSlider, Qt::Key_Right); // line step 1
+    panel->maxSlider->setValue(29000);
+    QTest::keyClick(panel->maxSlider, Qt::Key_PageDown); // page step 20
+    panel->darknessSlider->setValue(100);
     m_desktop->colorAnswers.enqueue(QColor(1, 2, 3));
-    QTest::mouseClick(panel->TextColor, Qt::LeftButton);
-    QTest::mouseClick(panel->ListOrderButton, Qt::LeftButton);
-    QTest::mouseClick(panel->RandomReverse, Qt::LeftButton);
-    QTest::mouseClick(panel->AutoMin, Qt::LeftButton);
-    QTest::mouseClick(panel->MainDisplay, Qt::LeftButton);
-    QTest::mouseClick(panel->UpDownArrows1->downButton(), Qt::LeftButton);
-    QTest::mouseClick(panel->UpDownArrows1->downButton(), Qt::LeftButton);
+    QTest::mouseClick(panel->colorButton, Qt::LeftButton);
+    QTest::mouseClick(panel->listOrderButton, Qt::LeftButton);
+    QTest::mouseClick(panel->randomReverse, Qt::LeftButton);
+    QTest::mouseClick(panel->autoMinimize, Qt::LeftButton);
+    QTest::mouseClick(panel->mainDisplay, Qt::LeftButton);
+    QTest::mouseClick(panel->fontSizeArrows->downButton(), Qt::LeftButton);
+    QTest::mouseClick(panel->fontSizeArrows->downButton(), Qt::LeftButton);
     MainMenu::instance().item(MenuCommand::TimeOnScreenShorter)->trigger();
     panel->close(); // quits through the shutdown sequence
 
@@ -560,7 +573,7 @@ void TestPanel::everySettingSurvivesQuitAndRestart()
         {"FlashTime", "26 26"},
     };
     for (const auto& [what, value] : expected)
-        QCOMPARE(describe(panel, what) + " " + what, QString(value) + " " + what);
+        QCOMPARE(describe(m_program, panel, what) + " " + what, QString(value) + " " + what);
 }
 
 QTEST_MAIN(TestPanel)

@@ -49,8 +49,8 @@ void TestPlatform::timerSingleShotFiresOnceThenIsOff()
 {
     Timer t(nullptr, Timer::Off, 20);
     int fired = 0;
-    t.Action = [&] { ++fired; };
-    t.setMode(Timer::Single);
+    t.action = [&] { ++fired; };
+    t.setMode(Timer::Once);
     QTRY_COMPARE_WITH_TIMEOUT(fired, 1, 1000);
     QCOMPARE(t.mode(), Timer::Off);
     QTest::qWait(60);
@@ -61,8 +61,8 @@ void TestPlatform::timerSettingPeriodRestartsCountdown()
 {
     Timer t(nullptr, Timer::Off, 150);
     int fired = 0;
-    t.Action = [&] { ++fired; };
-    t.setMode(Timer::Single);
+    t.action = [&] { ++fired; };
+    t.setMode(Timer::Once);
     QTest::qWait(100);
     t.setPeriod(150); // restarts: nothing at the original 150 ms mark
     QTest::qWait(90);
@@ -72,11 +72,11 @@ void TestPlatform::timerSettingPeriodRestartsCountdown()
 
 void TestPlatform::timerRepeatingAndOff()
 {
-    Timer t(nullptr, Timer::Multiple, 10);
+    Timer t(nullptr, Timer::Repeating, 10);
     int fired = 0;
-    t.Action = [&] { ++fired; };
+    t.action = [&] { ++fired; };
     QTRY_VERIFY_WITH_TIMEOUT(fired >= 3, 1000);
-    QCOMPARE(t.mode(), Timer::Multiple);
+    QCOMPARE(t.mode(), Timer::Repeating);
     t.setMode(Timer::Off);
     const int seen = fired;
     t.setPeriod(5); // a new period does not switch an off timer on
@@ -108,8 +108,8 @@ void TestPlatform::val()
 {
     QFETCH(QString, text);
     QFETCH(double, value);
-    QCOMPARE(Val(text), value);
-    QCOMPARE(IntVal(text), int(value));
+    QCOMPARE(leadingNumber(text), value);
+    QCOMPARE(leadingInt(text), int(value));
 }
 
 void TestPlatform::formatCount_data()
@@ -346,14 +346,14 @@ void TestPlatform::randomInRange()
     Random r(7);
     bool seenLow = false, seenHigh = false;
     for (int i = 0; i < 2000; ++i) {
-        const int v = r.InRange(20000, 14000); // ends the wrong way round
+        const int v = r.between(20000, 14000); // ends the wrong way round
         QVERIFY(v >= 14000 && v <= 20000);
-        const int w = r.InRange(0, 2);
+        const int w = r.between(0, 2);
         seenLow |= w == 0;
         seenHigh |= w == 2;
     }
     QVERIFY(seenLow && seenHigh);
-    QCOMPARE(r.InRange(5, 5), 5);
+    QCOMPARE(r.between(5, 5), 5);
 }
 
 QTEST_MAIN(TestPlatform)

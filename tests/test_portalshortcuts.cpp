@@ -3,7 +3,7 @@
 // refusing portal that leaves the program as it was.
 #include "app/App.h"
 #include "desktop/PortalShortcuts.h"
-#include "flash/FlashState.h"
+#include "flash/FlashScheduler.h"
 #include "support/ProgramFixture.h"
 #include "support/TestEnv.h"
 #include "ui/ControlPanel.h"
@@ -249,15 +249,15 @@ void TestPortalShortcuts::offersThePause()
     QVERIFY(shortcuts);
     QTRY_VERIFY(settled(shortcuts));
     QCOMPARE(shortcuts->state(), expected);
-    QVERIFY(!FlashState::Pause);
-    QVERIFY(panel->PauseFlag->isHidden());
+    QVERIFY(!m_program.scheduler().isPaused());
+    QVERIFY(panel->pausedLabel->isHidden());
 
     if (expected != PortalShortcuts::State::Bound) {
         // A session granted and then cancelled is closed again; the program runs on, untouched.
         if (behaviour.bindResponse != 0)
             QTRY_COMPARE(m_portal->closed, QStringList{m_portal->session});
         QVERIFY(m_program.app->handleCommand(QStringLiteral("toggle-pause")));
-        QVERIFY(FlashState::Pause);
+        QVERIFY(m_program.scheduler().isPaused());
         return;
     }
 
@@ -275,11 +275,11 @@ void TestPortalShortcuts::offersThePause()
 
     // Each press toggles as "--toggle-pause" does: the flag and the red label.
     m_portal->activate(m_portal->session, QStringLiteral("toggle-pause"));
-    QTRY_VERIFY(FlashState::Pause);
-    QVERIFY(!panel->PauseFlag->isHidden());
+    QTRY_VERIFY(m_program.scheduler().isPaused());
+    QVERIFY(!panel->pausedLabel->isHidden());
     m_portal->activate(m_portal->session, QStringLiteral("toggle-pause"));
-    QTRY_VERIFY(!FlashState::Pause);
-    QVERIFY(panel->PauseFlag->isHidden());
+    QTRY_VERIFY(!m_program.scheduler().isPaused());
+    QVERIFY(panel->pausedLabel->isHidden());
 
     // The end of the program ends the session.
     m_program.app->shutdown();

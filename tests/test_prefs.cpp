@@ -1,3 +1,4 @@
+#include "app/App.h"
 #include "base/Numbers.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
@@ -41,11 +42,12 @@ template <> char* toString(const Values& s)
 }
 } // namespace QTest
 
-static Values current()
+static Values values(const Settings& s)
 {
-    using namespace Settings;
-    return {Window1Top,  Window1Left,  PeriodBetweenFlashes, Darkness,     MyMode,     RGBcolor,  MyAutoMin,
-            ReverseMode, ThisFontSize, MainDisplayFlag,      TimeOnScreen, MyTime2Min, MyTime2Max};
+    return {
+        s.panelTop,     s.panelLeft,   s.periodBetweenFlashes, s.darkness,    s.order,        s.color,
+        s.autoMinimize, s.reverseMode, leadingInt(s.fontSize), s.mainDisplay, s.timeOnScreen, s.intervalMin,
+        s.intervalMax};
 }
 
 static const Values kDefaults{70,      10, 10000, 255,      "Random", "0,0,0", "False",
@@ -71,7 +73,12 @@ private slots:
 
 private:
     void writeFile(const QByteArray& bytes);
+    // The control panel of a program with the default settings.
+    ControlPanel* openPanel();
+    // What the program's quit saves.
+    void saveAsQuitDoes();
     TestHome m_home;
+    std::unique_ptr<App> m_app;
 };
 
 void TestPrefs::colorSetting_data()
@@ -92,15 +99,29 @@ void TestPrefs::colorSetting()
     QFETCH(QString, setting);
     QFETCH(QColor, color);
     QFETCH(QString, written);
-    QCOMPARE(Settings::colorFromSetting(setting), color);
-    QCOMPARE(Settings::colorSetting(color), written);
+    QCOMPARE(::colorFromSetting(setting), color);
+    QCOMPARE(::colorSetting(color), written);
 }
 
 void TestPrefs::init()
 {
     resetProgramState();
+    m_app.reset();
     ScriptedDesktop::install();
     QFile::remove(Settings::filePath());
+}
+
+ControlPanel* TestPrefs::openPanel()
+{
+    m_app = std::make_unique<App>();
+    m_app->settings() = Settings::defaults();
+    return ControlPanel::instance();
+}
+
+void TestPrefs::saveAsQuitDoes()
+{
+    ControlPanel::existing()->storeSettings();
+    QVERIFY(m_app->settings().save(Settings::filePath()));
 }
 
 void TestPrefs::writeFile(const QByteArray& bytes)
@@ -172,31 +193,29 @@ void TestPrefs::load()
     QFETCH(Values, expected);
     if (exists)
         writeFile(file);
-    Settings::loadPrefs();
-    QCOMPARE(current(), expected);
+    QCOMPARE(values(Settings::load(Settings::filePath())), expected);
 }
 
 void TestPrefs::directivesAreKeptInFileOrder()
 {
     writeFile("#A 1\n'x\n#b two words\n#c\n");
-    QVERIFY(readSettingLines(Settings::filePath()));
-    QCOMPARE(gSettingLines.size(), 3);
-    QCOMPARE(gSettingLines[0].name, QString());
-    QCOMPARE(gSettingLines[1].name, QStringLiteral("a"));
-    QCOMPARE(gSettingLines[2].text, QStringLiteral("two words"));
+    const std::optional<QList<SettingLine>> lines = readSettingLines(Settings::filePath());
+    QVERIFY(lines);
+    QCOMPARE(lines->size(), 2);
+    QCOMPARE(lines->at(0).key, QStringLiteral("a"));
+    QCOMPARE(lines->at(1).value, QStringLiteral("two words"));
     QVERIFY(!readSettingLines(QString()));
 }
 
 void TestPrefs::saveWritesTwelveExactLines()
 {
-    Settings::setDefaults();
-    Settings::PeriodBetweenFlashes = 12345;
-    ControlPanel* panel = ControlPanel::instance();
+    ControlPanel* panel = openPanel();
+    m_app->settings().periodBetweenFlashes = 12345;
     panel->moveClientTo(33, 44);
-    panel->MaxFontSize->setText(QStringLiteral("big"));
-    panel->AutoMin->setChecked(true);
-    Settings::ReverseMode = QStringLiteral("true");
-    Settings::savePrefs();
+    panel->fontSizeField->setText(QStringLiteral("big"));
+    panel->autoMinimize->setChecked(true);
+    m_app->settings().reverseMode = QStringLiteral("true");
+    saveAsQuitDoes();
 
     QFile f(Settings::filePath());
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -218,22 +237,22 @@ void TestPrefs::roundTrip()
 {
     const Values chosen{120,    40, 777,   128,        "ListOrder", "255\t0\t12", "True",
                         "True", 7,  false, "Shortest", 2000,        30000};
-    // prefsLines writes the settings as they are, so set them first.
-    using namespace Settings;
-    PeriodBetweenFlashes = chosen.period;
-    Darkness = chosen.darkness;
-    MyMode = chosen.mode;
-    RGBcolor = chosen.rgb;
-    MyAutoMin = chosen.autoMin;
-    ReverseMode = chosen.reverse;
-    MainDisplayFlag = chosen.mainDisplay;
-    TimeOnScreen = chosen.tos;
-    MyTime2Min = chosen.min;
-    MyTime2Max = chosen.max;
-    writeFile(prefsLines(chosen.top, chosen.left, QStringLiteral("7")).join(QLatin1Char('\n')).toUtf8());
-    reset();
-    loadPrefs();
-    QCOMPARE(current(), chosen);
+    Settings settings;
+    settings.panelTop = chosen.top;
+    settings.panelLeft = chosen.left;
+    settings.periodBetweenFlashes = chosen.period;
+    settings.darkness = chosen.darkness;
+    settings.order = chosen.mode;
+    settings.color = chosen.rgb;
+    settings.autoMinimize = chosen.autoMin;
+    settings.reverseMode = chosen.reverse;
+    settings.fontSize = QString::number(chosen.fontSize);
+    settings.mainDisplay = chosen.mainDisplay;
+    settings.timeOnScreen = chosen.tos;
+    settings.intervalMin = chosen.min;
+    settings.intervalMax = chosen.max;
+    writeFile(settings.fileLines().join(QLatin1Char('\n')).toUtf8());
+    QCOMPARE(values(Settings::load(Settings::filePath())), chosen);
 }
 
 void TestPrefs::unwritableFileKeepsOldOne()
@@ -246,8 +265,7 @@ void TestPrefs::unwritableFileKeepsOldOne()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    Settings::setDefaults();
-    Settings::savePrefs();
+    QVERIFY(!Settings::defaults().save(Settings::filePath()));
 
     QVERIFY(QFile::remove(folder));
     QVERIFY(QDir().rename(folder + QStringLiteral(".moved"), folder));
@@ -259,10 +277,9 @@ void TestPrefs::unwritableFileKeepsOldOne()
 void TestPrefs::fullDiskKeepsOldFile()
 {
     writeFile("#Darkness 9\n");
-    Settings::setDefaults();
     {
         FileSizeLimit full(100); // the twelve lines need more
-        Settings::savePrefs();
+        QVERIFY(!Settings::defaults().save(Settings::filePath()));
     }
     QFile f(Settings::filePath());
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -283,35 +300,35 @@ void TestPrefs::lineBreaksNeverSplitAValue()
 {
     // Whatever the controls and settings hold, the file keeps twelve lines and every one is read back.
     QFETCH(QString, value);
-    using namespace Settings;
-    setDefaults();
-    ControlPanel* panel = ControlPanel::instance();
-    panel->MaxFontSize->setValidator(nullptr); // as if the field had taken the text anyway
-    panel->MaxFontSize->setText(value);
-    MyMode = value;
-    RGBcolor = value;
-    MyAutoMin = value;
-    ReverseMode = value;
-    TimeOnScreen = QStringLiteral("Shortest") + value;
-    savePrefs();
+    ControlPanel* panel = openPanel();
+    panel->fontSizeField->setValidator(nullptr); // as if the field had taken the text anyway
+    panel->fontSizeField->setText(value);
+    Settings& settings = m_app->settings();
+    settings.order = value;
+    settings.color = value;
+    settings.autoMinimize = value;
+    settings.reverseMode = value;
+    settings.timeOnScreen = QStringLiteral("Shortest") + value;
+    saveAsQuitDoes();
 
-    const QByteArray bytes = ::readFile(filePath());
+    const QByteArray bytes = ::readFile(Settings::filePath());
     QCOMPARE(bytes.count('\n'), 12);
     QVERIFY(!bytes.contains('\r') && !bytes.contains("\n\n"));
     QVERIFY(bytes.endsWith('\n'));
-    QVERIFY(readSettingLines(filePath()));
-    QCOMPARE(gSettingLines.size(), 1 + 12); // after the list's empty first entry
-    QVERIFY(gSettingLines.last().text.startsWith(QStringLiteral("Shortest")));
+    const std::optional<QList<SettingLine>> lines = readSettingLines(Settings::filePath());
+    QVERIFY(lines);
+    QCOMPARE(lines->size(), 12);
+    QVERIFY(lines->last().value.startsWith(QStringLiteral("Shortest")));
 }
 
 void TestPrefs::pastedLineBreakStaysOutOfFontSize()
 {
     QApplication::clipboard()->setText(QStringLiteral("7\n"));
-    ControlPanel* panel = ControlPanel::instance();
-    panel->MaxFontSize->clear();
-    panel->MaxFontSize->paste();
-    QVERIFY(!panel->MaxFontSize->text().contains(QLatin1Char('\n')));
-    QCOMPARE(IntVal(panel->MaxFontSize->text()), 7);
+    ControlPanel* panel = openPanel();
+    panel->fontSizeField->clear();
+    panel->fontSizeField->paste();
+    QVERIFY(!panel->fontSizeField->text().contains(QLatin1Char('\n')));
+    QCOMPARE(leadingInt(panel->fontSizeField->text()), 7);
 }
 
 QTEST_MAIN(TestPrefs)

@@ -1,6 +1,6 @@
 #include "app/App.h"
 #include "flash/FlashOverlay.h"
-#include "flash/FlashState.h"
+#include "flash/FlashScheduler.h"
 #include "settings/Settings.h"
 #include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
@@ -59,21 +59,20 @@ void TestStartup::firstRun()
     ControlPanel* panel = ControlPanel::existing();
     QVERIFY(panel && panel->isVisible());
     QCOMPARE(panel->geometry().topLeft(), QPoint(10, 70));
-    QCOMPARE(panel->Suggestions->count(), 25);
-    QCOMPARE(panel->FlashTimer->mode(), Timer::Multiple);
-    QCOMPARE(panel->FlashTimer->period(), 1000);
-    QCOMPARE(FlashState::TimerPeriod, 1000);
+    QCOMPARE(m_program.scheduler().messages().size(), 25);
+    QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Repeating);
+    QCOMPARE(m_program.scheduler().nextFlashTimer().period(), 1000);
+    QCOMPARE(m_program.scheduler().nextInterval(), 1000);
 
     MessageEditor* table = MessageEditor::existing();
     QVERIFY(table && !table->isVisible());
     QCOMPARE(table->geometry().topLeft(), QPoint(340, 47));
     QCOMPARE(table->model()->rowCount(), 30);
 
-    QCOMPARE(FlashState::UserScreenWidth, 1440);
-    QCOMPARE(FlashState::UserScreenHeight, 875);
-    QVERIFY(FlashState::w && !FlashState::w->isShown());
-    QVERIFY(!FlashState::w1);
-    QVERIFY(FlashState::R && FlashState::RTimeBetweenFlashes);
+    QCOMPARE(m_program.scheduler().mainOverlay()->width(), 1440);
+    QCOMPARE(m_program.scheduler().mainOverlay()->height(), 875);
+    QVERIFY(m_program.scheduler().mainOverlay() && !m_program.scheduler().mainOverlay()->isShown());
+    QVERIFY(!m_program.scheduler().externalOverlay());
     QVERIFY(desktop().messages.isEmpty());
 
     m_program.app->requestQuit();
@@ -102,7 +101,7 @@ void TestStartup::scale()
     desktop().frames = {QRect(0, 0, width, 900)};
     desktop().available = {QRect(0, 0, width, 900)};
     startApp();
-    QCOMPARE(FlashState::Scale, scale);
+    QCOMPARE(m_program.scheduler().scale(), scale);
 }
 
 void TestStartup::laterRunRepairsTableBeforePanelOpens()
@@ -118,7 +117,7 @@ void TestStartup::laterRunRepairsTableBeforePanelOpens()
                                         "message in the list!")});
     QVERIFY(!panelExistedAtBox);
     QCOMPARE(readFile(MessageEditor::filePath()), QByteArray("*K\t2\nA\t1\nB\t0\n"));
-    QCOMPARE(ControlPanel::existing()->Suggestions->count(), 1);
+    QCOMPARE(m_program.scheduler().messages().size(), 1);
     QCOMPARE(MessageEditor::existing()->model()->row(1).code(), QStringLiteral("1"));
 }
 
@@ -154,8 +153,8 @@ void TestStartup::quitSavesAndNextRunRestores()
     m_program.stop();
     startApp();
     QCOMPARE(ControlPanel::existing()->geometry().topLeft(), QPoint(200, 150));
-    QCOMPARE(ControlPanel::existing()->Suggestions->count(), 1);
-    QCOMPARE(ControlPanel::existing()->Suggestions->item(0)->text(), QStringLiteral("Outside"));
+    QCOMPARE(m_program.scheduler().messages().size(), 1);
+    QCOMPARE(m_program.scheduler().messages().at(0), QStringLiteral("Outside"));
 }
 
 QTEST_MAIN(TestStartup)

@@ -5,12 +5,13 @@
 #include "desktop/PortalShortcuts.h"
 #include "flash/FlashChoices.h"
 #include "flash/FlashOverlay.h"
-#include "flash/FlashState.h"
-#include "settings/Settings.h"
+#include "flash/FlashScheduler.h"
 #include "ui/ControlPanel.h"
+#include "ui/HelpWindow.h"
 #include "ui/MainMenu.h"
 #include "ui/MessageEditor.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QPointer>
 #include <utility>
@@ -19,17 +20,47 @@ namespace {
 App* s_app = nullptr;
 }
 
-App::App()
+App::App() : m_scheduler(new FlashScheduler(m_settings, this))
 {
     s_app = this;
     // Queued: quit() is ignored before the event loop runs, and the shutdown may end a start-up.
     quit = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
+    MainMenu& menus = MainMenu::instance();
+    menus.applicationHandler = [this](MenuCommand command) { return handleMenuCommand(command); };
+    menus.enableApplicationItems = [this] { enableMenuItems(); };
+
+    // The windows that need the program's objects.
+    Instance<ControlPanel>::factory = [this] {
+        auto* panel = new ControlPanel(m_settings, *m_scheduler);
+        connect(panel, &ControlPanel::closing, this, &App::shutdown);
+        return panel;
+    };
+    Instance<HelpWindow>::factory = [this] {
+        auto* help = new HelpWindow();
+        connect(help, &HelpWindow::closed, m_scheduler, &FlashScheduler::resume);
+        return help;
+    };
+    Instance<MessageEditor>::factory = [this] {
+        auto* editor = new MessageEditor();
+        connect(editor, &MessageEditor::saved, m_scheduler, &FlashScheduler::setMessages);
+        connect(editor, &MessageEditor::closed, m_scheduler, &FlashScheduler::resume);
+        return editor;
+    };
 }
 
 App::~App()
 {
-    if (s_app == this)
-        s_app = nullptr;
+    delete m_mainOverlay.data();
+    delete m_externalOverlay.data();
+    if (s_app != this)
+        return; // a newer App has taken over
+    s_app = nullptr;
+    MainMenu& menus = MainMenu::instance();
+    menus.applicationHandler = nullptr;
+    menus.enableApplicationItems = nullptr;
+    Instance<ControlPanel>::factory = nullptr;
+    Instance<HelpWindow>::factory = [] { return new HelpWindow(); };
+    Instance<MessageEditor>::factory = [] { return new MessageEditor(); };
 }
 
 App* App::instance()
@@ -37,17 +68,12 @@ App* App::instance()
     return s_app;
 }
 
-void App::Event_Open()
+void App::start()
 {
     m_starting = true;
-    Settings::loadPrefs();
-    FlashState::SuggestionNumber = 0;
-    const QRect available = Desktop::instance().availableArea(0);
-    FlashState::UserScreenWidth = available.width();
-    FlashState::UserScreenHeight = available.height();
-    CreateWindow();
-    FlashState::R = std::make_unique<Random>();
-    FlashState::RTimeBetweenFlashes = std::make_unique<Random>();
+    m_settings = Settings::load(Settings::filePath());
+    const QSize available = Desktop::instance().availableArea(0).size();
+    createOverlays(available);
 
     // Load, repair and save the message table through a maintenance window that is never seen.
     // On a first run the control panel opens while it opens, otherwise while it closes.
@@ -61,14 +87,14 @@ void App::Event_Open()
     delete offscreen.data();
 
     MessageEditor::instance()->moveClientTo(340, 47);
-    FlashState::Scale = FlashState::UserScreenWidth / 170;
-    if (FlashState::w)
-        FlashState::w->Hide();
+    m_scheduler->setScale(available.width() / 170);
+    if (m_mainOverlay)
+        m_mainOverlay->hide();
     ControlPanel* panel = ControlPanel::instance();
     // Filling the font size field gave the focus to the hidden holder; a keyboard or screen reader
     // user starts on the first control instead.
-    if (panel->focusWidget() == panel->Dummy)
-        panel->AutoMin->setFocus();
+    if (panel->focusWidget() == panel->focusHolder)
+        panel->autoMinimize->setFocus();
     panel->show();
     panel->raise();
     panel->activateWindow();
@@ -81,28 +107,28 @@ void App::Event_Open()
         requestQuit();
 }
 
-void App::CreateWindow()
+void App::createOverlays(QSize size)
 {
-    auto create = [](int display) {
+    auto create = [size](int display) {
         auto* window = new FlashOverlay();
         const QRect frame = Desktop::instance().displayFrame(display);
-        const int status = window->Create(frame.left(), frame.top(), FlashState::UserScreenWidth,
-                                          FlashState::UserScreenHeight);
+        const int status = window->create(frame.left(), frame.top(), size.width(), size.height());
         if (status != 0)
             Desktop::instance().messageBox(QStringLiteral("Can't create overlay window!"));
         else
-            window->Show();
+            window->show();
         return window;
     };
-    delete FlashState::w.data();
-    FlashState::w = create(0);
-    if (desktopDisplayCount() == 2) {
-        delete FlashState::w1.data();
-        FlashState::w1 = create(1);
+    delete m_mainOverlay.data();
+    m_mainOverlay = create(0);
+    if (Desktop::instance().displayCount() == 2) {
+        delete m_externalOverlay.data();
+        m_externalOverlay = create(1);
     }
+    m_scheduler->setOverlays(m_mainOverlay, m_externalOverlay);
 }
 
-void App::Event_EnableMenuItems()
+void App::enableMenuItems()
 {
     for (MenuCommand command : {MenuCommand::CheckforUpdateCheckNow, MenuCommand::TimeOnScreenNormal,
                                 MenuCommand::TimeOnScreenShorter, MenuCommand::TimeOnScreenShortest})
@@ -112,61 +138,37 @@ void App::Event_EnableMenuItems()
 
 void App::setTimeOnScreen(MenuCommand command)
 {
-    for (const FlashChoices::TimeOnScreen& choice : FlashChoices::kTimeOnScreen) {
-        if (choice.command != command)
+    for (size_t i = 0; i < kTimeOnScreenCommands.size(); ++i) {
+        if (kTimeOnScreenCommands[i] != command)
             continue;
-        Settings::TimeOnScreen = QLatin1String(choice.setting);
+        const FlashChoices::TimeOnScreen& choice = FlashChoices::kTimeOnScreen[i];
+        m_settings.timeOnScreen = QLatin1String(choice.setting);
         MainMenu::instance().checkTimeOnScreen(choice.period);
-        if (ControlPanel* panel = ControlPanel::existing()) {
-            panel->FlashTime->setPeriod(choice.period);
-            panel->FlashTime1->setPeriod(choice.period);
-        }
+        if (ControlPanel::existing())
+            m_scheduler->setTimeOnScreen(choice.period);
     }
-}
-
-bool App::_TimeOnScreenNormal_Action()
-{
-    setTimeOnScreen(MenuCommand::TimeOnScreenNormal);
-    return true;
-}
-
-bool App::_TimeOnScreenShorter_Action()
-{
-    setTimeOnScreen(MenuCommand::TimeOnScreenShorter);
-    return true;
-}
-
-bool App::_TimeOnScreenShortest_Action()
-{
-    setTimeOnScreen(MenuCommand::TimeOnScreenShortest);
-    return true;
 }
 
 bool App::handleMenuCommand(MenuCommand command)
 {
     switch (command) {
     case MenuCommand::TimeOnScreenNormal:
-        return _TimeOnScreenNormal_Action();
     case MenuCommand::TimeOnScreenShorter:
-        return _TimeOnScreenShorter_Action();
     case MenuCommand::TimeOnScreenShortest:
-        return _TimeOnScreenShortest_Action();
+        setTimeOnScreen(command);
+        return true;
     case MenuCommand::FileQuit:
-        return _FileQuit_Action();
+        requestQuit(); // the control panel's closing: the same shutdown as its close box
+        return true;
     case MenuCommand::FileStartAtLogin:
-        return _FileStartAtLogin_Action();
+        toggleStartAtLogin();
+        return true;
     default:
         return false;
     }
 }
 
-bool App::_FileQuit_Action()
-{
-    requestQuit(); // the control panel's closing: the same shutdown as its close box
-    return true;
-}
-
-bool App::_FileStartAtLogin_Action()
+void App::toggleStartAtLogin()
 {
     QString error;
     const bool on = !Autostart::isEnabled();
@@ -177,7 +179,6 @@ bool App::_FileStartAtLogin_Action()
             error + QLatin1Char('.'));
     if (QAction* login = MainMenu::instance().item(MenuCommand::FileStartAtLogin))
         login->setChecked(Autostart::isEnabled());
-    return true;
 }
 
 bool App::handleCommand(const QString& command, const ActivationToken& token)
@@ -192,11 +193,11 @@ bool App::handleCommand(const QString& command, const ActivationToken& token)
     if (command == QLatin1String("activate")) {
         token.present(panel);
     } else if (command == QLatin1String("toggle-pause")) {
-        panel->setPause(!FlashState::Pause);
+        m_scheduler->setPaused(!m_scheduler->isPaused());
     } else if (command == QLatin1String("pause")) {
-        panel->setPause(true);
+        m_scheduler->setPaused(true);
     } else if (command == QLatin1String("resume")) {
-        panel->setPause(false);
+        m_scheduler->setPaused(false);
     } else {
         return false;
     }
@@ -238,6 +239,9 @@ void App::shutdown()
     m_shuttingDown = true;
     delete m_portal.data(); // closes its session while the event loop still runs
     MessageEditor::instance()->close();
-    Settings::savePrefs();
+    if (ControlPanel* panel = ControlPanel::existing())
+        panel->storeSettings();
+    // A file that cannot be written is left as it was; nothing is reported.
+    m_settings.save(Settings::filePath());
     quit();
 }

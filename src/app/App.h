@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desktop/ActivationToken.h"
+#include "settings/Settings.h"
 #include "ui/MenuCommand.h"
 
 #include <QList>
@@ -10,11 +11,13 @@
 #include <functional>
 #include <utility>
 
+class FlashOverlay;
+class FlashScheduler;
 class PortalShortcuts;
 class QDBusConnection;
 
-// The application object: start-up in its fixed order, the application-wide menu handlers, and the
-// one way the program ends.
+// The application: it owns the settings, the flash scheduler and the overlays, makes the windows
+// over them, runs the start-up in its fixed order and is the one way the program ends.
 class App : public QObject {
     Q_OBJECT
 public:
@@ -22,18 +25,16 @@ public:
     ~App() override;
     static App* instance();
 
-    void Event_Open();
-    void CreateWindow();
-    void Event_EnableMenuItems();
+    // Reads the settings, makes the overlays, loads the messages and opens the control panel.
+    void start();
 
-    // Application-wide menu commands; each returns whether it handled the command.
-    bool _TimeOnScreenNormal_Action();
-    bool _TimeOnScreenShorter_Action();
-    bool _TimeOnScreenShortest_Action();
+    Settings& settings() { return m_settings; }
+    FlashScheduler& scheduler() { return *m_scheduler; }
+
+    // The commands no window handled; returns whether it handled the command.
     bool handleMenuCommand(MenuCommand command);
-    // File > Start at Login and File > Quit, the items the platform's application menu would hold.
-    bool _FileStartAtLogin_Action();
-    bool _FileQuit_Action();
+    // Before a menu shows: the items the application always offers.
+    void enableMenuItems();
 
     // A command from another start of the program: "activate" brings the control panel to the front,
     // with the launch's `token` where there is one; "toggle-pause", "pause" and "resume" act as the
@@ -52,8 +53,17 @@ public:
     // Ends the event loop at the end of shutdown; tests replace it.
     std::function<void()> quit;
 
+    // One overlay per display, `size` large, empty and shown (which maps nothing).
+    void createOverlays(QSize size);
+
 private:
     void setTimeOnScreen(MenuCommand command);
+    void toggleStartAtLogin();
+
+    Settings m_settings;
+    FlashScheduler* m_scheduler;
+    QPointer<FlashOverlay> m_mainOverlay;
+    QPointer<FlashOverlay> m_externalOverlay;
     bool m_shuttingDown = false;
     bool m_starting = false;
     bool m_quitRequested = false;

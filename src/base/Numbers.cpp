@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-double Val(const QString& text)
+double leadingNumber(const QString& text)
 {
     const qsizetype n = text.size();
     qsizetype i = 0;
@@ -45,9 +45,9 @@ double Val(const QString& text)
     return ok && std::isfinite(value) ? value : 0.0;
 }
 
-int IntVal(const QString& text)
+int leadingInt(const QString& text)
 {
-    const double v = std::trunc(Val(text));
+    const double v = std::trunc(leadingNumber(text));
     // Out-of-range values saturate instead of overflowing.
     if (v >= double(std::numeric_limits<int>::max()))
         return std::numeric_limits<int>::max();

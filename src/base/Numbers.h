@@ -4,10 +4,10 @@
 
 // The number at the start of a text: leading spaces and tabs skipped, an optional sign, digits, an
 // optional fraction and exponent. 0 when no number starts there, so " 40" reads 40 and "abc" 0.
-double Val(const QString& text);
+double leadingNumber(const QString& text);
 
-// Val with the fraction dropped, as stored into an integer.
-int IntVal(const QString& text);
+// leadingNumber with the fraction dropped, as stored into an integer.
+int leadingInt(const QString& text);
 
 // "###,###,###": thousands grouped with the locale's separator, zero shown as an empty text.
 QString formatCount(qint64 count);

@@ -9,7 +9,7 @@ public:
     explicit Random(unsigned seed) : m_engine(seed) {}
 
     // With the ends the wrong way round the draw still falls between the two.
-    int InRange(int a, int b)
+    int between(int a, int b)
     {
         if (a > b)
             std::swap(a, b);

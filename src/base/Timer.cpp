@@ -27,19 +27,19 @@ void Timer::restart()
     m_timer.stop();
     if (m_mode == Off)
         return;
-    m_timer.setSingleShot(m_mode == Single);
+    m_timer.setSingleShot(m_mode == Once);
     m_timer.start(std::max(0, m_period));
 }
 
 void Timer::onTimeout()
 {
-    if (m_mode == Single)
+    if (m_mode == Once)
         m_mode = Off;
     fire();
 }
 
 void Timer::fire()
 {
-    if (Action)
-        Action();
+    if (action)
+        action();
 }

@@ -9,7 +9,7 @@
 class Timer : public QObject {
     Q_OBJECT
 public:
-    enum Mode { Off = 0, Single = 1, Multiple = 2 };
+    enum Mode { Off = 0, Once = 1, Repeating = 2 };
 
     explicit Timer(QObject* parent = nullptr, Mode mode = Off, int period = 1000);
 
@@ -22,7 +22,7 @@ public:
     // Runs the action now, as if the timer had fired (tests and callers that want a tick at once).
     void fire();
 
-    std::function<void()> Action;
+    std::function<void()> action;
 
 private:
     void restart();

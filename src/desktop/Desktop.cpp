@@ -174,9 +174,9 @@ Desktop::KeyState QtDesktop::keyState()
     if (!NativeKeys::modifiers(m))
         m = QGuiApplication::queryKeyboardModifiers();
     KeyState s;
-    s.command = m.testFlag(Qt::ControlModifier);
-    s.option = m.testFlag(Qt::AltModifier);
-    s.control = m.testFlag(Qt::MetaModifier);
+    s.ctrl = m.testFlag(Qt::ControlModifier);
+    s.alt = m.testFlag(Qt::AltModifier);
+    s.super = m.testFlag(Qt::MetaModifier);
     s.shift = m.testFlag(Qt::ShiftModifier);
     return s;
 }

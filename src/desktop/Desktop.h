@@ -19,9 +19,9 @@ public:
 
     // The four modifiers of the pause shortcut, read from the global key state.
     struct KeyState {
-        bool command = false; // Ctrl on Linux and Windows, Command on macOS
-        bool option = false;  // Alt / Option
-        bool control = false; // Super on Linux, Control on macOS, Windows key on Windows
+        bool ctrl = false;  // Ctrl on Linux and Windows, Command on macOS
+        bool alt = false;   // Alt / Option
+        bool super = false; // Super on Linux, Control on macOS, Windows key on Windows
         bool shift = false;
     };
 

@@ -25,7 +25,7 @@ int nextRow(int count, bool random, int& position, Random& generator)
     if (count <= 0)
         return -1;
     if (random)
-        return generator.InRange(0, count - 1);
+        return generator.between(0, count - 1);
     position += 1;
     if (position > count - 1)
         position = 0;
@@ -34,7 +34,7 @@ int nextRow(int count, bool random, int& position, Random& generator)
 
 QString maybeReversed(const QString& text, bool randomReverse, Random& generator)
 {
-    if (randomReverse && generator.InRange(0, 99) > 49)
+    if (randomReverse && generator.between(0, 99) > 49)
         return reversedText(text);
     return text;
 }

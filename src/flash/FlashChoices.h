@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ui/MenuCommand.h"
-
 #include <QString>
 #include <array>
 
@@ -10,17 +8,18 @@ class Random;
 // The decisions of the flash cycle, free of any window.
 namespace FlashChoices {
 
-// The Time On Screen choices: the setting's text, the menu item and the hide timer's period in ms.
+// The Time On Screen choices, in menu order: the setting's text and how long a flash stays up, in ms.
 struct TimeOnScreen {
     const char* setting;
-    MenuCommand command;
     int period;
 };
 inline constexpr std::array<TimeOnScreen, 3> kTimeOnScreen{{
-    {"Normal", MenuCommand::TimeOnScreenNormal, 36},
-    {"Shorter", MenuCommand::TimeOnScreenShorter, 26},
-    {"Shortest", MenuCommand::TimeOnScreenShortest, 16},
+    {"Normal", 36},
+    {"Shorter", 26},
+    {"Shortest", 16},
 }};
+// How long a flash stays up while the pointer rests in the panel's top-right corner.
+inline constexpr int kLongFlashPeriod = 1000;
 // The period for a setting's text (any case); "Normal"'s for anything unknown.
 int timeOnScreenPeriod(const QString& setting);
 

@@ -1,32 +1,33 @@
 #include "flash/FlashOverlay.h"
 
-#include "flash/FlashPainter.h"
-#include "ui/ControlPanel.h"
+#include "base/Timer.h"
+#include "flash/FlashLayout.h"
+#include "overlay/OverlayCanvas.h"
+#include "text/TextEngine.h"
 
-void FlashOverlay::WindowBoundsChanged()
+void FlashOverlay::flash(const QString& text, const FlashLook& look, Timer* hideTimer)
 {
-    drawwindow();
-}
-
-void FlashOverlay::drawwindow()
-{
+    m_text = text;
+    m_look = look;
+    m_flashHideTimer = hideTimer;
     // A window whose creation failed is never drawn.
     if (!isCreated())
         return;
-    OverlayCanvas* context = Context();
-    context->ClearRect(QRectF(0, 0, Width(), Height()));
-    FlashPainter::Draw(*context, Width(), Height());
-    setHideTimer(ControlPanel::instance()->FlashTime); // the timer Draw started: the flush makes it exact
-    context->Flush();
+    OverlayCanvas* canvas = this->canvas();
+    canvas->clear(QRectF(0, 0, width(), height()));
+    const std::unique_ptr<TextEngine> engine = TextEngine::create();
+    const QSize size = look.layoutSize.isValid() ? look.layoutSize : QSize(width(), height());
+    const FlashLayout layout = FlashLayout::fit(text, look.fontSize, look.scale, size, *engine);
+    layout.draw(*canvas, *engine, text, look.color);
+    if (hideTimer) {
+        hideTimer->setMode(Timer::Once);
+        setHideTimer(hideTimer); // started before the flush, which makes it exact
+    }
+    canvas->flush();
 }
 
-void FlashOverlay::drawwindow1()
+void FlashOverlay::frameChanged()
 {
-    if (!isCreated())
-        return;
-    OverlayCanvas* context = Context();
-    context->ClearRect(QRectF(0, 0, Width(), Height()));
-    FlashPainter::Draw1(*context, Width(), Height());
-    setHideTimer(ControlPanel::instance()->FlashTime1);
-    context->Flush();
+    if (m_flashHideTimer)
+        flash(m_text, m_look, m_flashHideTimer);
 }

@@ -2,11 +2,36 @@
 
 #include "overlay/OverlayWindow.h"
 
+#include <QColor>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+
+class Timer;
+
+// How a message is drawn: the relative font size field's text, the screen's scale, the colour, and
+// the size the layout fits (the main display's overlay, for both displays).
+struct FlashLook {
+    QString fontSize;
+    int scale = 0;
+    QColor color;
+    QSize layoutSize;
+};
+
+// An overlay that flashes one message at a time.
 class FlashOverlay : public OverlayWindow {
     Q_OBJECT
 public:
-    void WindowBoundsChanged() override;
-    // Replace the window's content by the current message and make it visible.
-    void drawwindow();
-    void drawwindow1();
+    // Replaces the content by `text` and puts it up; `hideTimer` starts and takes it down exactly
+    // one of its periods after it reached the screen.
+    void flash(const QString& text, const FlashLook& look, Timer* hideTimer);
+
+protected:
+    // A new frame (another display size) shows the last message again.
+    void frameChanged() override;
+
+private:
+    QString m_text;
+    FlashLook m_look;
+    QPointer<Timer> m_flashHideTimer;
 };

@@ -1,34 +1,12 @@
 #include "overlay/OverlayCanvas.h"
 
 #include <QPainter>
-#include <QSet>
 #ifdef Q_OS_UNIX
 #include <sys/mman.h>
 #endif
 
-namespace {
-QSet<const OverlayCanvas*>& contexts()
-{
-    static QSet<const OverlayCanvas*> set;
-    return set;
-}
-} // namespace
-
-OverlayCanvas::OverlayCanvas()
-{
-    contexts().insert(this);
-}
-
-OverlayCanvas::~OverlayCanvas()
-{
-    contexts().remove(this);
-}
-
-OverlayCanvas* OverlayCanvas::fromHandle(qintptr handle)
-{
-    auto* context = reinterpret_cast<OverlayCanvas*>(handle);
-    return contexts().contains(context) ? context : nullptr;
-}
+OverlayCanvas::OverlayCanvas() = default;
+OverlayCanvas::~OverlayCanvas() = default;
 
 void OverlayCanvas::resize(const QSize& points, qreal devicePixelRatio)
 {
@@ -78,7 +56,7 @@ void OverlayCanvas::release()
     m_image = QImage();
 }
 
-void OverlayCanvas::ClearRect(const QRectF& rect)
+void OverlayCanvas::clear(const QRectF& rect)
 {
     // Only pixels inside the drawn area can change; the rest is transparent already.
     const QRectF down(rect.x(), m_size.height() - rect.y() - rect.height(), rect.width(), rect.height());
@@ -97,7 +75,7 @@ void OverlayCanvas::ClearRect(const QRectF& rect)
 
 void OverlayCanvas::discard()
 {
-    ClearRect(QRectF(0, 0, m_size.width(), m_size.height()));
+    clear(QRectF(0, 0, m_size.width(), m_size.height()));
 }
 
 void OverlayCanvas::touched(const QRectF& area)
@@ -114,7 +92,7 @@ QRect OverlayCanvas::takeDirty()
     return d;
 }
 
-void OverlayCanvas::Flush()
+void OverlayCanvas::flush()
 {
     if (onFlush)
         onFlush();

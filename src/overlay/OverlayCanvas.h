@@ -7,7 +7,7 @@
 
 // Drawing into an overlay window: points, origin at the bottom-left corner, y up. Drawing lands in an
 // image of the window's size, made when drawing starts and let go with release(): its pages cost memory
-// only where something is drawn; only Flush shows it.
+// only where something is drawn; only flush shows it.
 class OverlayCanvas {
 public:
     OverlayCanvas();
@@ -16,14 +16,9 @@ public:
     OverlayCanvas& operator=(const OverlayCanvas&) = delete;
 
     // Every pixel inside becomes fully transparent.
-    void ClearRect(const QRectF& rect);
+    void clear(const QRectF& rect);
     // Makes everything drawn since the last flush visible on screen.
-    void Flush();
-    // Identifies this context to the text layout.
-    qintptr Handle() const { return reinterpret_cast<qintptr>(this); }
-    // The context behind a handle, or null when there is none.
-    static OverlayCanvas* fromHandle(qintptr handle);
-
+    void flush();
     // The image drawn into: device pixels, y down, its device pixel ratio set; fully transparent when
     // nothing was drawn since the last release.
     QImage& image();

@@ -52,7 +52,7 @@ void OverlaySurface::exposeEvent(QExposeEvent*)
         return;
     m_exposedOnce = true;
     // Everything is on the screen afterwards: nothing is left for the next flush to repeat.
-    OverlayCanvas* context = m_owner->Context();
+    OverlayCanvas* context = m_owner->canvas();
     context->takeDirty();
     present(context->image(), QRect(QPoint(0, 0), size()));
 }
@@ -76,5 +76,5 @@ void OverlaySurface::boundsMaybeChanged()
     frame = geometry();
     if (resized)
         m_owner->surfaceResized();
-    m_owner->WindowBoundsChanged();
+    m_owner->frameChanged();
 }

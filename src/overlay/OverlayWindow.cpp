@@ -10,7 +10,7 @@
 
 OverlayWindow::OverlayWindow()
 {
-    m_context.onFlush = [this] { present(); };
+    m_canvas.onFlush = [this] { present(); };
 }
 
 OverlayWindow::~OverlayWindow()
@@ -21,7 +21,7 @@ OverlayWindow::~OverlayWindow()
     delete m_surface.data();
 }
 
-int OverlayWindow::Create(int left, int top, int width, int height)
+int OverlayWindow::create(int left, int top, int width, int height)
 {
     if (width <= 0 || height <= 0 || !qGuiApp)
         return -1;
@@ -55,11 +55,11 @@ int OverlayWindow::Create(int left, int top, int width, int height)
         }
     }
     m_surface->frame = m_surface->geometry();
-    m_context.resize(m_surface->size(), m_surface->devicePixelRatio());
+    m_canvas.resize(m_surface->size(), m_surface->devicePixelRatio());
     return 0;
 }
 
-void OverlayWindow::Show()
+void OverlayWindow::show()
 {
     if (!m_surface)
         return;
@@ -67,7 +67,7 @@ void OverlayWindow::Show()
     m_shown = true;
     if (m_native) {
         QtTextEngine::warmUp();
-        if (!m_context.content().isEmpty())
+        if (!m_canvas.content().isEmpty())
             present();
         return;
     }
@@ -84,11 +84,11 @@ void OverlayWindow::Show()
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
     }
     // Content drawn while hidden shows now; what was cleared goes out with the next flush.
-    if (!m_context.content().isEmpty())
+    if (!m_canvas.content().isEmpty())
         present();
 }
 
-void OverlayWindow::Hide()
+void OverlayWindow::hide()
 {
     if (!m_surface)
         return;
@@ -96,13 +96,13 @@ void OverlayWindow::Hide()
     if (m_native) {
         if (NativeOverlay::Presenter* presenter = NativeOverlay::Presenter::instance())
             presenter->hide(m_native);
-        m_context.release();
+        m_canvas.release();
         return;
     }
-    m_context.discard();
+    m_canvas.discard();
     if (m_mapped)
-        m_surface->present(m_context.image(), m_context.takeDirty());
-    m_context.release();
+        m_surface->present(m_canvas.image(), m_canvas.takeDirty());
+    m_canvas.release();
 }
 
 void OverlayWindow::present()
@@ -110,17 +110,17 @@ void OverlayWindow::present()
     if (!m_surface || !m_shown)
         return;
     if (!m_native) {
-        m_surface->present(m_context.image(), m_context.takeDirty());
+        m_surface->present(m_canvas.image(), m_canvas.takeDirty());
         return;
     }
     NativeOverlay::Presenter* presenter = NativeOverlay::Presenter::instance();
     if (!presenter)
         return;
-    m_context.takeDirty();
+    m_canvas.takeDirty();
     // Only what was drawn goes to the window system, in a window of its size.
-    const QImage& image = m_context.image();
+    const QImage& image = m_canvas.image();
     const qreal dpr = image.devicePixelRatio();
-    const QRect content = m_context.content();
+    const QRect content = m_canvas.content();
     const QRect device = QRect(QPoint(qFloor(content.x() * dpr), qFloor(content.y() * dpr)),
                                QSize(qCeil(content.width() * dpr), qCeil(content.height() * dpr))) &
                          image.rect();
@@ -129,7 +129,7 @@ void OverlayWindow::present()
         frame = QImage(image.constScanLine(device.y()) + device.x() * 4, device.width(), device.height(),
                        image.bytesPerLine(), image.format());
     const QPoint origin(qRound(m_surface->x() * dpr), qRound(m_surface->y() * dpr));
-    const bool timed = m_hideTimer && m_hideTimer->isActive() && m_hideTimer->mode() == Timer::Single;
+    const bool timed = m_hideTimer && m_hideTimer->isActive() && m_hideTimer->mode() == Timer::Once;
     presenter->show(m_native, frame, origin + device.topLeft(), m_opacity,
                     timed ? m_hideTimer->period() : -1);
 }
@@ -150,22 +150,22 @@ bool OverlayWindow::isMapped() const
 
 void OverlayWindow::surfaceResized()
 {
-    m_context.resize(m_surface->size(), m_surface->devicePixelRatio());
+    m_canvas.resize(m_surface->size(), m_surface->devicePixelRatio());
 }
 
-void OverlayWindow::setTransparency(double opacity)
+void OverlayWindow::setOpacity(double opacity)
 {
     m_opacity = opacity;
     if (m_surface)
         m_surface->setOpacity(opacity);
 }
 
-int OverlayWindow::Width() const
+int OverlayWindow::width() const
 {
     return m_surface ? m_surface->width() : 0;
 }
 
-int OverlayWindow::Height() const
+int OverlayWindow::height() const
 {
     return m_surface ? m_surface->height() : 0;
 }

@@ -20,19 +20,19 @@ public:
     ~OverlayWindow() override;
 
     // 0 when the window now exists with that frame, not yet shown; anything else is a failure.
-    int Create(int left, int top, int width, int height);
-    void Show();
-    void Hide();
+    int create(int left, int top, int width, int height);
+    void show();
+    void hide();
     // Opacity of the whole window, 0 to 1.
-    void setTransparency(double opacity);
-    double Transparency() const { return m_opacity; }
-    int Width() const;
-    int Height() const;
-    OverlayCanvas* Context() { return &m_context; }
-    const OverlayCanvas* Context() const { return &m_context; }
+    void setOpacity(double opacity);
+    double opacity() const { return m_opacity; }
+    int width() const;
+    int height() const;
+    OverlayCanvas* canvas() { return &m_canvas; }
+    const OverlayCanvas* canvas() const { return &m_canvas; }
 
     // Raised whenever the window's frame changes.
-    virtual void WindowBoundsChanged() {}
+    virtual void frameChanged() {}
 
     // The single-shot timer whose action hides this window: a frame flushed while it runs is taken
     // off the screen one period after it appeared, even when that action comes late.
@@ -52,7 +52,7 @@ private:
     void present();
     QPointer<OverlaySurface> m_surface;
     QPointer<Timer> m_hideTimer;
-    OverlayCanvas m_context;
+    OverlayCanvas m_canvas;
     quint32 m_native = 0; // the presenter's window, 0 when Qt's window shows the frames
     double m_opacity = 1.0;
     bool m_shown = false;

@@ -3,23 +3,119 @@
 #include "base/Numbers.h"
 #include "base/Paths.h"
 #include "base/TextFile.h"
-#include "settings/SettingsFile.h"
-#include "ui/ControlPanel.h"
 
-#include <QCheckBox>
-#include <QLineEdit>
+#include <iterator>
 
-namespace Settings {
+namespace {
 
-QString filePath()
+QString field(const QString& value, int index)
+{
+    return value.section(QLatin1Char(','), index, index);
+}
+
+// Each key of the file once: its name there, how its value is read and how it is written. The
+// file's order is this order.
+struct Key {
+    const char* name;
+    void (*read)(Settings&, const QString&);
+    QString (*write)(const Settings&);
+};
+
+const Key kKeys[] = {
+    {"Window1Position",
+     [](Settings& s, const QString& v) {
+         s.panelTop = leadingInt(field(v, 0));
+         s.panelLeft = leadingInt(field(v, 1));
+     },
+     [](const Settings& s) { return QStringLiteral("%1,%2").arg(s.panelTop).arg(s.panelLeft); }},
+    {"PeriodBetweenFlashes",
+     [](Settings& s, const QString& v) { s.periodBetweenFlashes = leadingInt(field(v, 0)); },
+     [](const Settings& s) { return QString::number(s.periodBetweenFlashes); }},
+    {"Darkness", [](Settings& s, const QString& v) { s.darkness = leadingInt(field(v, 0)); },
+     [](const Settings& s) { return QString::number(s.darkness); }},
+    {"MyMode", [](Settings& s, const QString& v) { s.order = field(v, 0); },
+     [](const Settings& s) { return s.order; }},
+    {"RGBcolor", [](Settings& s, const QString& v) { s.color = v; },
+     [](const Settings& s) { return s.color; }},
+    {"ThisFontSize", [](Settings& s, const QString& v) { s.fontSize = QString::number(leadingInt(v)); },
+     [](const Settings& s) { return s.fontSize; }},
+    {"MyTime2Min", [](Settings& s, const QString& v) { s.intervalMin = leadingInt(v); },
+     [](const Settings& s) { return QString::number(s.intervalMin); }},
+    {"MyTime2Max", [](Settings& s, const QString& v) { s.intervalMax = leadingInt(v); },
+     [](const Settings& s) { return QString::number(s.intervalMax); }},
+    {"MyAutoMin", [](Settings& s, const QString& v) { s.autoMinimize = v; },
+     [](const Settings& s) { return s.autoMinimize; }},
+    {"ReverseMode", [](Settings& s, const QString& v) { s.reverseMode = v; },
+     [](const Settings& s) { return trueOrFalse(isTrue(s.reverseMode)); }},
+    {"MainDisplayFlag", [](Settings& s, const QString& v) { s.mainDisplay = isTrue(v); },
+     [](const Settings& s) { return trueOrFalse(s.mainDisplay); }},
+    {"TimeOnScreen", [](Settings& s, const QString& v) { s.timeOnScreen = v; },
+     [](const Settings& s) { return s.timeOnScreen; }},
+};
+
+} // namespace
+
+QString Settings::filePath()
 {
     return Paths::preferencesFile(kFileName);
+}
+
+Settings Settings::defaults()
+{
+    Settings s;
+    s.panelTop = 70;
+    s.panelLeft = 10;
+    s.periodBetweenFlashes = 10000;
+    s.darkness = 255;
+    s.order = QStringLiteral("Random");
+    s.color = QStringLiteral("0,0,0");
+    s.autoMinimize = QStringLiteral("False");
+    s.reverseMode = QStringLiteral("False");
+    s.fontSize = QStringLiteral("20");
+    s.mainDisplay = true;
+    s.timeOnScreen = QStringLiteral("Normal");
+    s.intervalMin = 14000;
+    s.intervalMax = 20000;
+    return s;
+}
+
+Settings Settings::load(const QString& path)
+{
+    const std::optional<QList<SettingLine>> lines = readSettingLines(path);
+    if (!lines)
+        return defaults();
+    Settings s;
+    s.apply(*lines);
+    return s;
+}
+
+void Settings::apply(const QList<SettingLine>& lines)
+{
+    for (const SettingLine& line : lines)
+        for (const Key& key : kKeys)
+            if (line.key.compare(QLatin1String(key.name), Qt::CaseInsensitive) == 0)
+                key.read(*this, line.value);
+}
+
+QStringList Settings::fileLines() const
+{
+    QStringList lines;
+    for (const Key& key : kKeys)
+        // A line break inside a value would end the file early for the reader.
+        lines << QLatin1Char('#') + QLatin1String(key.name) + QLatin1Char(' ') +
+                     TextFile::oneLine(key.write(*this));
+    return lines;
+}
+
+bool Settings::save(const QString& path) const
+{
+    return !path.isEmpty() && TextFile::writeLines(path, fileLines());
 }
 
 QColor colorFromSetting(const QString& setting)
 {
     const QStringList parts = setting.split(QLatin1Char('\t'));
-    auto component = [&parts](int i) { return qBound(0, i < parts.size() ? IntVal(parts[i]) : 0, 255); };
+    auto component = [&parts](int i) { return qBound(0, i < parts.size() ? leadingInt(parts[i]) : 0, 255); };
     return QColor(component(0), component(1), component(2));
 }
 
@@ -33,119 +129,7 @@ bool isTrue(const QString& text)
     return text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
 }
 
-void setDefaults()
+QString trueOrFalse(bool value)
 {
-    Window1Top = 70;
-    Window1Left = 10;
-    PeriodBetweenFlashes = 10000;
-    Darkness = 255;
-    MyMode = QStringLiteral("Random");
-    RGBcolor = QStringLiteral("0,0,0");
-    MyAutoMin = QStringLiteral("False");
-    ReverseMode = QStringLiteral("False");
-    ThisFontSize = 20;
-    MainDisplayFlag = true;
-    TimeOnScreen = QStringLiteral("Normal");
-    MyTime2Min = 14000;
-    MyTime2Max = 20000;
+    return value ? QStringLiteral("True") : QStringLiteral("False");
 }
-
-void reset()
-{
-    Window1Top = Window1Left = PeriodBetweenFlashes = Darkness = ThisFontSize = MyTime2Min = MyTime2Max = 0;
-    MyMode.clear();
-    RGBcolor.clear();
-    MyAutoMin.clear();
-    ReverseMode.clear();
-    TimeOnScreen.clear();
-    MainDisplayFlag = false;
-    gSettingLines = {SettingLine{}};
-}
-
-void applyDirectives()
-{
-    auto field = [](const QString& value, int index) {
-        return value.section(QLatin1Char(','), index, index);
-    };
-    for (qsizetype i = 1; i < gSettingLines.size(); ++i) {
-        const QString& key = gSettingLines[i].name;
-        const QString& value = gSettingLines[i].text;
-        auto is = [&key](const char* name) {
-            return key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-        };
-        if (is("Window1Position")) {
-            Window1Top = IntVal(field(value, 0));
-            Window1Left = IntVal(field(value, 1));
-        } else if (is("PeriodBetweenFlashes")) {
-            PeriodBetweenFlashes = IntVal(field(value, 0));
-        } else if (is("Darkness")) {
-            Darkness = IntVal(field(value, 0));
-        } else if (is("MyMode")) {
-            MyMode = field(value, 0);
-        } else if (is("RGBcolor")) {
-            RGBcolor = value;
-        } else if (is("MyAutoMin")) {
-            MyAutoMin = value;
-        } else if (is("ReverseMode")) {
-            ReverseMode = value;
-        } else if (is("ThisFontSize")) {
-            ThisFontSize = IntVal(value);
-        } else if (is("MainDisplayFlag")) {
-            MainDisplayFlag = isTrue(value);
-        } else if (is("TimeOnScreen")) {
-            TimeOnScreen = value;
-        } else if (is("MyTime2Min")) {
-            MyTime2Min = IntVal(value);
-        } else if (is("MyTime2Max")) {
-            MyTime2Max = IntVal(value);
-        }
-    }
-}
-
-void loadPrefs()
-{
-    if (!readSettingLines(filePath())) {
-        setDefaults();
-        return;
-    }
-    applyDirectives();
-}
-
-QStringList prefsLines(int top, int left, const QString& fontSizeText)
-{
-    auto b = [](bool v) { return v ? QStringLiteral("True") : QStringLiteral("False"); };
-    const std::pair<const char*, QString> values[] = {
-        {"Window1Position", QStringLiteral("%1,%2").arg(top).arg(left)},
-        {"PeriodBetweenFlashes", QString::number(PeriodBetweenFlashes)},
-        {"Darkness", QString::number(Darkness)},
-        {"MyMode", MyMode},
-        {"RGBcolor", RGBcolor},
-        {"ThisFontSize", fontSizeText},
-        {"MyTime2Min", QString::number(MyTime2Min)},
-        {"MyTime2Max", QString::number(MyTime2Max)},
-        {"MyAutoMin", MyAutoMin},
-        {"ReverseMode", b(isTrue(ReverseMode))},
-        {"MainDisplayFlag", b(MainDisplayFlag)},
-        {"TimeOnScreen", TimeOnScreen},
-    };
-    QStringList lines;
-    for (const auto& [key, value] : values)
-        // A line break inside a value would end the file early for the reader.
-        lines << QLatin1Char('#') + QLatin1String(key) + QLatin1Char(' ') + TextFile::oneLine(value);
-    return lines;
-}
-
-void savePrefs()
-{
-    const QString path = filePath();
-    if (path.isEmpty())
-        return;
-    ControlPanel* panel = ControlPanel::instance();
-    MyAutoMin = panel->AutoMin->isChecked() ? QStringLiteral("True") : QStringLiteral("False");
-    // Counted from the main display's top-left, as the opening places it.
-    const QPoint place = panel->userPosition();
-    // A file that cannot be written is left as it was; nothing is reported.
-    TextFile::writeLines(path, prefsLines(place.y(), place.x(), panel->MaxFontSize->text()));
-}
-
-} // namespace Settings

@@ -1,45 +1,49 @@
 #pragma once
 
+#include "settings/SettingsFile.h"
+
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
-// The persisted settings; read once at start, written once at quit.
-namespace Settings {
+// The settings, read once at start and written once at quit. The texts are kept as the file has
+// them ("Random", "True "...): the readers of each setting decide what a text means.
+struct Settings {
+    static inline const QString kFileName = QStringLiteral("glimmerline27.txt");
+    static QString filePath();
 
-inline int Window1Top = 0;
-inline int Window1Left = 0;
-inline int PeriodBetweenFlashes = 0;
-inline int Darkness = 0;
-inline QString MyMode;
-inline QString RGBcolor;
-inline QString MyAutoMin;
-inline QString ReverseMode;
-inline int ThisFontSize = 0;
-inline bool MainDisplayFlag = false;
-inline QString TimeOnScreen;
-inline int MyTime2Min = 0;
-inline int MyTime2Max = 0;
+    int panelTop = 0; // the control panel's client area, from the main display's top-left
+    int panelLeft = 0;
+    int periodBetweenFlashes = 0; // kept in the file, read by nothing
+    int darkness = 0;             // 0 lighter to 255 darker
+    QString order;                // "Random" or anything else for list order
+    QString color;                // red, green and blue separated by tabs
+    QString autoMinimize;         // "True" minimizes the panel as it opens
+    QString reverseMode;          // "True": Random Reverse
+    QString fontSize;             // the relative font size field's text, 0 to 20
+    bool mainDisplay = false;     // flash on the main display too
+    QString timeOnScreen;         // "Normal", "Shorter" or "Shortest"
+    int intervalMin = 0;          // ms between flashes
+    int intervalMax = 0;
 
-inline const QString kFileName = QStringLiteral("glimmerline27.txt");
+    // A first run's settings.
+    static Settings defaults();
+    // The file's settings: the defaults when it cannot be read; otherwise every key it holds over the
+    // zero values, keys it lacks staying zero.
+    static Settings load(const QString& path);
+    void apply(const QList<SettingLine>& lines);
+    // The twelve lines of the file, in its order.
+    QStringList fileLines() const;
+    // False when the file could not be written; it is then left as it was.
+    bool save(const QString& path) const;
 
-QString filePath();
-void setDefaults();
-// Back to the zero values of a fresh start (tests).
-void reset();
-void loadPrefs();
-// Applies gSettingLines from index 1 on to the settings.
-void applyDirectives();
-// Writes the twelve lines; reads the control panel's position, font size field and Auto Minimize box.
-void savePrefs();
-// The twelve lines for a given position and font size text (the file's exact content).
-QStringList prefsLines(int top, int left, const QString& fontSizeText);
+    bool operator==(const Settings&) const = default;
+};
 
-// The text colour setting: red, green and blue separated by tabs. A missing part reads 0, one
-// outside 0 to 255 the nearest end.
+// The text colour setting: a missing part reads 0, one outside 0 to 255 the nearest end.
 QColor colorFromSetting(const QString& setting);
 QString colorSetting(const QColor& color);
 
-// "True", "Random"... compared without regard to case.
+// "True" compared without regard to case.
 bool isTrue(const QString& text);
-
-} // namespace Settings
+QString trueOrFalse(bool value);

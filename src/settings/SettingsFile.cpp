@@ -2,29 +2,26 @@
 
 #include "base/TextFile.h"
 
-#include <QFile>
-
-QList<SettingLine> gSettingLines{SettingLine{}};
-
-void parseSettingLines(const QStringList& lines)
+QList<SettingLine> parseSettingLines(const QStringList& lines)
 {
+    QList<SettingLine> settings;
     for (const QString& line : lines) {
         if (line.startsWith(QLatin1Char('\'')))
             continue;
         if (!line.startsWith(QLatin1Char('#')))
-            return; // the first other line ends the directives
+            break;
         const qsizetype space = line.indexOf(QLatin1Char(' '));
         if (space < 0)
             continue;
-        gSettingLines.append(SettingLine{line.mid(1, space - 1).toLower(), line.mid(space + 1)});
+        settings.append(SettingLine{line.mid(1, space - 1).toLower(), line.mid(space + 1)});
     }
+    return settings;
 }
 
-bool readSettingLines(const QString& path)
+std::optional<QList<SettingLine>> readSettingLines(const QString& path)
 {
     QStringList lines;
     if (!TextFile::readLines(path, lines))
-        return false;
-    parseSettingLines(lines);
-    return true;
+        return std::nullopt;
+    return parseSettingLines(lines);
 }

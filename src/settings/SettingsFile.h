@@ -2,20 +2,18 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <optional>
 
-// One "#key value" line of a directive file.
-class SettingLine {
-public:
-    QString name; // the key, lower case
-    QString text; // the value
+// One "#key value" line of the settings file.
+struct SettingLine {
+    QString key; // lower case
+    QString value;
 };
 
-// Parsed directives; index 0 holds an empty element, parsed ones follow in file order.
-extern QList<SettingLine> gSettingLines;
+// The "#key value" lines at the top of a file: lines starting with ' are skipped, the first line that
+// is neither ends them, a line without a space is no setting.
+QList<SettingLine> parseSettingLines(const QStringList& lines);
 
-// Parses the directive file at `path` into gSettingLines. False when there is no path or the file
-// cannot be opened, true otherwise however many directives were found.
-bool readSettingLines(const QString& path);
-
-// The same rules over lines already read (for tests and fuzzing).
-void parseSettingLines(const QStringList& lines);
+// The same read from `path`; nothing when there is no path or the file cannot be opened.
+std::optional<QList<SettingLine>> readSettingLines(const QString& path);

@@ -1,13 +1,12 @@
 #include "ui/ControlPanel.h"
 
-#include "app/App.h"
 #include "base/Numbers.h"
+#include "base/Timer.h"
 #include "desktop/Desktop.h"
 #include "desktop/Placement.h"
 #include "desktop/UserPlacement.h"
 #include "flash/FlashChoices.h"
-#include "flash/FlashOverlay.h"
-#include "flash/FlashState.h"
+#include "flash/FlashScheduler.h"
 #include "settings/Settings.h"
 #include "ui/AboutBox.h"
 #include "ui/HelpPrint.h"
@@ -59,11 +58,6 @@ QPoint panelPlace(QPoint saved, QSize size, QPoint origin, const QList<QRect>& d
     return displays.isEmpty() ? saved : QPoint(10, 70);
 }
 
-int desktopDisplayCount()
-{
-    return Desktop::instance().displayCount();
-}
-
 ControlPanel* ControlPanel::instance()
 {
     return Instance<ControlPanel>::get();
@@ -74,145 +68,131 @@ ControlPanel* ControlPanel::existing()
     return Instance<ControlPanel>::existing();
 }
 
-ControlPanel::ControlPanel()
+ControlPanel::ControlPanel(Settings& settings, FlashScheduler& scheduler)
     : InstanceWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                                  Qt::WindowMinimizeButtonHint)
+                                  Qt::WindowMinimizeButtonHint),
+      m_settings(settings), m_scheduler(scheduler)
 {
-    setObjectName(QStringLiteral("Window1"));
+    setObjectName(QStringLiteral("controlPanel"));
     setWindowTitle(QStringLiteral("Glimmerline"));
     resize(kWidth, kHeight);
     userPlacement = new UserPlacement(this);
     body = Controls::create<QWidget>(this, {"body", QRect(0, 0, kWidth, kHeight)});
     QWidget* b = body;
 
-    // Each control once: its layout name, place, caption and what a screen reader hears. Buttons and
-    // boxes speak their captions; labels keep their text as their name and say what they show in
-    // their description.
-    AutoMin = Controls::create<QCheckBox>(b, {"AutoMin", QRect(21, 19, 123, 20), "Auto Minimize"});
-    RandomReverse =
-        Controls::create<QCheckBox>(b, {"RandomReverse", QRect(180, 19, 141, 20), "Random Reverse"});
-    PauseFlag = redLabel(b, {"PauseFlag", at(247, 42, 71), "Paused", {}, "Flashing is paused"});
-    PauseFlag->hide();
+    // Each control once: its name, place, caption and what a screen reader hears. Buttons and boxes
+    // speak their captions; labels keep their text as their name and say what they show in their
+    // description.
+    autoMinimize = Controls::create<QCheckBox>(b, {"autoMinimize", QRect(21, 19, 123, 20), "Auto Minimize"});
+    randomReverse =
+        Controls::create<QCheckBox>(b, {"randomReverse", QRect(180, 19, 141, 20), "Random Reverse"});
+    pausedLabel = redLabel(b, {"pausedLabel", at(247, 42, 71), "Paused", {}, "Flashing is paused"});
+    pausedLabel->hide();
 
     // The order buttons live in their group box so a screen reader announces them as one group.
-    GroupBox1 = Controls::create<QGroupBox>(b, {"GroupBox1", QRect(24, 54, 299, 53), "Messages Chosen By:"});
-    ListOrderButton = Controls::create<QRadioButton>(
-        GroupBox1, {"ListOrderButton", QRect(38 - 24, 79 - 54, 100, 20), "List Order"});
-    RandomButton = Controls::create<QRadioButton>(
-        GroupBox1, {"RandomButton", QRect(232 - 24, 79 - 54, 78, 20), "Random"});
+    orderGroup =
+        Controls::create<QGroupBox>(b, {"orderGroup", QRect(24, 54, 299, 53), "Messages Chosen By:"});
+    listOrderButton = Controls::create<QRadioButton>(
+        orderGroup, {"listOrderButton", QRect(38 - 24, 79 - 54, 100, 20), "List Order"});
+    randomButton = Controls::create<QRadioButton>(
+        orderGroup, {"randomButton", QRect(232 - 24, 79 - 54, 78, 20), "Random"});
 
-    StaticText3 = label(b, {"StaticText3", at(24, 122, 164), "Period Between Flashes"});
-    Label1 = redLabel(b, {"Label1", at(194, 122), "Min:"});
-    TimeMin = label(b, {"TimeMin", at(221, 121, 30), {}, {}, "Minimum time between flashes in seconds"});
-    Label2 = redLabel(b, {"Label2", at(266, 122), "Max:"});
-    TimeMax = label(b, {"TimeMax", at(293, 121, 30), {}, {}, "Maximum time between flashes in seconds"});
-    TimeMin->setIndent(3); // a little air after the red captions
-    TimeMax->setIndent(3);
-    StaticText5 = label(b, {"StaticText5", at(7, 145), "2 sec"});
-    Label4 = redLabel(b, {"Label4", at(76, 145), "Min"});
-    StaticText4 = label(b, {"StaticText4", at(119, 145), "30 sec"});
-    StaticText10 = label(b, {"StaticText10", at(181, 145), "2 sec"});
-    Label5 = redLabel(b, {"Label5", at(247, 145), "Max"});
-    StaticText6 = label(b, {"StaticText6", at(293, 145), "30 sec"});
+    intervalCaption = label(b, {"intervalCaption", at(24, 122, 164), "Period Between Flashes"});
+    minCaption = redLabel(b, {"minCaption", at(194, 122), "Min:"});
+    minReadout =
+        label(b, {"minReadout", at(221, 121, 30), {}, {}, "Minimum time between flashes in seconds"});
+    maxCaption = redLabel(b, {"maxCaption", at(266, 122), "Max:"});
+    maxReadout =
+        label(b, {"maxReadout", at(293, 121, 30), {}, {}, "Maximum time between flashes in seconds"});
+    minReadout->setIndent(3); // a little air after the red captions
+    maxReadout->setIndent(3);
+    minScaleLow = label(b, {"minScaleLow", at(7, 145), "2 sec"});
+    minScaleCaption = redLabel(b, {"minScaleCaption", at(76, 145), "Min"});
+    minScaleHigh = label(b, {"minScaleHigh", at(119, 145), "30 sec"});
+    maxScaleLow = label(b, {"maxScaleLow", at(181, 145), "2 sec"});
+    maxScaleCaption = redLabel(b, {"maxScaleCaption", at(247, 145), "Max"});
+    maxScaleHigh = label(b, {"maxScaleHigh", at(293, 145), "30 sec"});
     // The two interval sliders: 2 to 30 seconds, in ms.
     const QString interval = QStringLiteral("Milliseconds, 2000 to 30000");
-    Slider2Min =
-        slider(b, {"Slider2Min", QRect(21, 168, 131, 16), {}, "Minimum time between flashes", interval}, 2000,
+    minSlider =
+        slider(b, {"minSlider", QRect(21, 168, 131, 16), {}, "Minimum time between flashes", interval}, 2000,
                30000, 14000);
-    Problem = Controls::place(new ShapeWidget(ShapeWidget::Oval, Qt::red, b),
-                              {"Problem", QRect(169, 168, 10, 10), {}, "Minimum above maximum"});
-    Problem->hide();
-    Slider2Max =
-        slider(b, {"Slider2Max", QRect(196, 168, 131, 16), {}, "Maximum time between flashes", interval},
-               2000, 30000, 20000);
+    intervalWarning =
+        Controls::place(new ShapeWidget(ShapeWidget::Oval, Qt::red, b),
+                        {"intervalWarning", QRect(169, 168, 10, 10), {}, "Minimum above maximum"});
+    intervalWarning->hide();
+    maxSlider =
+        slider(b, {"maxSlider", QRect(196, 168, 131, 16), {}, "Maximum time between flashes", interval}, 2000,
+               30000, 20000);
 
-    StaticText7 = label(b, {"StaticText7", at(24, 198, 69), "Darkness"});
-    DarkPercent = label(b, {"DarkPercent", at(218, 197, 70), {}, {}, "Darkness in per cent"});
-    StaticText9 = label(b, {"StaticText9", at(7, 221), "Lighter"});
-    StaticText8 = label(b, {"StaticText8", at(277, 221), "Darker"});
-    Slider3 = slider(b, {"Slider3", QRect(21, 244, 291, 16), {}, "Darkness", "0 lighter to 255 darker"}, 0,
-                     255, 255);
-    Sample =
-        label(b, {"Sample", at(94, 266, 150), "Sample Text Darkness", {}, "Sample of the text darkness"});
-    StaticText16 = label(b, {"StaticText16", at(266, 284, 63), "(0 - 20)"});
+    darknessCaption = label(b, {"darknessCaption", at(24, 198, 69), "Darkness"});
+    darknessReadout = label(b, {"darknessReadout", at(218, 197, 70), {}, {}, "Darkness in per cent"});
+    lighterLabel = label(b, {"lighterLabel", at(7, 221), "Lighter"});
+    darkerLabel = label(b, {"darkerLabel", at(277, 221), "Darker"});
+    darknessSlider =
+        slider(b, {"darknessSlider", QRect(21, 244, 291, 16), {}, "Darkness", "0 lighter to 255 darker"}, 0,
+               255, 255);
+    darknessSample = label(
+        b, {"darknessSample", at(94, 266, 150), "Sample Text Darkness", {}, "Sample of the text darkness"});
+    fontSizeRange = label(b, {"fontSizeRange", at(266, 284, 63), "(0 - 20)"});
 
-    TextColor = Controls::create<QPushButton>(b, {"TextColor", QRect(21, 307, 115, 20), "Set Text Color"});
-    MyText = Controls::place(new ShapeWidget(ShapeWidget::Rectangle, Qt::white, b),
-                             {"MyText", QRect(142, 307, 20, 20), {}, "Text color"});
-    StaticText1 = label(b, {"StaticText1", at(185, 306, 89), "Rel Font Size:"});
-    MaxFontSize = Controls::create<QLineEdit>(
-        b, {"MaxFontSize", QRect(277, 306, 28, 22), {}, "Relative font size", "0 to 20"});
-    MaxFontSize->setAlignment(Qt::AlignCenter);
-    Controls::keepOnOneLine(MaxFontSize);
-    UpDownArrows1 = Controls::create<UpDownArrows>(
-        b, {"UpDownArrows1", QRect(307, 306, 13, 23), {}, "Relative font size arrows"});
-    UpDownArrows1->upButton()->setAccessibleName(QStringLiteral("Increase relative font size"));
-    UpDownArrows1->downButton()->setAccessibleName(QStringLiteral("Decrease relative font size"));
-    MainDisplay = Controls::create<QCheckBox>(b, {"MainDisplay", QRect(119, 342, 115, 20), "Main Display"});
+    colorButton =
+        Controls::create<QPushButton>(b, {"colorButton", QRect(21, 307, 115, 20), "Set Text Color"});
+    colorSwatch = Controls::place(new ShapeWidget(ShapeWidget::Rectangle, Qt::white, b),
+                                  {"colorSwatch", QRect(142, 307, 20, 20), {}, "Text color"});
+    fontSizeCaption = label(b, {"fontSizeCaption", at(185, 306, 89), "Rel Font Size:"});
+    fontSizeField = Controls::create<QLineEdit>(
+        b, {"fontSizeField", QRect(277, 306, 28, 22), {}, "Relative font size", "0 to 20"});
+    fontSizeField->setAlignment(Qt::AlignCenter);
+    Controls::keepOnOneLine(fontSizeField);
+    fontSizeArrows = Controls::create<UpDownArrows>(
+        b, {"fontSizeArrows", QRect(307, 306, 13, 23), {}, "Relative font size arrows"});
+    fontSizeArrows->upButton()->setAccessibleName(QStringLiteral("Increase relative font size"));
+    fontSizeArrows->downButton()->setAccessibleName(QStringLiteral("Decrease relative font size"));
+    mainDisplay = Controls::create<QCheckBox>(b, {"mainDisplay", QRect(119, 342, 115, 20), "Main Display"});
     // The corner that draws nothing is no user's business.
-    EasterEgg = Controls::create<HoverArea>(b, {"EasterEgg", QRect(335, 1, 10, 7), {}, {}, {}, true});
+    longFlashCorner =
+        Controls::create<HoverArea>(b, {"longFlashCorner", QRect(335, 1, 10, 7), {}, {}, {}, true});
 
-    // Helpers outside the visible area; Tab never stops there.
-    Suggestions = Controls::create<QListWidget>(
-        b, {"Suggestions", QRect(363, 19, 300, 302), {}, "Messages to flash", {}, true});
-    Suggestions->setUniformItemSizes(true);
-    Suggestions->setFocusPolicy(Qt::NoFocus);
-    StaticText15 = label(b, {"StaticText15", at(365, 331), "Number of Messages:", {}, {}, true});
-    NumWords = label(b, {"NumWords", at(523, 331, 80), {}, {}, "Number of checked messages", true});
-    Dummy = Controls::create<QComboBox>(b, {"Dummy", QRect(0, 430, 80, 20), {}, "Focus holder", {}, true});
-    Dummy->setFocusPolicy(Qt::NoFocus); // still takes the focus when the program gives it
+    // Outside the visible area; Tab never stops there.
+    focusHolder =
+        Controls::create<QComboBox>(b, {"focusHolder", QRect(0, 430, 80, 20), {}, "Focus holder", {}, true});
+    focusHolder->setFocusPolicy(Qt::NoFocus); // still takes the focus when the program gives it
 
-    FlashTimer = new Timer(this, Timer::Off, 35000);
-    FlashTime = new Timer(this, Timer::Off, 30);
-    FlashTime1 = new Timer(this, Timer::Off, 30);
-    SampleTimer = new Timer(this, Timer::Multiple, 50);
-    LatchTimer = new Timer(this, Timer::Off, 500);
-    MinimizeTimer = new Timer(this, Timer::Off, 1);
-    FlashTimer->Action = [this] { FlashTimer_Action(); };
-    FlashTime->Action = [this] { FlashTime_Action(); };
-    FlashTime1->Action = [this] { FlashTime1_Action(); };
-    SampleTimer->Action = [this] { SampleTimer_Action(); };
-    LatchTimer->Action = [this] { LatchTimer_Action(); };
-    MinimizeTimer->Action = [this] { MinimizeTimer_Action(); };
-    // Where the window system reports every key change, the keys are sampled only while one of them is
-    // held: no wake-up twenty times a second for keys nobody presses.
-    QPointer<ControlPanel> self(this);
-    if (Desktop::instance().watchKeys([self] {
-            if (self)
-                self->keysChanged();
-        }))
-        keysChanged();
+    minimizeTimer = new Timer(this, Timer::Off, 1);
+    minimizeTimer->action = [this] { showMinimized(); };
 
-    connect(Slider2Min, &QSlider::valueChanged, this, [this] { Slider2Min_ValueChanged(); });
-    connect(Slider2Max, &QSlider::valueChanged, this, [this] { Slider2Max_ValueChanged(); });
-    connect(Slider3, &QSlider::valueChanged, this, [this] { Slider3_ValueChanged(); });
-    connect(TextColor, &QPushButton::clicked, this, [this] { TextColor_Action(); });
-    connect(ListOrderButton, &QRadioButton::toggled, this, [this](bool on) {
+    connect(minSlider, &QSlider::valueChanged, this, [this] { onIntervalMinChanged(); });
+    connect(maxSlider, &QSlider::valueChanged, this, [this] { onIntervalMaxChanged(); });
+    connect(darknessSlider, &QSlider::valueChanged, this, [this] { onDarknessChanged(); });
+    connect(colorButton, &QPushButton::clicked, this, [this] { pickTextColor(); });
+    connect(listOrderButton, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
-            ListOrderButton_Action();
+            m_settings.order = QStringLiteral("ListOrder");
     });
-    connect(RandomButton, &QRadioButton::toggled, this, [this](bool on) {
+    connect(randomButton, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
-            RandomButton_Action();
+            m_settings.order = QStringLiteral("Random");
     });
-    connect(RandomReverse, &QCheckBox::toggled, this, [this] { RandomReverse_Action(); });
-    connect(MaxFontSize, &QLineEdit::textChanged, this, [this] { MaxFontSize_TextChange(); });
-    UpDownArrows1->Up = [this] { UpDownArrows1_Up(); };
-    UpDownArrows1->Down = [this] { UpDownArrows1_Down(); };
-    connect(MainDisplay, &QCheckBox::toggled, this, [this] { MainDisplay_Action(); });
-    EasterEgg->MouseEnter = [this] { EasterEgg_MouseEnter(); };
-    EasterEgg->MouseExit = [this] { EasterEgg_MouseExit(); };
+    connect(randomReverse, &QCheckBox::toggled, this,
+            [this](bool on) { m_settings.reverseMode = trueOrFalse(on); });
+    connect(fontSizeField, &QLineEdit::textChanged, this, [this] { onFontSizeEdited(); });
+    fontSizeArrows->Up = [this] { increaseFontSize(); };
+    fontSizeArrows->Down = [this] { decreaseFontSize(); };
+    connect(mainDisplay, &QCheckBox::toggled, this, [this] { onMainDisplayToggled(); });
+    longFlashCorner->MouseEnter = [this] { m_scheduler.holdFlashes(true); };
+    longFlashCorner->MouseExit = [this] { m_scheduler.holdFlashes(false); };
+    connect(&m_scheduler, &FlashScheduler::pausedChanged, this, &ControlPanel::showPaused);
 
     MainMenu& menus = MainMenu::instance();
     menus.attach(this, body);
-    menus.registerHandler(this, MenuCommand::HelpShow, [this] { return _HelpShow_Action(); });
-    menus.registerHandler(this, MenuCommand::MessagesShow, [this] { return _MessagesShow_Action(); });
-    menus.registerHandler(this, MenuCommand::HelpAbout, [this] { return _HelpAbout_Action(); });
-    menus.registerHandler(this, MenuCommand::FilePrintHelp, [this] { return _FilePrintHelp_Action(); });
-    menus.registerHandler(this, MenuCommand::CheckforUpdateCheckNow,
-                          [this] { return _CheckforUpdateCheckNow_Action(); });
-    MainDisplay_Open();
+    menus.registerHandler(this, MenuCommand::HelpShow, [this] { return showHelp(); });
+    menus.registerHandler(this, MenuCommand::MessagesShow, [this] { return showMessageEditor(); });
+    menus.registerHandler(this, MenuCommand::HelpAbout, [this] { return showAbout(); });
+    menus.registerHandler(this, MenuCommand::FilePrintHelp, [this] { return printHelp(); });
+    menus.registerHandler(this, MenuCommand::CheckforUpdateCheckNow, [this] { return showVersionWindow(); });
+    mainDisplay->setChecked(m_settings.mainDisplay);
 }
 
 void ControlPanel::moveClientTo(int left, int top)
@@ -227,262 +207,151 @@ QPoint ControlPanel::userPosition() const
 
 void ControlPanel::Event_Open()
 {
+    Desktop& desktop = Desktop::instance();
     QList<QRect> displays;
-    for (int i = 0; i < Desktop::instance().displayCount(); ++i)
-        displays << Desktop::instance().displayFrame(i);
-    const QPoint place = panelPlace(QPoint(Settings::Window1Left, Settings::Window1Top), size(),
-                                    Placement::origin(), displays);
+    for (int i = 0; i < desktop.displayCount(); ++i)
+        displays << desktop.displayFrame(i);
+    const QPoint place =
+        panelPlace(QPoint(m_settings.panelLeft, m_settings.panelTop), size(), Placement::origin(), displays);
     moveClientTo(place.x(), place.y());
 
-    Controls::setValue(Slider2Min, Settings::MyTime2Min);
-    Controls::setValue(Slider2Max, Settings::MyTime2Max);
-    Controls::setValue(Slider3, Settings::Darkness);
-
-    FlashState::myColor = Settings::colorFromSetting(Settings::RGBcolor);
-    MyText->setFillColor(FlashState::myColor);
-
-    FlashState::Y = Slider3->value();
-    FlashState::Z = 255 - FlashState::Y;
-    FlashState::C = QColor(int(FlashState::Z), int(FlashState::Z), int(FlashState::Z));
-    DarkPercent->setText(QString::number(FlashState::Y * 100 / 255) + QStringLiteral(" %"));
+    Controls::setValue(minSlider, m_settings.intervalMin);
+    Controls::setValue(maxSlider, m_settings.intervalMax);
+    Controls::setValue(darknessSlider, m_settings.darkness);
+    colorSwatch->setFillColor(colorFromSetting(m_settings.color));
+    darknessReadout->setText(QString::number(darknessSlider->value() * 100 / 255) + QStringLiteral(" %"));
 
     bool suspended = false;
     if (MessageEditor::instance()->model()->rowCount() == 0) {
-        Desktop::instance().messageBox(
+        desktop.messageBox(
             QStringLiteral("There are no messages loaded.  I will open the Message Maintenance window so "
                            "that you can add messages."),
             this);
-        FlashTimer->setMode(Timer::Off);
+        m_scheduler.stop();
         MessageEditor::instance()->show();
         MessageEditor::instance()->raise();
         suspended = true;
     }
 
-    if (FlashChoices::isRandomOrder(Settings::MyMode))
-        Controls::setChecked(RandomButton, true);
+    if (FlashChoices::isRandomOrder(m_settings.order))
+        Controls::setChecked(randomButton, true);
     else
-        Controls::setChecked(ListOrderButton, true);
+        Controls::setChecked(listOrderButton, true);
 
-    if (Settings::isTrue(Settings::MyAutoMin)) {
-        AutoMin->setChecked(true);
-        MinimizeTimer->setMode(Timer::Single);
+    if (isTrue(m_settings.autoMinimize)) {
+        autoMinimize->setChecked(true);
+        minimizeTimer->setMode(Timer::Once);
     }
 
-    Controls::setChecked(RandomReverse, Settings::isTrue(Settings::ReverseMode));
-    Controls::setText(MaxFontSize, QString::number(Settings::ThisFontSize));
+    Controls::setChecked(randomReverse, isTrue(m_settings.reverseMode));
+    Controls::setText(fontSizeField, QString::number(leadingInt(m_settings.fontSize)));
 
-    const int period = FlashChoices::timeOnScreenPeriod(Settings::TimeOnScreen);
+    const int period = FlashChoices::timeOnScreenPeriod(m_settings.timeOnScreen);
     MainMenu::instance().checkTimeOnScreen(period);
-    FlashTime->setPeriod(period);
-    FlashTime1->setPeriod(period);
+    m_scheduler.setTimeOnScreen(period);
 
-    if (desktopDisplayCount() == 1) {
-        Controls::setChecked(MainDisplay, true);
-        MainDisplay->setEnabled(false);
+    if (desktop.displayCount() == 1) {
+        Controls::setChecked(mainDisplay, true);
+        mainDisplay->setEnabled(false);
     }
 
-    FlashState::TimerPeriod = 1000;
-    FlashTimer->setPeriod(1000);
+    m_scheduler.begin();
     if (!suspended)
-        FlashTimer->setMode(Timer::Multiple);
+        m_scheduler.resume();
 }
 
 void ControlPanel::Event_Close()
 {
-    App::instance()->shutdown();
+    emit closing();
 }
 
-void ControlPanel::MainDisplay_Open()
+void ControlPanel::storeSettings()
 {
-    MainDisplay->setChecked(Settings::MainDisplayFlag);
+    m_settings.autoMinimize = trueOrFalse(autoMinimize->isChecked());
+    // Counted from the main display's top-left, as the opening places it.
+    const QPoint place = userPosition();
+    m_settings.panelTop = place.y();
+    m_settings.panelLeft = place.x();
 }
 
-void ControlPanel::MainDisplay_Action()
+void ControlPanel::onMainDisplayToggled()
 {
-    if (MainDisplay->isChecked()) {
-        Settings::MainDisplayFlag = true;
-    } else {
-        if (FlashState::w)
-            FlashState::w->Hide();
-        Settings::MainDisplayFlag = false;
-    }
+    m_scheduler.setMainDisplay(mainDisplay->isChecked());
 }
 
-void ControlPanel::intervalSliderChanged(QSlider* slider, QLabel* readout, int& setting)
+void ControlPanel::intervalChanged(QSlider* slider, QLabel* readout, int& setting)
 {
     readout->setText(QString::number(slider->value() / 1000));
-    Problem->setVisible(TimeMax->text().toInt() < TimeMin->text().toInt());
+    intervalWarning->setVisible(maxReadout->text().toInt() < minReadout->text().toInt());
     setting = slider->value();
-    if (FlashState::RTimeBetweenFlashes)
-        FlashState::TimerPeriod =
-            FlashState::RTimeBetweenFlashes->InRange(Slider2Min->value(), Slider2Max->value());
+    m_scheduler.intervalChanged();
     update();
 }
 
-void ControlPanel::Slider2Min_ValueChanged()
+void ControlPanel::onIntervalMinChanged()
 {
-    intervalSliderChanged(Slider2Min, TimeMin, Settings::MyTime2Min);
+    intervalChanged(minSlider, minReadout, m_settings.intervalMin);
 }
 
-void ControlPanel::Slider2Max_ValueChanged()
+void ControlPanel::onIntervalMaxChanged()
 {
-    intervalSliderChanged(Slider2Max, TimeMax, Settings::MyTime2Max);
+    intervalChanged(maxSlider, maxReadout, m_settings.intervalMax);
 }
 
-void ControlPanel::Slider3_ValueChanged()
+void ControlPanel::onDarknessChanged()
 {
-    Settings::Darkness = FlashState::Y = Slider3->value();
-    FlashState::Z = 255 - FlashState::Y;
-    FlashState::C = QColor(int(FlashState::Z), int(FlashState::Z), int(FlashState::Z));
-    QPalette p = Sample->palette();
-    p.setColor(QPalette::WindowText, FlashState::C);
-    Sample->setPalette(p);
-    FlashState::X = FlashState::Y * 100 / 255;
-    DarkPercent->setText(QString::number(FlashState::X) + QStringLiteral(" %"));
-    const double opacity = FlashState::Y / 255.0;
-    if (FlashState::w)
-        FlashState::w->setTransparency(opacity);
-    if (FlashState::w1)
-        FlashState::w1->setTransparency(opacity);
+    const int darkness = darknessSlider->value();
+    const int grey = 255 - darkness;
+    QPalette p = darknessSample->palette();
+    p.setColor(QPalette::WindowText, QColor(grey, grey, grey));
+    darknessSample->setPalette(p);
+    darknessReadout->setText(QString::number(darkness * 100 / 255) + QStringLiteral(" %"));
+    m_scheduler.setDarkness(darkness);
 }
 
-void ControlPanel::TextColor_Action()
+void ControlPanel::pickTextColor()
 {
-    QColor color = FlashState::myColor;
+    QColor color = colorFromSetting(m_settings.color);
     if (Desktop::instance().pickColor(color, QStringLiteral("Select a Color"), this))
-        FlashState::myColor = QColor(color.red(), color.green(), color.blue());
-    MyText->setFillColor(FlashState::myColor);
-    Settings::RGBcolor = Settings::colorSetting(FlashState::myColor);
+        color = QColor(color.red(), color.green(), color.blue());
+    else
+        color = colorFromSetting(m_settings.color);
+    colorSwatch->setFillColor(color);
+    m_settings.color = colorSetting(color);
 }
 
-void ControlPanel::ListOrderButton_Action()
+void ControlPanel::onFontSizeEdited()
 {
-    Settings::MyMode = QStringLiteral("ListOrder");
+    m_settings.fontSize = fontSizeField->text();
+    focusHolder->setFocus();
 }
 
-void ControlPanel::RandomButton_Action()
+void ControlPanel::increaseFontSize()
 {
-    Settings::MyMode = QStringLiteral("Random");
-}
-
-void ControlPanel::RandomReverse_Action()
-{
-    Settings::ReverseMode = RandomReverse->isChecked() ? QStringLiteral("True") : QStringLiteral("False");
-}
-
-void ControlPanel::MaxFontSize_TextChange()
-{
-    Dummy->setFocus();
-}
-
-void ControlPanel::UpDownArrows1_Up()
-{
-    const int value = IntVal(MaxFontSize->text());
+    const int value = leadingInt(fontSizeField->text());
     if (value < 20) {
-        Controls::setText(MaxFontSize, QString::number(value + 1));
-        MaxFontSize->update();
+        Controls::setText(fontSizeField, QString::number(value + 1));
+        fontSizeField->update();
     }
 }
 
-void ControlPanel::UpDownArrows1_Down()
+void ControlPanel::decreaseFontSize()
 {
-    const int value = IntVal(MaxFontSize->text());
+    const int value = leadingInt(fontSizeField->text());
     if (value > 0) {
-        Controls::setText(MaxFontSize, QString::number(value - 1));
-        MaxFontSize->update();
+        Controls::setText(fontSizeField, QString::number(value - 1));
+        fontSizeField->update();
     }
 }
 
-void ControlPanel::FlashTimer_Action()
+void ControlPanel::showPaused(bool paused)
 {
-    if (FlashState::Pause)
-        return;
-    FlashTimer->setPeriod(FlashState::TimerPeriod);
-
-    const int row = FlashChoices::nextRow(Suggestions->count(), FlashChoices::isRandomOrder(Settings::MyMode),
-                                          FlashState::SuggestionNumber, *FlashState::R);
-    // No row (a category was just unticked in the open table): nothing to show.
-    FlashState::TheText = row >= 0 ? Suggestions->item(row)->text() : QString();
-    FlashState::TheText =
-        FlashChoices::maybeReversed(FlashState::TheText, RandomReverse->isChecked(), *FlashState::R);
-
-    if (FlashState::w && Settings::MainDisplayFlag) {
-        FlashState::w->Show();
-        FlashState::w->drawwindow();
-    }
-    if (Desktop::instance().displayCount() == 2 && FlashState::w1) {
-        FlashState::w1->Show();
-        FlashState::w1->drawwindow1();
-    }
-
-    FlashState::TimerPeriod =
-        FlashState::RTimeBetweenFlashes->InRange(Slider2Min->value(), Slider2Max->value());
+    pausedLabel->setVisible(paused);
 }
 
-void ControlPanel::FlashTime_Action()
+bool ControlPanel::showHelp()
 {
-    if (FlashState::w && Settings::MainDisplayFlag)
-        FlashState::w->Hide();
-}
-
-void ControlPanel::FlashTime1_Action()
-{
-    if (FlashState::w1)
-        FlashState::w1->Hide();
-}
-
-void ControlPanel::SampleTimer_Action()
-{
-    if (FlashState::Latch)
-        return;
-    Desktop::KeyState keys = Desktop::instance().keyState();
-    if (keys.command && keys.option && keys.control && keys.shift) {
-        FlashState::Latch = true;
-        LatchTimer->setMode(Timer::Single);
-        setPause(!FlashState::Pause);
-    }
-}
-
-void ControlPanel::keysChanged()
-{
-    const Desktop::KeyState keys = Desktop::instance().keyState();
-    const bool held = keys.command || keys.option || keys.control || keys.shift;
-    if (held != (SampleTimer->mode() == Timer::Multiple))
-        SampleTimer->setMode(held ? Timer::Multiple : Timer::Off);
-}
-
-void ControlPanel::setPause(bool pause)
-{
-    FlashState::Pause = pause;
-    PauseFlag->setVisible(pause);
-}
-
-void ControlPanel::LatchTimer_Action()
-{
-    FlashState::Latch = false;
-}
-
-void ControlPanel::MinimizeTimer_Action()
-{
-    showMinimized();
-}
-
-void ControlPanel::EasterEgg_MouseEnter()
-{
-    FlashTime->setPeriod(1000);
-    FlashTime1->setPeriod(1000);
-}
-
-void ControlPanel::EasterEgg_MouseExit()
-{
-    const int period = FlashChoices::timeOnScreenPeriod(Settings::TimeOnScreen);
-    FlashTime->setPeriod(period);
-    FlashTime1->setPeriod(period);
-}
-
-bool ControlPanel::_HelpShow_Action()
-{
-    FlashTimer->setMode(Timer::Off);
+    m_scheduler.stop();
     HelpWindow* help = HelpWindow::instance();
     help->show();
     help->raise();
@@ -490,9 +359,9 @@ bool ControlPanel::_HelpShow_Action()
     return false;
 }
 
-bool ControlPanel::_MessagesShow_Action()
+bool ControlPanel::showMessageEditor()
 {
-    FlashTimer->setMode(Timer::Off);
+    m_scheduler.stop();
     MessageEditor* m = MessageEditor::instance();
     m->moveClientTo(370, 47);
     m->show();
@@ -501,7 +370,7 @@ bool ControlPanel::_MessagesShow_Action()
     return false;
 }
 
-bool ControlPanel::_HelpAbout_Action()
+bool ControlPanel::showAbout()
 {
     AboutBox* box = AboutBox::instance();
     box->show();
@@ -510,14 +379,14 @@ bool ControlPanel::_HelpAbout_Action()
     return false;
 }
 
-bool ControlPanel::_FilePrintHelp_Action()
+bool ControlPanel::printHelp()
 {
-    printHelp(this);
+    ::printHelp(this);
     HelpWindow::instance()->close();
     return true;
 }
 
-bool ControlPanel::_CheckforUpdateCheckNow_Action()
+bool ControlPanel::showVersionWindow()
 {
     VersionWindow* window = VersionWindow::instance();
     window->show();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "base/Timer.h"
 #include "ui/Controls.h"
 #include "ui/InstanceWindow.h"
 
@@ -9,106 +8,86 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 
+class FlashScheduler;
+class Timer;
 class UserPlacement;
+struct Settings;
 
-// The control panel "Glimmerline": the program's main window and the owner of the flash cycle's timers.
+// The control panel "Glimmerline", the program's main window: it shows and edits the settings and
+// drives the flash scheduler; closing it ends the program.
 class ControlPanel : public InstanceWindow {
     Q_OBJECT
 public:
-    ControlPanel();
+    ControlPanel(Settings& settings, FlashScheduler& scheduler);
     static ControlPanel* instance();
     static ControlPanel* existing();
 
+    // Places the panel, puts the settings into its controls and starts the flash cycle.
     void Event_Open() override;
     void Event_Close() override;
 
-    // Control panel handlers.
-    void MainDisplay_Open();
-    void MainDisplay_Action();
-    void Slider2Min_ValueChanged();
-    void Slider2Max_ValueChanged();
-    void Slider3_ValueChanged();
-    void TextColor_Action();
-    void ListOrderButton_Action();
-    void RandomButton_Action();
-    void RandomReverse_Action();
-    void MaxFontSize_TextChange();
-    void UpDownArrows1_Up();
-    void UpDownArrows1_Down();
-
-    // Flash cycle.
-    void FlashTimer_Action();
-    void FlashTime_Action();
-    void FlashTime1_Action();
-    void SampleTimer_Action();
-    // Runs the key sampling while a modifier is held, where key changes are reported.
-    void keysChanged();
-    void LatchTimer_Action();
-    void MinimizeTimer_Action();
-    // What the pause keys do: the flag the flash tick reads and the red "Paused" label.
-    void setPause(bool pause);
-    void EasterEgg_MouseEnter();
-    void EasterEgg_MouseExit();
+    void onIntervalMinChanged();
+    void onIntervalMaxChanged();
+    void onDarknessChanged();
+    void pickTextColor();
+    void onFontSizeEdited();
+    void increaseFontSize();
+    void decreaseFontSize();
+    void onMainDisplayToggled();
+    void showPaused(bool paused);
 
     // Menu commands handled here; each returns whether it handled the command.
-    bool _HelpShow_Action();
-    bool _MessagesShow_Action();
-    bool _HelpAbout_Action();
-    bool _FilePrintHelp_Action();
-    bool _CheckforUpdateCheckNow_Action();
+    bool showHelp();
+    bool showMessageEditor();
+    bool showAbout();
+    bool printHelp();
+    bool showVersionWindow();
 
-    // The controls, by their layout names. All live in `body`, below the menu bar where there is one.
+    // The settings the controls hold that are saved only at quit: the place and Auto Minimize.
+    void storeSettings();
+
+    // The controls. All live in `body`, below the menu bar where there is one.
     QWidget* body;
-    QCheckBox* AutoMin;
-    QCheckBox* RandomReverse;
-    QLabel* PauseFlag;
-    QGroupBox* GroupBox1;
-    QRadioButton* ListOrderButton;
-    QRadioButton* RandomButton;
-    QLabel* StaticText3;
-    QLabel* Label1;
-    QLabel* TimeMin;
-    QLabel* Label2;
-    QLabel* TimeMax;
-    QLabel* StaticText5;
-    QLabel* Label4;
-    QLabel* StaticText4;
-    QLabel* StaticText10;
-    QLabel* Label5;
-    QLabel* StaticText6;
-    QSlider* Slider2Min;
-    ShapeWidget* Problem;
-    QSlider* Slider2Max;
-    QLabel* StaticText7;
-    QLabel* DarkPercent;
-    QLabel* StaticText9;
-    QLabel* StaticText8;
-    QSlider* Slider3;
-    QLabel* Sample;
-    QLabel* StaticText16;
-    QPushButton* TextColor;
-    ShapeWidget* MyText;
-    QLabel* StaticText1;
-    QLineEdit* MaxFontSize;
-    UpDownArrows* UpDownArrows1;
-    QCheckBox* MainDisplay;
-    HoverArea* EasterEgg;
-    QListWidget* Suggestions;
-    QLabel* StaticText15;
-    QLabel* NumWords;
-    QComboBox* Dummy;
-
-    Timer* FlashTimer;
-    Timer* FlashTime;
-    Timer* FlashTime1;
-    Timer* SampleTimer;
-    Timer* LatchTimer;
-    Timer* MinimizeTimer;
+    QCheckBox* autoMinimize;
+    QCheckBox* randomReverse;
+    QLabel* pausedLabel;
+    QGroupBox* orderGroup;
+    QRadioButton* listOrderButton;
+    QRadioButton* randomButton;
+    QLabel* intervalCaption;
+    QLabel* minCaption;
+    QLabel* minReadout;
+    QLabel* maxCaption;
+    QLabel* maxReadout;
+    QLabel* minScaleLow;
+    QLabel* minScaleCaption;
+    QLabel* minScaleHigh;
+    QLabel* maxScaleLow;
+    QLabel* maxScaleCaption;
+    QLabel* maxScaleHigh;
+    QSlider* minSlider;
+    ShapeWidget* intervalWarning; // minimum above maximum
+    QSlider* maxSlider;
+    QLabel* darknessCaption;
+    QLabel* darknessReadout;
+    QLabel* lighterLabel;
+    QLabel* darkerLabel;
+    QSlider* darknessSlider;
+    QLabel* darknessSample;
+    QLabel* fontSizeRange;
+    QPushButton* colorButton;
+    ShapeWidget* colorSwatch;
+    QLabel* fontSizeCaption;
+    QLineEdit* fontSizeField;
+    UpDownArrows* fontSizeArrows;
+    QCheckBox* mainDisplay;
+    HoverArea* longFlashCorner; // flashes stay up a second while the pointer rests here
+    QComboBox* focusHolder;     // takes the focus from the font size field after each change
+    Timer* minimizeTimer;
 
     static constexpr int kWidth = 345;
     static constexpr int kHeight = 382;
@@ -120,13 +99,16 @@ public:
     QPoint userPosition() const;
     UserPlacement* userPlacement;
 
+signals:
+    // The panel is closing: the program ends.
+    void closing();
+
 private:
-    void intervalSliderChanged(QSlider* slider, QLabel* readout, int& setting);
+    void intervalChanged(QSlider* slider, QLabel* readout, int& setting);
+    Settings& m_settings;
+    FlashScheduler& m_scheduler;
 };
 
 // Where the control panel opens, counted from `origin`: the saved place, or the first run's (10, 70)
 // when a panel of `size` there would be on none of the displays (saved on one that is gone).
 QPoint panelPlace(QPoint saved, QSize size, QPoint origin, const QList<QRect>& displays);
-
-// The kit's count of active displays.
-int desktopDisplayCount();

@@ -3,7 +3,6 @@
 #include "desktop/Accessibility.h"
 #include "desktop/Desktop.h"
 #include "text/StyledTextArea.h"
-#include "ui/ControlPanel.h"
 #include "ui/HelpMenuBar.h"
 #include "ui/HelpPrint.h"
 
@@ -148,6 +147,5 @@ bool HelpWindow::_FilePrintHelp_Action()
 
 void HelpWindow::Event_Close()
 {
-    if (ControlPanel* panel = ControlPanel::existing())
-        panel->FlashTimer->setMode(Timer::Multiple);
+    emit closed();
 }

@@ -18,6 +18,11 @@ public:
     static HelpWindow* existing();
 
     void Event_Close() override;
+
+signals:
+    void closed();
+
+public:
     void TextArea1_Open();
     void PushButton1_Action();
     // "Print Help" chosen in this window's menu bar.

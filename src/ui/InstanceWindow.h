@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <type_traits>
 
 // A window that exists at most once and is reached by name. Referring to it creates it and runs its
 // opening handler; closing it runs its closing handler and destroys it, so the next reference
@@ -29,7 +30,9 @@ public:
     static W* get()
     {
         if (!slot()) {
-            W* window = new W();
+            W* window = factory ? factory() : nullptr;
+            if (!window)
+                return nullptr;
             slot() = window; // reachable by name while its opening runs
             window->setAttribute(Qt::WA_DeleteOnClose);
             window->unregister = [window] {
@@ -41,6 +44,13 @@ public:
         return slot();
     }
     static bool exists() { return slot() != nullptr; }
+    // Makes the window; windows that need the program's objects are made by the application.
+    static inline std::function<W*()> factory = [] {
+        if constexpr (std::is_default_constructible_v<W>)
+            return new W();
+        else
+            return static_cast<W*>(nullptr);
+    };
     static W* existing() { return slot(); }
 
 private:

@@ -1,6 +1,5 @@
 #include "ui/MainMenu.h"
 
-#include "app/App.h"
 #include "desktop/Autostart.h"
 #include "flash/FlashChoices.h"
 
@@ -30,8 +29,9 @@ MainMenu::MainMenu()
     add(MenuCommand::EditPaste, QStringLiteral("Paste"), QKeySequence(Qt::CTRL | Qt::Key_V));
     add(MenuCommand::EditSelectAll, QStringLiteral("Select All"), QKeySequence(Qt::CTRL | Qt::Key_A));
     add(MenuCommand::MessagesShow, QStringLiteral("Show Messages"));
-    for (const FlashChoices::TimeOnScreen& choice : FlashChoices::kTimeOnScreen)
-        add(choice.command, QLatin1String(choice.setting))->setCheckable(true);
+    for (size_t i = 0; i < kTimeOnScreenCommands.size(); ++i)
+        add(kTimeOnScreenCommands[i], QLatin1String(FlashChoices::kTimeOnScreen[i].setting))
+            ->setCheckable(true);
     add(MenuCommand::CheckforUpdateCheckNow, QStringLiteral("Check Now"))
         ->setMenuRole(QAction::ApplicationSpecificRole);
     add(MenuCommand::HelpShow, QStringLiteral("Show Help"), QKeySequence(Qt::Key_F1));
@@ -91,8 +91,8 @@ QMenuBar* MainMenu::attach(QWidget* window, QWidget* body)
     QMenu* messages = menu(QStringLiteral("&Messages"), QStringLiteral("MessagesMenu"));
     messages->addAction(item(MenuCommand::MessagesShow));
     QMenu* tos = menu(QStringLiteral("&Time On Screen"), QStringLiteral("TimeOnScreenMenu"));
-    for (const FlashChoices::TimeOnScreen& choice : FlashChoices::kTimeOnScreen)
-        tos->addAction(item(choice.command));
+    for (MenuCommand command : kTimeOnScreenCommands)
+        tos->addAction(item(command));
     QMenu* help = menu(QStringLiteral("Glimmerline &Help"), QStringLiteral("HelpMenu"));
     help->addAction(item(MenuCommand::HelpShow));
     // The two application-menu items: macOS moves them into its application menu by their roles;
@@ -129,8 +129,8 @@ QMenuBar* MainMenu::menuBarOf(QWidget* window) const
 
 void MainMenu::checkTimeOnScreen(int period)
 {
-    for (const FlashChoices::TimeOnScreen& choice : FlashChoices::kTimeOnScreen)
-        item(choice.command)->setChecked(period == choice.period);
+    for (size_t i = 0; i < kTimeOnScreenCommands.size(); ++i)
+        item(kTimeOnScreenCommands[i])->setChecked(period == FlashChoices::kTimeOnScreen[i].period);
 }
 
 void MainMenu::enableMenuItems()
@@ -141,8 +141,8 @@ void MainMenu::enableMenuItems()
     // Whatever changed the autostart entry meanwhile (another program, the desktop's settings).
     if (QAction* login = item(MenuCommand::FileStartAtLogin))
         login->setChecked(Autostart::isEnabled());
-    if (App* app = App::instance())
-        app->Event_EnableMenuItems();
+    if (enableApplicationItems)
+        enableApplicationItems();
 }
 
 void MainMenu::registerHandler(QWidget* window, MenuCommand command, std::function<bool()> handler)
@@ -183,7 +183,5 @@ bool MainMenu::route(MenuCommand command, QWidget* front)
                 return true;
         }
     }
-    if (App* app = App::instance())
-        return app->handleMenuCommand(command);
-    return false;
+    return applicationHandler && applicationHandler(command);
 }

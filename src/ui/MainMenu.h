@@ -47,6 +47,10 @@ public:
     // Routes `command` as if it had been chosen in `front`; true when handled.
     bool route(MenuCommand command, QWidget* front);
 
+    // The application's handler of the commands no window handled, and its enabling of items.
+    std::function<bool(MenuCommand)> applicationHandler;
+    std::function<void()> enableApplicationItems;
+
 private:
     MainMenu();
     QAction* add(MenuCommand command, const QString& caption, const QKeySequence& shortcut = {});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <array>
 #include <optional>
 
 // The commands of the program's menus. Each has the layout name its item carries as objectName.
@@ -26,3 +27,7 @@ enum class MenuCommand {
 QString menuCommandName(MenuCommand command);
 // The command with this layout name, if there is one.
 std::optional<MenuCommand> menuCommandNamed(const QString& name);
+
+// The Time On Screen items, in the order of the flash's choices (FlashChoices::kTimeOnScreen).
+inline constexpr std::array<MenuCommand, 3> kTimeOnScreenCommands{
+    MenuCommand::TimeOnScreenNormal, MenuCommand::TimeOnScreenShorter, MenuCommand::TimeOnScreenShortest};

@@ -7,7 +7,6 @@
 #include "desktop/Placement.h"
 #include "messages/DefaultList.h"
 #include "messages/MessageFile.h"
-#include "ui/ControlPanel.h"
 #include "ui/Controls.h"
 #include "ui/MainMenu.h"
 
@@ -242,11 +241,8 @@ void MessageEditor::saveMessages()
                                        this);
     }
 
-    ControlPanel* panel = ControlPanel::instance();
-    panel->Suggestions->clear();
-    panel->Suggestions->addItems(m_model->checkedTexts());
     MakeACount();
-    panel->NumWords->setText(NumWords->text());
+    emit saved(m_model->checkedTexts());
 }
 
 void MessageEditor::MakeACount()
@@ -287,7 +283,7 @@ void MessageEditor::Event_Close()
             QStringLiteral("There are no messages.  I am using the default messages."), this);
     }
     saveMessages();
-    ControlPanel::instance()->FlashTimer->setMode(Timer::Multiple);
+    emit closed();
 }
 
 void MessageEditor::Wordwell_Open()

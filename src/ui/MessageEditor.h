@@ -83,6 +83,11 @@ public:
     static constexpr int kMaxHeight = 32000;
     static constexpr int kMinListHeight = 60; // on a display shorter than the window
 
+signals:
+    // The messages were saved; `checked` are the checked messages in table order.
+    void saved(const QStringList& checked);
+    void closed();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

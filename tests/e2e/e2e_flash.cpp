@@ -2,7 +2,7 @@
 #include "app/App.h"
 #include "e2e/ScreenProbe.h"
 #include "flash/FlashOverlay.h"
-#include "flash/FlashState.h"
+#include "flash/FlashScheduler.h"
 #include "settings/Settings.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
@@ -81,7 +81,9 @@ private slots:
 
 private:
     void flash(const QString& text, int period);
+    FlashOverlay* overlay() { return m_app->scheduler().mainOverlay(); }
     TestHome m_home;
+    QSize m_available;
     BelowWindow* m_below = nullptr;
     App* m_app = nullptr;
     QRect m_screen;
@@ -95,24 +97,23 @@ void E2EFlash::initTestCase()
     desktop.frames = {m_screen};
     desktop.available = {screen->availableGeometry()};
 
-    FlashState::UserScreenWidth = screen->availableGeometry().width();
-    FlashState::UserScreenHeight = screen->availableGeometry().height();
-    FlashState::Scale = FlashState::UserScreenWidth / 170;
-    Settings::MainDisplayFlag = true;
-    Settings::ThisFontSize = 20;
+    m_available = screen->availableGeometry().size();
+    m_app = new App();
+    m_app->settings().mainDisplay = true;
+    m_app->settings().fontSize = QStringLiteral("20");
+    m_app->scheduler().setScale(m_available.width() / 170);
 
     // Start-up's order: the overlays first (shown once, empty), then the user's windows on top.
-    m_app = new App();
-    m_app->CreateWindow();
-    QVERIFY(FlashState::w && FlashState::w->isShown());
-    QVERIFY2(!FlashState::w->isMapped(), "an empty overlay maps nothing");
-    FlashState::w->Hide();
+    m_app->createOverlays(m_available);
+    QVERIFY(overlay() && overlay()->isShown());
+    QVERIFY2(!overlay()->isMapped(), "an empty overlay maps nothing");
+    overlay()->hide();
     ControlPanel* panel = ControlPanel::instance();
-    panel->FlashTimer->setMode(Timer::Off); // the test flashes by itself
+    m_app->scheduler().stop(); // the test flashes by itself
     panel->hide();
     // After the panel's opening, which sets the colour and the darkness from the settings.
-    FlashState::myColor = QColor(kText);
-    FlashState::w->setTransparency(1.0);
+    m_app->settings().color = colorSetting(QColor(kText));
+    overlay()->setOpacity(1.0);
 
     m_below = new BelowWindow();
     m_below->setGeometry(m_screen);
@@ -134,18 +135,17 @@ void E2EFlash::cleanupTestCase()
 
 void E2EFlash::flash(const QString& text, int period)
 {
-    ControlPanel* panel = ControlPanel::instance();
-    panel->FlashTime->setPeriod(period);
-    FlashState::TheText = text;
+    FlashScheduler& scheduler = m_app->scheduler();
+    scheduler.mainHideTimer().setPeriod(period);
     // What the flash tick does for the main display.
-    FlashState::w->Show();
-    FlashState::w->drawwindow();
+    overlay()->show();
+    overlay()->flash(text, scheduler.currentLook(), &scheduler.mainHideTimer());
 }
 
 void E2EFlash::compositorIsDetected()
 {
     const bool withCompositor = qgetenv("GLIMMERLINE_E2E_VARIANT").contains("compositor");
-    QCOMPARE(FlashState::w->composited(), withCompositor);
+    QCOMPARE(overlay()->composited(), withCompositor);
 }
 
 void E2EFlash::flashLandsInTheCentreAndIsGone_data()
@@ -167,12 +167,12 @@ void E2EFlash::flashLandsInTheCentreAndIsGone()
     for (int i = 0; i < flashes; ++i) {
         starts << probe.now();
         flash(QStringLiteral("You feel strong"), period);
-        QVERIFY(FlashState::w->isMapped());
+        QVERIFY(overlay()->isMapped());
         QTest::qWait(250);
-        QVERIFY(!FlashState::w->isShown());
+        QVERIFY(!overlay()->isShown());
         // Nothing stays mapped between flashes: a mapped overlay swallows clicks under some
         // compositors and costs them a pixmap.
-        QVERIFY(!FlashState::w->isMapped());
+        QVERIFY(!overlay()->isMapped());
     }
     probe.stop();
     const std::vector<ScreenProbe::Sample> samples = probe.samples();
@@ -206,7 +206,7 @@ void E2EFlash::flashIsAboveTheWindowBelowAndLetsClicksThrough()
     const ScreenCheck shown = check(grabScreen());
     QVERIFY2(!shown.text.isEmpty(), "the text is on the screen");
     // Centred on the middle of the window (4 points to the right), around its vertical middle.
-    const QPoint middle(FlashState::UserScreenWidth / 2 + 4, FlashState::UserScreenHeight / 2);
+    const QPoint middle(m_available.width() / 2 + 4, m_available.height() / 2);
     QVERIFY2((shown.text.center() - middle).manhattanLength() < 60,
              qPrintable(QStringLiteral("text centred at %1,%2")
                             .arg(shown.text.center().x())
@@ -223,9 +223,9 @@ void E2EFlash::flashIsAboveTheWindowBelowAndLetsClicksThrough()
     QVERIFY(xdotool.waitForFinished(5000));
     QTRY_COMPARE(m_below->presses, before + 1);
     QCOMPARE(QGuiApplication::focusWindow(), focused);
-    QCOMPARE(QGuiApplication::focusWindow() == FlashState::w->window(), false);
+    QCOMPARE(QGuiApplication::focusWindow() == overlay()->window(), false);
 
-    QTRY_VERIFY_WITH_TIMEOUT(!FlashState::w->isShown(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!overlay()->isShown(), 5000);
     QTest::qWait(200);
     const ScreenCheck gone = check(grabScreen());
     QVERIFY(gone.text.isEmpty());
@@ -243,11 +243,11 @@ void E2EFlash::darknessDimsTheText_data()
 void E2EFlash::darknessDimsTheText()
 {
     QFETCH(double, opacity);
-    FlashState::w->setTransparency(opacity);
+    overlay()->setOpacity(opacity);
     flash(QStringLiteral("You feel strong"), 3000);
     QTest::qWait(300);
     const QImage screen = grabScreen();
-    FlashState::w->setTransparency(1.0);
+    overlay()->setOpacity(1.0);
     // Half the text's colour over half the window's below, with or without a compositor.
     const QRgb half = qRgb((qRed(kText) + qRed(kBelow)) / 2, (qGreen(kText) + qGreen(kBelow)) / 2,
                            (qBlue(kText) + qBlue(kBelow)) / 2);
@@ -266,12 +266,12 @@ void E2EFlash::darknessDimsTheText()
     QCOMPARE(full, 0);
     if (opacity == 0) {
         QCOMPARE(blended + other, 0);
-        QVERIFY(!FlashState::w->isMapped());
+        QVERIFY(!overlay()->isMapped());
     } else {
         QVERIFY2(blended > 500, qPrintable(QStringLiteral("%1 blended pixels").arg(blended)));
     }
-    FlashState::w->Hide();
-    QTRY_VERIFY_WITH_TIMEOUT(!FlashState::w->isMapped(), 5000);
+    overlay()->hide();
+    QTRY_VERIFY_WITH_TIMEOUT(!overlay()->isMapped(), 5000);
 }
 
 QTEST_MAIN(E2EFlash)

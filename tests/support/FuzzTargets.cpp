@@ -22,45 +22,26 @@ void check(bool ok)
 }
 
 // The settings as the program uses them: yes/no values by their meaning.
-QStringList settings()
+Settings readSettings(const QByteArray& bytes)
 {
-    using namespace Settings;
-    return {QString::number(Window1Top),
-            QString::number(Window1Left),
-            QString::number(PeriodBetweenFlashes),
-            QString::number(Darkness),
-            MyMode,
-            RGBcolor,
-            MyAutoMin,
-            QString::number(isTrue(ReverseMode)),
-            QString::number(ThisFontSize),
-            QString::number(MainDisplayFlag),
-            TimeOnScreen,
-            QString::number(MyTime2Min),
-            QString::number(MyTime2Max)};
-}
-
-void readPrefs(const QByteArray& bytes)
-{
-    Settings::reset();
-    parseSettingLines(TextFile::splitLines(bytes));
-    Settings::applyDirectives();
+    Settings settings;
+    settings.apply(parseSettingLines(TextFile::splitLines(bytes)));
+    settings.reverseMode = trueOrFalse(isTrue(settings.reverseMode));
+    return settings;
 }
 } // namespace
 
 namespace FuzzTargets {
 void prefsFile(const uint8_t* data, size_t size)
 {
-    readPrefs(bytes(data, size));
-    const QStringList read = settings();
+    const Settings read = readSettings(bytes(data, size));
     // What was read, written as the program writes it and read again, gives the same settings: a
     // value that broke a line, ended the file or lost part of itself would change them.
-    const QStringList lines = Settings::prefsLines(Settings::Window1Top, Settings::Window1Left,
-                                                   QString::number(Settings::ThisFontSize));
+    const QStringList lines = read.fileLines();
     check(lines.size() == 12);
-    readPrefs((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    check(gSettingLines.size() == 13);
-    check(settings() == read);
+    const QByteArray written = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    check(parseSettingLines(TextFile::splitLines(written)).size() == 12);
+    check(readSettings(written) == read);
 }
 
 void messageFile(const uint8_t* data, size_t size)

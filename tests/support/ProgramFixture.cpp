@@ -1,6 +1,7 @@
 #include "support/ProgramFixture.h"
 
 #include "app/App.h"
+#include "flash/FlashScheduler.h"
 #include "settings/Settings.h"
 #include "support/TestEnv.h"
 #include "ui/ControlPanel.h"
@@ -32,7 +33,7 @@ ControlPanel* ProgramFixture::start()
     app.reset();
     app = std::make_unique<App>();
     app->quit = [this] { ++quits; };
-    app->Event_Open();
+    app->start();
     return ControlPanel::existing();
 }
 
@@ -46,4 +47,14 @@ void ProgramFixture::teardown()
 {
     stop();
     m_desktop.reset();
+}
+
+FlashScheduler& ProgramFixture::scheduler()
+{
+    return app->scheduler();
+}
+
+Settings& ProgramFixture::settings()
+{
+    return app->settings();
 }

@@ -7,6 +7,8 @@
 
 class App;
 class ControlPanel;
+class FlashScheduler;
+struct Settings;
 
 // The program run in this process as main() runs it: a scripted desktop, no settings or message
 // file to begin with, and an App whose shutdown only counts its quits. setup() before each case,
@@ -26,6 +28,10 @@ public:
     void stop();
     // The same, and the desktop the fixture replaced is back.
     void teardown();
+
+    // The running program's objects.
+    FlashScheduler& scheduler();
+    Settings& settings();
 
     std::unique_ptr<App> app;
     int quits = 0;

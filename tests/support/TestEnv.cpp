@@ -1,6 +1,5 @@
 #include "support/TestEnv.h"
 
-#include "flash/FlashState.h"
 #include "settings/Settings.h"
 #include "ui/ControlPanel.h"
 #include "ui/HelpWindow.h"
@@ -44,8 +43,6 @@ void resetProgramState()
     // Deleting forgets a window's name as closing does.
     for (const QPointer<InstanceWindow>& iw : windows)
         delete iw.data();
-    FlashState::reset();
-    Settings::reset();
     MessageEditor::resetRunState();
 }
 

@@ -1,0 +1,151 @@
+#include "flash/FlashScheduler.h"
+
+#include "desktop/Desktop.h"
+#include "flash/FlashChoices.h"
+#include "flash/FlashOverlay.h"
+#include "settings/Settings.h"
+
+FlashScheduler::FlashScheduler(Settings& settings, QObject* parent) : QObject(parent), m_settings(settings)
+{
+    m_nextFlash.action = [this] { flashNextMessage(); };
+    m_hideMain.action = [this] { hideMainFlash(); };
+    m_hideExternal.action = [this] { hideExternalFlash(); };
+    m_keySample.action = [this] { pollPauseKeys(); };
+    m_latch.action = [this] { releaseLatch(); };
+    // Where the window system reports every key change, the keys are sampled only while one of them is
+    // held: no wake-up twenty times a second for keys nobody presses.
+    QPointer<FlashScheduler> self(this);
+    if (Desktop::instance().watchKeys([self] {
+            if (self)
+                self->keysChanged();
+        }))
+        keysChanged();
+}
+
+void FlashScheduler::setOverlays(FlashOverlay* main, FlashOverlay* external)
+{
+    m_main = main;
+    m_external = external;
+}
+
+void FlashScheduler::begin()
+{
+    m_nextInterval = 1000;
+    m_nextFlash.setPeriod(1000);
+}
+
+void FlashScheduler::resume()
+{
+    m_nextFlash.setMode(Timer::Repeating);
+}
+
+void FlashScheduler::stop()
+{
+    m_nextFlash.setMode(Timer::Off);
+}
+
+void FlashScheduler::flashNextMessage()
+{
+    if (m_paused)
+        return;
+    m_nextFlash.setPeriod(m_nextInterval);
+
+    const int row = FlashChoices::nextRow(
+        int(m_messages.size()), FlashChoices::isRandomOrder(m_settings.order), m_position, m_orderRandom);
+    // No row (every message unticked): nothing to show.
+    m_text = row >= 0 ? m_messages[row] : QString();
+    m_text = FlashChoices::maybeReversed(m_text, isTrue(m_settings.reverseMode), m_orderRandom);
+
+    const FlashLook look = currentLook();
+    if (m_main && m_settings.mainDisplay) {
+        m_main->show();
+        m_main->flash(m_text, look, &m_hideMain);
+    }
+    if (Desktop::instance().displayCount() == 2 && m_external) {
+        m_external->show();
+        m_external->flash(m_text, look, &m_hideExternal);
+    }
+
+    m_nextInterval = m_intervalRandom.between(m_settings.intervalMin, m_settings.intervalMax);
+}
+
+FlashLook FlashScheduler::currentLook() const
+{
+    FlashLook look{m_settings.fontSize, m_scale, colorFromSetting(m_settings.color), QSize()};
+    // Both displays lay the message out in the main overlay's size.
+    if (m_main && m_main->isCreated())
+        look.layoutSize = QSize(m_main->width(), m_main->height());
+    return look;
+}
+
+void FlashScheduler::hideMainFlash()
+{
+    if (m_main && m_settings.mainDisplay)
+        m_main->hide();
+}
+
+void FlashScheduler::hideExternalFlash()
+{
+    if (m_external)
+        m_external->hide();
+}
+
+void FlashScheduler::setPaused(bool paused)
+{
+    m_paused = paused;
+    emit pausedChanged(paused);
+}
+
+void FlashScheduler::intervalChanged()
+{
+    m_nextInterval = m_intervalRandom.between(m_settings.intervalMin, m_settings.intervalMax);
+}
+
+void FlashScheduler::setDarkness(int darkness)
+{
+    m_settings.darkness = darkness;
+    const double opacity = darkness / 255.0;
+    if (m_main)
+        m_main->setOpacity(opacity);
+    if (m_external)
+        m_external->setOpacity(opacity);
+}
+
+void FlashScheduler::setMainDisplay(bool on)
+{
+    if (!on && m_main)
+        m_main->hide();
+    m_settings.mainDisplay = on;
+}
+
+void FlashScheduler::setTimeOnScreen(int period)
+{
+    m_hideMain.setPeriod(period);
+    m_hideExternal.setPeriod(period);
+}
+
+void FlashScheduler::holdFlashes(bool hold)
+{
+    setTimeOnScreen(hold ? FlashChoices::kLongFlashPeriod
+                         : FlashChoices::timeOnScreenPeriod(m_settings.timeOnScreen));
+}
+
+void FlashScheduler::pollPauseKeys()
+{
+    if (m_latched)
+        return;
+    const Desktop::KeyState keys = Desktop::instance().keyState();
+    if (keys.ctrl && keys.alt && keys.super && keys.shift) {
+        m_latched = true;
+        m_latch.setMode(Timer::Once);
+        setPaused(!m_paused);
+    }
+}
+
+void FlashScheduler::keysChanged()
+{
+    const Desktop::KeyState keys = Desktop::instance().keyState();
+    const bool held = keys.ctrl || keys.alt || keys.super || keys.shift;
+    if (held != (m_keySample.mode() == Timer::Repeating))
+        m_keySample.setMode(held ? Timer::Repeating : Timer::Off);
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "base/Random.h"
+#include "base/Timer.h"
+#include "flash/FlashOverlay.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+struct Settings;
+
+// The flash cycle: when the next message flashes, which one, on which displays and for how long;
+// the pause keys with their latch. It reads the settings as the control panel changes them.
+class FlashScheduler : public QObject {
+    Q_OBJECT
+public:
+    explicit FlashScheduler(Settings& settings, QObject* parent = nullptr);
+
+    // The overlays it flashes in; `external` is null with one display.
+    void setOverlays(FlashOverlay* main, FlashOverlay* external);
+    FlashOverlay* mainOverlay() const { return m_main; }
+    FlashOverlay* externalOverlay() const { return m_external; }
+    // The texts to flash, in list order.
+    void setMessages(const QStringList& texts) { m_messages = texts; }
+    const QStringList& messages() const { return m_messages; }
+    // The font scale of the main display (its available width / 170).
+    void setScale(int scale) { m_scale = scale; }
+    int scale() const { return m_scale; }
+
+    // The first flash comes a second after this, then every drawn interval; stop() holds the cycle
+    // until resume() (while help or the message editor is open).
+    void begin();
+    void resume();
+    void stop();
+    bool isRunning() const { return m_nextFlash.mode() != Timer::Off; }
+
+    // Shows the next message on each display it goes to and draws the next interval.
+    void flashNextMessage();
+    void hideMainFlash();
+    void hideExternalFlash();
+    // How a message is drawn now, from the settings.
+    FlashLook currentLook() const;
+    // The message of the last flash (reversed if it was).
+    const QString& currentText() const { return m_text; }
+
+    bool isPaused() const { return m_paused; }
+    void setPaused(bool paused);
+
+    // The interval setting changed: the next interval is drawn anew.
+    void intervalChanged();
+    void setDarkness(int darkness);
+    void setMainDisplay(bool on);
+    void setTimeOnScreen(int period);
+    // While the pointer rests in the control panel's top-right corner flashes stay up a second.
+    void holdFlashes(bool hold);
+
+    // The four pause keys held together toggle the pause; the latch keeps one press from toggling
+    // again and again.
+    void pollPauseKeys();
+    // Keys sampled only while a modifier is held, where the system reports key changes.
+    void keysChanged();
+    void releaseLatch() { m_latched = false; }
+
+    // The draws of the order and of the intervals (tests seed them).
+    Random& orderRandom() { return m_orderRandom; }
+    Random& intervalRandom() { return m_intervalRandom; }
+    int nextInterval() const { return m_nextInterval; }
+    int listPosition() const { return m_position; }
+
+    Timer& nextFlashTimer() { return m_nextFlash; }
+    Timer& mainHideTimer() { return m_hideMain; }
+    Timer& externalHideTimer() { return m_hideExternal; }
+    Timer& keySampleTimer() { return m_keySample; }
+    Timer& latchTimer() { return m_latch; }
+
+signals:
+    void pausedChanged(bool paused);
+
+private:
+    Settings& m_settings;
+    QPointer<FlashOverlay> m_main;
+    QPointer<FlashOverlay> m_external;
+    QStringList m_messages;
+    QString m_text;
+    int m_scale = 0;
+    int m_position = 0; // list order: the row flashed last
+    int m_nextInterval = 0;
+    bool m_paused = false;
+    bool m_latched = false;
+    Random m_orderRandom;
+    Random m_intervalRandom;
+    Timer m_nextFlash{this, Timer::Off, 35000};
+    Timer m_hideMain{this, Timer::Off, 30};
+    Timer m_hideExternal{this, Timer::Off, 30};
+    Timer m_keySample{this, Timer::Repeating, 50};
+    Timer m_latch{this, Timer::Off, 500};
+};
