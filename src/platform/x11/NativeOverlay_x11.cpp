@@ -16,7 +16,6 @@ Qt::WindowFlags NativeOverlay::windowFlags()
 }
 
 #ifdef GLIMMERLINE_HAVE_XCB
-#include "platform/x11/EventThreadWake_x11.h"
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -33,7 +32,7 @@ Qt::WindowFlags NativeOverlay::windowFlags()
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 #ifdef GLIMMERLINE_HAVE_XCB_DAMAGE
-#include <xcb/damage.h>
+#include "platform/x11/X11PaintWatch.h"
 #endif
 #ifdef GLIMMERLINE_HAVE_XCB_PRESENT
 #include "platform/x11/FrameClock_x11.h"
@@ -42,257 +41,6 @@ Qt::WindowFlags NativeOverlay::windowFlags()
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-#ifdef GLIMMERLINE_HAVE_XCB_DAMAGE
-// Tells when a compositor has put a change on the screen: it paints the root window, and the server
-// reports each paint there. It watches only while a frame is up or just gone, on a connection and a
-// thread of its own, and learns how long the compositor takes to show a frame's clearing.
-class PaintWatch {
-public:
-    static std::unique_ptr<PaintWatch> open(xcb_window_t root)
-    {
-        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-        const xcb_query_extension_reply_t* ext =
-            xcb_connection_has_error(c) ? nullptr : xcb_get_extension_data(c, &xcb_damage_id);
-        xcb_damage_query_version_reply_t* version =
-            ext && ext->present
-                ? xcb_damage_query_version_reply(c, xcb_damage_query_version(c, 1, 1), nullptr)
-                : nullptr;
-        if (!version) {
-            xcb_disconnect(c);
-            return nullptr;
-        }
-        free(version);
-        return std::unique_ptr<PaintWatch>(new PaintWatch(c, root, ext->first_event + XCB_DAMAGE_NOTIFY));
-    }
-
-    ~PaintWatch()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_quit = true;
-        }
-        wakeEventThread(m_c, m_wake);
-        m_thread.join();
-        xcb_disconnect(m_c);
-    }
-
-    // Reports when `window` is mapped: the paints that come after it may show it.
-    void follow(xcb_window_t window)
-    {
-        const uint32_t mask[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY};
-        xcb_change_window_attributes(m_c, window, XCB_CW_EVENT_MASK, mask);
-        xcb_flush(m_c);
-    }
-
-    // Watches from now on, for `window`'s next map, until the clearing that follows has been seen; returns
-    // once the server does.
-    void begin(xcb_window_t window)
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            expire(Clock::now());
-            m_maps.erase(window);
-            if (m_users++ == 0) {
-                m_damage = xcb_generate_id(m_c);
-                xcb_damage_create(m_c, m_damage, m_root, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
-            }
-        }
-        free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
-    }
-
-    // Ends a watch begun for a frame that never showed.
-    void end()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        release();
-    }
-
-    // The moment the compositor had painted all of `area` after `window` was mapped (it may take more than
-    // one paint); waits for it until `deadline`, then gives the last paint over a part of it, if any.
-    // Paints before the map (the compositor answering the window's moves while unmapped) show nothing.
-    std::optional<Clock::time_point> paintOver(xcb_window_t window, const QRect& area,
-                                               Clock::time_point deadline)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        std::optional<Clock::time_point> last;
-        auto find = [&]() -> std::optional<Clock::time_point> {
-            const auto map = m_maps.find(window);
-            if (map == m_maps.end())
-                return std::nullopt;
-            QRegion left(area);
-            for (const Paint& p : m_paints) {
-                if (p.number < map->second || !p.area.intersects(area))
-                    continue;
-                last = p.at;
-                left -= p.area;
-                if (left.isEmpty())
-                    return p.at;
-            }
-            return std::nullopt;
-        };
-        while (true) {
-            if (std::optional<Clock::time_point> at = find())
-                return at;
-            if (m_changed.wait_until(lock, deadline) == std::cv_status::timeout) {
-                const std::optional<Clock::time_point> at = find();
-                return at ? at : last;
-            }
-        }
-    }
-
-    // The `cells` (`pixels` in all) of a frame were cleared at `at`: once the compositor has painted them
-    // all, the watch ends, and the time it took teaches how long a clearing takes.
-    void cleared(const QRegion& cells, double pixels, Clock::time_point at)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_clears.push_back({at, cells, pixels, true});
-    }
-
-    // Whether a clearing has been seen yet: until then the compositor's pace is unknown.
-    bool learned()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return !m_samples.empty();
-    }
-
-    // Like cleared(), for a clearing of nothing visible made only to learn the pace: waits for its paint
-    // until `deadline`, and the watch goes on.
-    void learn(const QRegion& cells, double pixels, Clock::time_point at, Clock::time_point deadline)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_clears.push_back({at, cells, pixels, false});
-        m_changed.wait_until(lock, deadline, [&] { return !m_samples.empty(); });
-        std::erase_if(m_clears, [](const Clear& c) { return !c.ends; });
-    }
-
-    // The paints so far showed something else: only those from now on can show `window`'s frame.
-    void rebase(xcb_window_t window)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_maps[window] = m_painted;
-    }
-
-    // How long the compositor takes to show the clearing of so many pixels: the median of the recent
-    // clearings, each scaled to as many pixels (its work grows with them), within a factor of two.
-    Clock::duration clearingTime(double pixels)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        std::vector<Clock::duration> scaled;
-        for (const Sample& s : m_samples)
-            scaled.push_back(
-                std::chrono::duration_cast<Clock::duration>(s.time * qBound(0.5, pixels / s.pixels, 2.0)));
-        if (scaled.empty())
-            return Clock::duration::zero();
-        std::nth_element(scaled.begin(), scaled.begin() + scaled.size() / 2, scaled.end());
-        return scaled[scaled.size() / 2];
-    }
-
-private:
-    struct Paint {
-        Clock::time_point at;
-        QRect area;
-        quint64 number;
-    };
-    struct Sample {
-        double pixels;
-        Clock::duration time;
-    };
-
-    PaintWatch(xcb_connection_t* c, xcb_window_t root, uint8_t event) : m_c(c), m_root(root), m_event(event)
-    {
-        m_wake = xcb_generate_id(c);
-        xcb_create_window(c, 0, m_wake, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                          XCB_COPY_FROM_PARENT, 0, nullptr);
-        xcb_flush(c);
-        m_thread = std::thread([this] { run(); });
-    }
-
-    void run()
-    {
-        while (xcb_generic_event_t* event = xcb_wait_for_event(m_c)) {
-            const Clock::time_point now = Clock::now();
-            std::lock_guard<std::mutex> lock(m_mutex);
-            // Events come in the order the server made them: a paint after the map came after it.
-            if ((event->response_type & 0x7F) == XCB_MAP_NOTIFY) {
-                m_maps[reinterpret_cast<const xcb_map_notify_event_t*>(event)->window] = m_painted;
-                m_changed.notify_all();
-            } else if ((event->response_type & 0x7F) == m_event && m_users > 0) {
-                const auto* d = reinterpret_cast<const xcb_damage_notify_event_t*>(event);
-                const QRect area(d->area.x, d->area.y, d->area.width, d->area.height);
-                m_paints.push_back({now, area, m_painted++});
-                if (m_paints.size() > 512)
-                    m_paints.erase(m_paints.begin(), m_paints.begin() + 256);
-                for (auto it = m_clears.begin(); it != m_clears.end();) {
-                    if (now >= it->at)
-                        it->left -= area;
-                    if (it->left.isEmpty()) {
-                        m_samples.push_back({it->pixels, now - it->at});
-                        if (m_samples.size() > 16)
-                            m_samples.erase(m_samples.begin());
-                        it = drop(it);
-                    } else {
-                        ++it;
-                    }
-                }
-                expire(now);
-                m_changed.notify_all();
-            }
-            free(event);
-            if (m_quit)
-                return;
-        }
-    }
-
-    // Clearings not seen within a while (the compositor painted elsewhere) end their watch.
-    void expire(Clock::time_point now)
-    {
-        for (auto it = m_clears.begin(); it != m_clears.end();)
-            it = now - it->at > std::chrono::milliseconds(250) ? drop(it) : it + 1;
-    }
-
-    // Forgets a clearing; one made for a frame ends that frame's watch.
-    template <typename It> It drop(It it)
-    {
-        const bool ends = it->ends;
-        const It next = m_clears.erase(it);
-        if (ends)
-            release();
-        return next;
-    }
-
-    void release()
-    {
-        if (m_users > 0 && --m_users == 0) {
-            xcb_damage_destroy(m_c, m_damage);
-            xcb_flush(m_c);
-            m_paints.clear();
-        }
-    }
-
-    xcb_connection_t* m_c;
-    xcb_window_t m_root;
-    uint8_t m_event;
-    xcb_window_t m_wake = 0;
-    xcb_damage_damage_t m_damage = 0;
-    int m_users = 0;
-    std::vector<Paint> m_paints;
-    quint64 m_painted = 0;                  // paints seen so far
-    std::map<xcb_window_t, quint64> m_maps; // each window's last map: the number of paints before it
-    struct Clear {
-        Clock::time_point at;
-        QRegion left; // what the compositor has yet to paint
-        double pixels;
-        bool ends; // its paint ends a frame's watch
-    };
-    std::vector<Clear> m_clears;
-    std::vector<Sample> m_samples;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_quit = false;
-    std::thread m_thread;
-};
-#endif
 
 // The cells of `cell` pixels that the text touches, as rectangles; a band of cells equal to the one above
 // extends its rectangles. The server's work at each map and unmap grows with the number of rectangles:
@@ -724,7 +472,7 @@ private:
 #ifdef GLIMMERLINE_HAVE_XCB_DAMAGE
         // Under a rootless Xwayland the root's damage says nothing of what the compositor shows.
         if (!m_xwayland)
-            m_watch = PaintWatch::open(m_screen->root);
+            m_watch = X11PaintWatch::open(m_screen->root);
 #endif
 #ifdef GLIMMERLINE_HAVE_XCB_PRESENT
         if (m_xwayland && m_argbVisual)
@@ -1180,7 +928,7 @@ private:
     std::condition_variable m_wake, m_idle;
     bool m_quit = false;
 #ifdef GLIMMERLINE_HAVE_XCB_DAMAGE
-    std::unique_ptr<PaintWatch> m_watch;
+    std::unique_ptr<X11PaintWatch> m_watch;
     int m_watchMisses = 0; // frames in a row whose paint was not seen (GUI thread)
     int m_learnings = 0;   // clearings made only to learn the compositor's pace (GUI thread)
 #endif
