@@ -16,6 +16,7 @@ Qt::WindowFlags NativeOverlay::windowFlags()
 }
 
 #ifdef GLIMMERLINE_HAVE_XCB
+#include "platform/x11/X11FramePixels.h"
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -41,55 +42,6 @@ Qt::WindowFlags NativeOverlay::windowFlags()
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The cells of `cell` pixels that the text touches, as rectangles; a band of cells equal to the one above
-// extends its rectangles. The server's work at each map and unmap grows with the number of rectangles:
-// a shape traced pixel by pixel costs it tens of milliseconds, and the flash that much.
-std::vector<xcb_rectangle_t> shapeOf(const uchar* pixels, QSize size, int cell)
-{
-    const QImage image(pixels, size.width(), size.height(), size.width() * 4,
-                       QImage::Format_ARGB32_Premultiplied);
-    std::vector<xcb_rectangle_t> rects, previous, current;
-    const int columns = (image.width() + cell - 1) / cell;
-    std::vector<char> touched(static_cast<size_t>(columns), 0);
-    for (int top = 0; top < image.height(); top += cell) {
-        const int bottom = std::min(image.height(), top + cell);
-        std::fill(touched.begin(), touched.end(), 0);
-        for (int y = top; y < bottom; ++y) {
-            const auto* line = reinterpret_cast<const quint32*>(image.constScanLine(y));
-            for (int x = 0; x < image.width(); ++x)
-                if (line[x] >> 24)
-                    touched[size_t(x / cell)] = 1;
-        }
-        for (int c = 0; c < columns;) {
-            while (c < columns && !touched[size_t(c)])
-                ++c;
-            if (c >= columns)
-                break;
-            const int start = c;
-            while (c < columns && touched[size_t(c)])
-                ++c;
-            const int right = std::min(image.width(), c * cell);
-            current.push_back(xcb_rectangle_t{int16_t(start * cell), 0, uint16_t(right - start * cell), 0});
-        }
-        const int height = bottom - top;
-        if (!previous.empty() && current.size() == previous.size() &&
-            std::equal(current.begin(), current.end(), previous.begin(),
-                       [](const auto& a, const auto& b) { return a.x == b.x && a.width == b.width; })) {
-            for (size_t i = rects.size() - previous.size(); i < rects.size(); ++i)
-                rects[i].height = uint16_t(rects[i].height + height);
-        } else {
-            for (xcb_rectangle_t r : current) {
-                r.y = int16_t(top);
-                r.height = uint16_t(height);
-                rects.push_back(r);
-            }
-            previous = current;
-        }
-        current.clear();
-    }
-    return rects;
-}
 
 class X11Presenter : public NativeOverlay::Presenter {
 public:
@@ -204,18 +156,11 @@ public:
             return;
         }
         uchar* to = pixels.bits();
-        const int stride = area.width() * 4;
         std::vector<xcb_rectangle_t> shape;
         if (composited) {
             // The window's alpha blends it; the darkness scales every premultiplied channel.
-            for (int y = 0; y < area.height(); ++y) {
-                const auto* from =
-                    reinterpret_cast<const quint32*>(frame.constScanLine(offset.y() + y)) + offset.x();
-                auto* line = reinterpret_cast<quint32*>(to + y * stride);
-                for (int x = 0; x < area.width(); ++x)
-                    line[x] = scale(from[x], k);
-            }
-            n->cells = shapeOf(to, area.size(), 32);
+            X11FramePixels::scaled(to, area.size(), frame, offset, k);
+            n->cells = X11FramePixels::shapeOf(to, area.size(), 32);
             n->cellPixels = 0;
             for (const xcb_rectangle_t& r : n->cells)
                 n->cellPixels += double(r.width) * r.height;
@@ -231,30 +176,15 @@ public:
                 return;
             }
             const uchar* below = n->below.constBits();
-            for (int y = 0; y < area.height(); ++y) {
-                const auto* from =
-                    reinterpret_cast<const quint32*>(frame.constScanLine(offset.y() + y)) + offset.x();
-                const auto* under = reinterpret_cast<const quint32*>(below + y * stride);
-                auto* line = reinterpret_cast<quint32*>(to + y * stride);
-                for (int x = 0; x < area.width(); ++x) {
-                    const quint32 s = scale(from[x], k);
-                    line[x] = qAlpha(s) == 0 ? 0 : (over(s, under[x]) | 0xFF000000u);
-                }
-            }
-            shape = shapeOf(to, area.size(), 32);
+            X11FramePixels::blended(to, area.size(), frame, offset, k, below);
+            shape = X11FramePixels::shapeOf(to, area.size(), 32);
             if (shape.empty()) {
                 dropBelow(*n);
                 release(*n, std::nullopt);
                 return;
             }
             // Around the text the cells show what was there.
-            for (int y = 0; y < area.height(); ++y) {
-                const auto* under = reinterpret_cast<const quint32*>(below + y * stride);
-                auto* line = reinterpret_cast<quint32*>(to + y * stride);
-                for (int x = 0; x < area.width(); ++x)
-                    if (!line[x])
-                        line[x] = under[x] | 0xFF000000u;
-            }
+            X11FramePixels::fillAround(to, area.size(), below);
             n->restore = pixmapOf(n->below, depth);
             n->below = QImage();
         }
@@ -611,24 +541,6 @@ private:
         }
         m_idle.notify_all();
         m_wake.notify_all();
-    }
-
-    static quint32 scale(quint32 p, int k)
-    {
-        if (k >= 256)
-            return p;
-        return (((p >> 24) * k >> 8) << 24) | ((((p >> 16) & 0xFF) * k >> 8) << 16) |
-               ((((p >> 8) & 0xFF) * k >> 8) << 8) | ((p & 0xFF) * k >> 8);
-    }
-
-    // Premultiplied `s` over the opaque `d`.
-    static quint32 over(quint32 s, quint32 d)
-    {
-        const quint32 inverse = 255 - qAlpha(s);
-        auto channel = [&](int shift) {
-            return ((s >> shift) & 0xFF) + (((d >> shift) & 0xFF) * inverse + 127) / 255;
-        };
-        return (qMin(255u, channel(16)) << 16) | (qMin(255u, channel(8)) << 8) | qMin(255u, channel(0));
     }
 
     // Reads what the screen shows in `area` now into the window's `below`.
