@@ -1,0 +1,79 @@
+#pragma once
+
+#include "overlay/NativeOverlay.h"
+#include "overlay/x11/X11OverlayWindows.h"
+
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+// The overlay presenter of an X server, Xorg's or a Wayland session's Xwayland: connections of its own
+// (one for the shows, one for the hides), and a thread that takes each frame off the screen at its due
+// time.
+class X11Presenter : public NativeOverlay::Presenter, private X11OverlayWindows {
+public:
+    // Null when the server cannot be reached.
+    static X11Presenter* open();
+    ~X11Presenter() override;
+
+    quint32 createWindow() override;
+    void destroyWindow(quint32 window) override;
+    bool compositorActive() override;
+    void show(quint32 window, const QImage& frame, QPoint at, double opacity, int hideAfterMs) override;
+    void hide(quint32 window) override;
+    bool mapped(quint32 window) override;
+
+private:
+    X11Presenter(xcb_connection_t* c, xcb_connection_t* h, int number, bool xwayland);
+
+#ifdef GLIMMERLINE_HAVE_XCB_PRESENT
+    // When an Xwayland frame goes (under m_mutex): the clearing is to be taken whole frames after the
+    // frame that took the frame up; never later than the frame's latest moment. A window mapped anew may
+    // be answered for before the compositor shows it (mutter): its clearing goes half a frame before the
+    // frame that is to take it. A window that stays mapped is answered for once its new content is on the
+    // screen (weston): its clearing goes a whole frame before, so a one-frame flash clears at once.
+    Clock::time_point dueOf(const Native& n);
+    // The compositor has taken a frame (on the frame clock's thread).
+    void taken(xcb_window_t window, uint32_t serial, Clock::time_point at);
+    // Compositors differ in what they take up soonest: a window mapped anew (mutter, KWin, sway) or one
+    // that stays mapped and is moved into place. A window manager that keeps no stacking order of the X
+    // windows puts a newly mapped one wherever it likes, under others or not at all (weston, which also
+    // hands a mapped window every click over it): there the window stays mapped. Elsewhere both ways are
+    // timed with a window of transparent pixels, which shows nothing. Without a way to time them, the
+    // window that stays mapped, which never takes a click on any of them.
+    bool chooseParked();
+#endif
+    // Takes the window for a show; null when it is gone.
+    Native* claim(quint32 window);
+    // Gives the window back after a show, with the frame's due time.
+    void release(Native& n, std::optional<Clock::time_point> due);
+    // Takes each frame off the screen at its due time, on an absolute clock.
+    void run();
+
+    static constexpr int kLingerMs = 5;
+    double m_copyNsPerPixel = 0; // the server's fastest map and copy of a frame, per pixel (GUI thread)
+    xcb_connection_t* m_h;
+    const bool m_xwayland; // a Wayland session's compositor shows the windows
+    std::map<quint32, std::unique_ptr<Native>> m_windows;
+    quint32 m_nextId = 1;
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_idle;
+    bool m_quit = false;
+#ifdef GLIMMERLINE_HAVE_XCB_DAMAGE
+    int m_watchMisses = 0; // frames in a row whose paint was not seen (GUI thread)
+    int m_learnings = 0;   // clearings made only to learn the compositor's pace (GUI thread)
+#endif
+#ifdef GLIMMERLINE_HAVE_XCB_PRESENT
+    uint32_t m_serial = 0;
+    struct Taken {
+        xcb_window_t window = 0;
+        uint32_t serial = 0;
+        Clock::time_point at;
+    } m_lastTaken;
+    std::condition_variable m_takenChanged;
+#endif
+    std::thread m_thread;
+};
