@@ -2,6 +2,7 @@
 #include "help/Help.h"
 #include "help/HelpMenuBar.h"
 #include "help/HelpPrint.h"
+#include "support/LayoutChecks.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 
@@ -187,6 +188,8 @@ private slots:
     void headingStyle();
     void selectionHiddenWhileUnfocused();
     void windowLayout();
+    void whatTheUserSees_data();
+    void whatTheUserSees();
     void measuringButton_data();
     void measuringButton();
     void menuBar();
@@ -436,6 +439,22 @@ void TestHelp::windowLayout()
     help->close();
     QCOMPARE(Help::existing(), nullptr);
     QTRY_VERIFY(old.isNull());
+}
+
+void TestHelp::whatTheUserSees_data()
+{
+    QTest::addColumn<QString>("check");
+    for (const LayoutChecks::Check& check : LayoutChecks::all())
+        QTest::newRow(check.name) << QString(check.name);
+}
+
+void TestHelp::whatTheUserSees()
+{
+    QFETCH(QString, check);
+    Help* help = Help::instance();
+    help->show();
+    QVERIFY(QTest::qWaitForWindowExposed(help));
+    LayoutChecks::verify(LayoutChecks::run(check, help));
 }
 
 void TestHelp::measuringButton_data()
