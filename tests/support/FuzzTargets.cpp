@@ -8,7 +8,7 @@
 #include "update/UpdateDocument.h"
 
 #include <QByteArray>
-#include <QStringDecoder>
+#include <QDir>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <limits>
@@ -26,10 +26,13 @@ void check(bool ok, const char* invariant)
         qFatal("Fuzz invariant broken: %s", invariant);
 }
 
-// The program's files are written and read through the real functions, in a folder of this process.
+// The program's files are written and read through the real functions, in a folder of this process:
+// in memory where there is /dev/shm, for a file saved on a disk is flushed to it at every run.
 QString scratchFile()
 {
-    static QTemporaryDir dir;
+    static QTemporaryDir dir(
+        (QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath()) +
+        QStringLiteral("/glimmerline-fuzz-XXXXXX"));
     check(dir.isValid(), "a scratch folder can be made");
     return dir.filePath(QStringLiteral("file.txt"));
 }
@@ -89,11 +92,11 @@ QList<QByteArray> byteLines(QByteArray bytes)
     return lines;
 }
 
+// Valid UTF-8 decodes to text that encodes to the same bytes; anything invalid becomes U+FFFD. (A
+// leading byte-order mark, which QString::fromUtf8 drops, counts as invalid here: no harm.)
 bool isValidUtf8(const QByteArray& bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)decoder.decode(bytes);
-    return !decoder.hasError();
+    return QString::fromUtf8(bytes).toUtf8() == bytes;
 }
 
 // The text between the first start tag and the next end tag, neither in it: the first start tag
