@@ -1,6 +1,7 @@
 #include "app/MenuBar1.h"
 #include "flash/Window1.h"
 #include "help/AboutBox.h"
+#include "help/LabelFit.h"
 #include "help/selfTest.h"
 #include "support/LayoutChecks.h"
 #include "support/ScriptedDesktop.h"
@@ -43,9 +44,12 @@ template <> char* toString(const Control& c)
 static Control describe(QWidget* w)
 {
     const QFont font = w->font();
-    const bool ownFamily = font.family() != QApplication::font().family();
-    Control c{{},   ownFamily ? font.family() : QString(), ownFamily ? font.pixelSize() : 0, font.bold(), 0,
-              false};
+    Control c{};
+    if (font.family() != QApplication::font().family()) {
+        c.family = font.family();
+        c.pixelSize = font.pixelSize();
+    }
+    c.bold = font.bold();
     if (auto* l = qobject_cast<QLabel*>(w)) {
         c.text = l->text();
         c.alignment = int(l->alignment() & Qt::AlignHorizontal_Mask);
@@ -77,6 +81,8 @@ private slots:
     void controls();
     void whatTheUserSees_data();
     void whatTheUserSees();
+    void versionLabelGrowsOnlyAsNeeded_data();
+    void versionLabelGrowsOnlyAsNeeded();
     void windows_data();
     void windows();
     void buttonsOpenAddressesAndKeepBoxOpen();
@@ -102,17 +108,14 @@ void TestAbout::controls_data()
     QTest::addColumn<QList<Control>>("expected");
     const QString arial = QStringLiteral("Arial");
     const QString version = Version::longText();
+    const QString credits =
+        QStringLiteral("Developed by the Glimmerline authors. Tested by its first users.");
     QTest::newRow("about box") << "about box"
                                << QList<Control>{
                                       {"Glimmerline", arial, 30, true, Center, true},
                                       {"Version:", arial, 12, true, Left, false},
                                       {version, arial, 12, true, Right, false},
-                                      {"Developed by the Glimmerline authors. Tested by its first users.",
-                                       {},
-                                       0,
-                                       false,
-                                       Center,
-                                       true},
+                                      {credits, {}, 0, false, Center, true},
                                       {"Email Author", {}, 0, true, 0, false},
                                       {"Visit Web Site", {}, 0, true, 0, false},
                                   };
@@ -154,6 +157,43 @@ void TestAbout::whatTheUserSees()
                          {{"version window: no overlaps",
                            {"\"Version:\"", "overlap"},
                            "the caption's frame ends one point inside the version's"}});
+}
+
+void TestAbout::versionLabelGrowsOnlyAsNeeded_data()
+{
+    // A label laid out at 124,40 61x20 in a window 250 wide: it has 126 points up to the edge.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("fits") << "1.0"
+                          << "unchanged";
+    QTest::newRow("longer") << "10.20.30 x86_64"
+                            << "grown";
+    QTest::newRow("too long") << "10.20.30 x86_64 with a very long build name"
+                              << "at the edge";
+}
+
+void TestAbout::versionLabelGrowsOnlyAsNeeded()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, result);
+    QWidget window;
+    window.resize(250, 100);
+    auto* label = new QLabel(text, &window);
+    const QRect laidOut(124, 40, 61, 20);
+    label->setGeometry(laidOut);
+    const int needed = label->fontMetrics().horizontalAdvance(text);
+    const QString fits = needed < laidOut.width() ? "unchanged" : needed < 126 ? "grown" : "at the edge";
+    QCOMPARE(fits, result); // the row's text is of the length it is meant to be
+    fitToText(label);
+    QCOMPARE(label->pos(), laidOut.topLeft());
+    QCOMPARE(label->height(), laidOut.height());
+    if (result == "unchanged")
+        QCOMPARE(label->width(), laidOut.width());
+    else if (result == "grown")
+        QVERIFY2(label->width() >= needed && label->width() <= needed + 4,
+                 qPrintable(QString::number(needed)));
+    else
+        QCOMPARE(label->geometry().right(), window.width() - 1);
 }
 
 void TestAbout::windows_data()
