@@ -1,9 +1,13 @@
 #include "app/App.h"
+#include "base/Timer.h"
+#include "flash/FlashScheduler.h"
 #include "settings/Settings.h"
+#include "support/LayoutChecks.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 #include "ui/AboutBox.h"
 #include "ui/ControlPanel.h"
+#include "ui/LabelFit.h"
 #include "ui/MainMenu.h"
 #include "ui/VersionWindow.h"
 #include "update/Addresses.h"
@@ -15,9 +19,8 @@
 #include <QPushButton>
 #include <QtTest>
 
-// Every control's place, words and style, as one comparable row.
+// Every control's words and style, as one comparable row.
 struct Control {
-    QRect frame;
     QString text;
     QString family; // empty: the system font
     int pixelSize;  // 0: the system size
@@ -31,11 +34,7 @@ Q_DECLARE_METATYPE(Control)
 namespace QTest {
 template <> char* toString(const Control& c)
 {
-    return qstrdup(QStringLiteral("(%1,%2 %3x%4) \"%5\" %6 %7px bold=%8 align=%9 wrap=%10")
-                       .arg(c.frame.x())
-                       .arg(c.frame.y())
-                       .arg(c.frame.width())
-                       .arg(c.frame.height())
+    return qstrdup(QStringLiteral("\"%1\" %2 %3px bold=%4 align=%5 wrap=%6")
                        .arg(c.text, c.family.isEmpty() ? QStringLiteral("system") : c.family)
                        .arg(c.pixelSize)
                        .arg(c.bold)
@@ -49,14 +48,12 @@ template <> char* toString(const Control& c)
 static Control describe(QWidget* w)
 {
     const QFont font = w->font();
-    const bool ownFamily = font.family() != QApplication::font().family();
-    Control c{w->geometry(),
-              {},
-              ownFamily ? font.family() : QString(),
-              ownFamily ? font.pixelSize() : 0,
-              font.bold(),
-              0,
-              false};
+    Control c{};
+    if (font.family() != QApplication::font().family()) {
+        c.family = font.family();
+        c.pixelSize = font.pixelSize();
+    }
+    c.bold = font.bold();
     if (auto* l = qobject_cast<QLabel*>(w)) {
         c.text = l->text();
         c.alignment = int(l->alignment() & Qt::AlignHorizontal_Mask);
@@ -67,24 +64,16 @@ static Control describe(QWidget* w)
             c.text += QStringLiteral(" (not black)");
     } else if (auto* b = qobject_cast<QPushButton*>(w)) {
         c.text = b->text();
+        if (b->isDefault())
+            c.text += QStringLiteral(" (default)");
     }
     return c;
 }
 
-// A label's frame as laid out, except that a one-line label may have grown to the right to show its
-// whole text (the version text comes from the build).
-static void compareLayout(QWidget* w, Control expected)
+static QWidget* smallWindow(const QString& name)
 {
-    Control actual = describe(w);
-    if (auto* l = qobject_cast<QLabel*>(w); l && !l->wordWrap()) {
-        QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->width(), qPrintable(l->text()));
-        QVERIFY(actual.frame.width() >= expected.frame.width());
-        QVERIFY(actual.frame.right() < w->window()->width());
-        if (l->fontMetrics().horizontalAdvance(l->text()) < expected.frame.width() - 2)
-            QCOMPARE(actual.frame.width(), expected.frame.width());
-        expected.frame.setWidth(actual.frame.width());
-    }
-    QCOMPARE(actual, expected);
+    return name == QLatin1String("about box") ? static_cast<QWidget*>(AboutBox::instance())
+                                              : VersionWindow::instance();
 }
 
 class TestAbout : public QObject {
@@ -92,10 +81,12 @@ class TestAbout : public QObject {
 private slots:
     void init();
 
-    void aboutBoxLayout_data();
-    void aboutBoxLayout();
-    void versionWindowLayout_data();
-    void versionWindowLayout();
+    void controls_data();
+    void controls();
+    void whatTheUserSees_data();
+    void whatTheUserSees();
+    void versionLabelGrowsOnlyAsNeeded_data();
+    void versionLabelGrowsOnlyAsNeeded();
     void windows_data();
     void windows();
     void buttonsOpenAddressesAndKeepBoxOpen();
@@ -119,59 +110,98 @@ void TestAbout::init()
 
 static const int Left = int(Qt::AlignLeft), Right = int(Qt::AlignRight), Center = int(Qt::AlignHCenter);
 
-void TestAbout::aboutBoxLayout_data()
+void TestAbout::controls_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<Control>("expected");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QList<Control>>("expected");
     const QString arial = QStringLiteral("Arial");
     const QString version = Version::longText();
-    QTest::newRow("name") << "StaticText1"
-                          << Control{{20, 20, 210, 101}, "Glimmerline", arial, 30, true, Center, true};
-    QTest::newRow("Version:") << "StaticText3"
-                              << Control{{65, 133, 59, 20}, "Version:", arial, 12, true, Left, false};
-    QTest::newRow("version") << "StaticText4"
-                             << Control{{124, 133, 61, 20}, version, arial, 12, true, Right, false};
-    QTest::newRow("Email Author") << "PushButton1"
-                                  << Control{{65, 251, 120, 21}, "Email Author", {}, 0, true, 0, false};
-    QTest::newRow("Visit Web Site") << "PushButton2"
-                                    << Control{{65, 289, 120, 21}, "Visit Web Site", {}, 0, true, 0, false};
+    const QString credits =
+        QStringLiteral("Developed by the Glimmerline authors. Tested by its first users.");
+    QTest::newRow("about box") << "about box"
+                               << QList<Control>{
+                                      {"Glimmerline", arial, 30, true, Center, true},
+                                      {"Version:", arial, 12, true, Left, false},
+                                      {version, arial, 12, true, Right, false},
+                                      {credits, {}, 0, false, Center, true},
+                                      {"Email Author", {}, 0, true, 0, false},
+                                      {"Visit Web Site", {}, 0, true, 0, false},
+                                  };
+    QTest::newRow("version window") << "version window"
+                                    << QList<Control>{
+                                           {"Version:", {}, 0, true, Left, false},
+                                           {version, {}, 0, true, Right, false},
+                                           {"Check for Updates (default)", arial, 12, true, 0, false},
+                                       };
 }
 
-void TestAbout::aboutBoxLayout()
+void TestAbout::controls()
 {
-    QFETCH(QString, name);
-    QFETCH(Control, expected);
-    AboutBox* box = AboutBox::instance();
-    QWidget* w = name == "StaticText1"   ? box->StaticText1
-                 : name == "StaticText3" ? box->StaticText3
-                 : name == "StaticText4" ? static_cast<QWidget*>(box->StaticText4)
-                 : name == "PushButton1" ? box->PushButton1
-                                         : box->PushButton2;
-    compareLayout(w, expected);
+    // Read from top to bottom, left to right, as the user reads them.
+    QFETCH(QString, window);
+    QFETCH(QList<Control>, expected);
+    QList<Control> shown;
+    for (QWidget* w : LayoutChecks::controls(smallWindow(window)))
+        if (qobject_cast<QLabel*>(w) || qobject_cast<QPushButton*>(w))
+            shown << describe(w);
+    QCOMPARE(shown, expected);
 }
 
-void TestAbout::versionWindowLayout_data()
+void TestAbout::whatTheUserSees_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<Control>("expected");
-    QTest::newRow("Version:") << "StaticText1"
-                              << Control{{53, 19, 54, 20}, "Version:", {}, 0, true, Left, false};
-    QTest::newRow("version") << "StaticText2"
-                             << Control{{106, 19, 71, 20}, Version::longText(), {}, 0, true, Right, false};
-    QTest::newRow("Check for Updates")
-        << "PushButton1" << Control{{45, 51, 140, 21}, "Check for Updates", "Arial", 12, true, 0, false};
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("check");
+    for (const char* window : {"about box", "version window"})
+        for (const LayoutChecks::Check& check : LayoutChecks::all())
+            QTest::addRow("%s: %s", window, check.name) << QString(window) << QString(check.name);
 }
 
-void TestAbout::versionWindowLayout()
+void TestAbout::whatTheUserSees()
 {
-    QFETCH(QString, name);
-    QFETCH(Control, expected);
-    VersionWindow* window = VersionWindow::instance();
-    QWidget* w = name == "StaticText1"   ? window->StaticText1
-                 : name == "StaticText2" ? static_cast<QWidget*>(window->StaticText2)
-                                         : window->PushButton1;
-    compareLayout(w, expected);
-    QVERIFY(window->PushButton1->isDefault());
+    // The version text comes from the build: its label grows to show it whole, inside the window.
+    QFETCH(QString, window);
+    QFETCH(QString, check);
+    LayoutChecks::verify(LayoutChecks::run(check, smallWindow(window)),
+                         {{"version window: no overlaps",
+                           {"\"Version:\"", "overlap"},
+                           "the caption's frame ends one point inside the version's"}});
+}
+
+void TestAbout::versionLabelGrowsOnlyAsNeeded_data()
+{
+    // A label laid out at 124,40 61x20 in a window 250 wide: it has 126 points up to the edge.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("fits") << "1.0"
+                          << "unchanged";
+    QTest::newRow("longer") << "10.20.30 x86_64"
+                            << "grown";
+    QTest::newRow("too long") << "10.20.30 x86_64 with a very long build name"
+                              << "at the edge";
+}
+
+void TestAbout::versionLabelGrowsOnlyAsNeeded()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, result);
+    QWidget window;
+    window.resize(250, 100);
+    auto* label = new QLabel(text, &window);
+    const QRect laidOut(124, 40, 61, 20);
+    label->setGeometry(laidOut);
+    const int needed = label->fontMetrics().horizontalAdvance(text);
+    const QString fits = needed < laidOut.width() ? "unchanged" : needed < 126 ? "grown" : "at the edge";
+    QCOMPARE(fits, result); // the row's text is of the length it is meant to be
+    fitToText(label);
+    QCOMPARE(label->pos(), laidOut.topLeft());
+    QCOMPARE(label->height(), laidOut.height());
+    if (result == "unchanged")
+        QCOMPARE(label->width(), laidOut.width());
+    else if (result == "grown")
+        QVERIFY2(label->width() >= needed && label->width() <= needed + 4,
+                 qPrintable(QString::number(needed)));
+    else
+        QCOMPARE(label->geometry().right(), window.width() - 1);
 }
 
 void TestAbout::windows_data()

@@ -2,6 +2,7 @@
 #include "base/Timer.h"
 #include "flash/FlashScheduler.h"
 #include "settings/Settings.h"
+#include "support/LayoutChecks.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 #include "ui/ControlPanel.h"
@@ -187,10 +188,14 @@ private slots:
     void init();
     void cleanup();
 
-    void headingTable();
+    void headingRule_data();
+    void headingRule();
+    void headingsOfTheHelpText();
     void headingStyle();
     void selectionHiddenWhileUnfocused();
     void windowLayout();
+    void whatTheUserSees_data();
+    void whatTheUserSees();
     void measuringButton_data();
     void measuringButton();
     void menuBar();
@@ -308,19 +313,42 @@ QString TestHelp::stampsBetween(const QDateTime& from, const QDateTime& to, cons
     return "not a stamp of the print: " + stamp + " (" + expectedStamp(locale, from) + ")";
 }
 
-void TestHelp::headingTable()
+void TestHelp::headingRule_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("headings");
+    QTest::newRow("at the start") << "Start:\nText." << QStringList{"Start:"};
+    QTest::newRow("after an empty line") << "Text.\n\nNext:\nMore." << QStringList{"Next:"};
+    QTest::newRow("a colon inside a section") << "Start:\nText:\nMore.\nList:\n" << QStringList{"Start:"};
+    QTest::newRow("no section below") << "Text.\n\nLast:" << QStringList{};
+    QTest::newRow("an empty line below") << "Alone:\n\nText." << QStringList{};
+    QTest::newRow("colon not at the end") << "Note: text\nMore." << QStringList{};
+    QTest::newRow("empty text") << "" << QStringList{};
+}
+
+void TestHelp::headingRule()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, headings);
+    QStringList found;
+    for (const HelpWindow::Range& r : HelpWindow::headingRanges(text))
+        found << text.mid(r.start, r.length);
+    QCOMPARE(found, headings);
+}
+
+void TestHelp::headingsOfTheHelpText()
 {
     const QString text = HelpWindow::helpText();
     QVERIFY(text.size() > 3000);
-    QCOMPARE(int(HelpWindow::kHeadingRanges.size()), int(kHeadings.size()));
-    for (int i = 0; i < kHeadings.size(); ++i) {
-        const HelpWindow::Range r = HelpWindow::kHeadingRanges[i];
-        QCOMPARE(text.mid(r.start, r.length), kHeadings[i]);
-        // Each heading is a line of its own, with its section after it.
+    QStringList found;
+    for (const HelpWindow::Range& r : HelpWindow::headingRanges(text)) {
+        found << text.mid(r.start, r.length);
+        // Each is a line of its own, with its section after it.
         QVERIFY(r.start == 0 || text.at(r.start - 1) == '\n');
         QCOMPARE(text.at(r.start + r.length), QChar('\n'));
         QVERIFY(text.at(r.start + r.length + 1).isLetter());
     }
+    QCOMPARE(found, kHeadings);
     // No other line is a heading, and a closing paragraph without heading ends the text.
     const QStringList lines = text.split('\n');
     QStringList headingLines;
@@ -340,34 +368,23 @@ void TestHelp::headingStyle()
     QTextDocument* doc = help->TextArea1->document();
     QCOMPARE(help->TextArea1->toPlainText(), HelpWindow::helpText());
 
-    auto inHeading = [](int pos) {
-        for (const HelpWindow::Range& r : HelpWindow::kHeadingRanges)
-            if (pos >= r.start && pos < r.start + r.length)
-                return true;
-        return false;
-    };
-    int styled = 0;
+    // Bold blue exactly on the heading lines, each whole, and nowhere else.
+    QStringList styled;
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment f = it.fragment();
-            const bool heading = inHeading(f.position());
-            for (int pos = f.position(); pos < f.position() + f.length(); ++pos)
-                QCOMPARE(inHeading(pos), heading); // a run never mixes heading and text
             const QTextCharFormat format = f.charFormat();
-            if (heading) {
-                styled += f.length();
-                QCOMPARE(format.fontWeight(), int(QFont::Bold));
+            if (format.hasProperty(QTextFormat::ForegroundBrush)) {
                 QCOMPARE(format.foreground().color(), QColor(0, 0, 255));
+                QCOMPARE(format.fontWeight(), int(QFont::Bold));
+                QCOMPARE(f.text(), block.text());
+                styled << f.text();
             } else {
                 QVERIFY2(format.fontWeight() != QFont::Bold, qPrintable(f.text()));
-                QVERIFY(!format.hasProperty(QTextFormat::ForegroundBrush));
             }
         }
     }
-    int expected = 0;
-    for (const HelpWindow::Range& r : HelpWindow::kHeadingRanges)
-        expected += r.length;
-    QCOMPARE(styled, expected);
+    QCOMPARE(styled, kHeadings);
 
     // The insertion point at the top, and the styling is no edit to undo.
     QCOMPARE(help->TextArea1->textCursor().position(), 0);
@@ -445,13 +462,35 @@ void TestHelp::windowLayout()
     QTRY_VERIFY(old.isNull());
 }
 
+void TestHelp::whatTheUserSees_data()
+{
+    QTest::addColumn<QString>("check");
+    for (const LayoutChecks::Check& check : LayoutChecks::all())
+        QTest::newRow(check.name) << QString(check.name);
+}
+
+void TestHelp::whatTheUserSees()
+{
+    QFETCH(QString, check);
+    HelpWindow* help = HelpWindow::instance();
+    help->show();
+    QVERIFY(QTest::qWaitForWindowExposed(help));
+    LayoutChecks::verify(LayoutChecks::run(check, help));
+}
+
 void TestHelp::measuringButton_data()
 {
     QTest::addColumn<int>("anchor");
     QTest::addColumn<int>("position");
     QTest::addColumn<QString>("message");
-    QTest::newRow("first heading") << 0 << 13 << "Start: 0 Length: 13";
-    QTest::newRow("selected backwards") << 436 << 417 << "Start: 417 Length: 19";
+    const QList<HelpWindow::Range> headings = HelpWindow::headingRanges(HelpWindow::helpText());
+    QVERIFY(headings.size() >= 2);
+    const HelpWindow::Range first = headings[0], second = headings[1];
+    QTest::newRow("first heading") << first.start << first.start + first.length
+                                   << QString("Start: %1 Length: %2").arg(first.start).arg(first.length);
+    QTest::newRow("selected backwards")
+        << second.start + second.length << second.start
+        << QString("Start: %1 Length: %2").arg(second.start).arg(second.length);
     QTest::newRow("insertion point") << 25 << 25 << "Start: 25 Length: 0";
 }
 

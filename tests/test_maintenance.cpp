@@ -1,5 +1,6 @@
 #include "base/Paths.h"
-#include "flash/FlashState.h"
+#include "flash/FlashScheduler.h"
+#include "support/LayoutChecks.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 #include "ui/ControlPanel.h"
@@ -49,6 +50,8 @@ private slots:
     void clearTable();
     void useDefaultList();
     void resizesInHeightOnly();
+    void whatTheUserSees_data();
+    void whatTheUserSees();
     void closeRules_data();
     void closeRules();
     void showMessagesSuspendsFlashingUntilClose();
@@ -664,6 +667,26 @@ void TestMaintenance::resizesInHeightOnly()
     QCOMPARE(m->Wordwell->geometry(), list);
     m->resize(320, 40000);
     QCOMPARE(m->height(), 32000 + bar);
+}
+
+void TestMaintenance::whatTheUserSees_data()
+{
+    QTest::addColumn<QString>("check");
+    QTest::addColumn<int>("height");
+    for (const LayoutChecks::Check& check : LayoutChecks::all()) {
+        QTest::newRow(check.name) << QString(check.name) << 0;
+        QTest::addRow("%s, made taller", check.name) << QString(check.name) << 800;
+    }
+}
+
+void TestMaintenance::whatTheUserSees()
+{
+    QFETCH(QString, check);
+    QFETCH(int, height);
+    open(kSmallFile);
+    if (height)
+        m->resize(m->width(), height);
+    LayoutChecks::verify(LayoutChecks::run(check, m));
 }
 
 void TestMaintenance::closeRules_data()

@@ -2,6 +2,7 @@
 #include "flash/FlashOverlay.h"
 #include "flash/FlashScheduler.h"
 #include "settings/Settings.h"
+#include "support/LayoutChecks.h"
 #include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
@@ -21,8 +22,10 @@ class TestPanel : public QObject {
 private slots:
     void init();
     void cleanup();
-    void layout_data();
-    void layout();
+    void window();
+    void captions();
+    void whatTheUserSees_data();
+    void whatTheUserSees();
     void firstRun_data();
     void firstRun();
     void restoredSettings();
@@ -79,84 +82,69 @@ static QString checkState(const QAbstractButton* b)
     return QString(b->isChecked() ? "ticked" : "unticked") + (b->isEnabled() ? "" : " disabled");
 }
 
-void TestPanel::layout_data()
+void TestPanel::window()
 {
-    QTest::addColumn<QString>("control");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QRect>("place");
-    auto row = [](const char* name, const char* text, QRect r) {
-        QTest::newRow(name) << QString(name) << QString(text) << r;
-    };
-    row("AutoMin", "Auto Minimize", {21, 19, 123, 20});
-    row("RandomReverse", "Random Reverse", {180, 19, 141, 20});
-    row("PauseFlag", "Paused", {247, 42, 71, 20});
-    row("GroupBox1", "Messages Chosen By:", {24, 54, 299, 53});
-    row("ListOrderButton", "List Order", {38, 79, 100, 20});
-    row("RandomButton", "Random", {232, 79, 78, 20});
-    row("StaticText3", "Period Between Flashes", {24, 122, 164, 20});
-    row("Label1", "Min:", {194, 122, -1, 20});
-    row("Label2", "Max:", {266, 122, -1, 20});
-    row("StaticText5", "2 sec", {7, 145, -1, 20});
-    row("Label4", "Min", {76, 145, -1, 20});
-    row("StaticText4", "30 sec", {119, 145, -1, 20});
-    row("StaticText10", "2 sec", {181, 145, -1, 20});
-    row("Label5", "Max", {247, 145, -1, 20});
-    row("StaticText6", "30 sec", {293, 145, -1, 20});
-    row("Slider2Min", "", {21, 168, 131, 16});
-    row("Problem", "", {169, 168, 10, 10});
-    row("Slider2Max", "", {196, 168, 131, 16});
-    row("StaticText7", "Darkness", {24, 198, 69, 20});
-    row("DarkPercent", "", {218, 197, 70, 20});
-    row("StaticText9", "Lighter", {7, 221, -1, 20});
-    row("StaticText8", "Darker", {277, 221, -1, 20});
-    row("Slider3", "", {21, 244, 291, 16});
-    row("Sample", "Sample Text Darkness", {94, 266, 150, 20});
-    row("StaticText16", "(0 - 20)", {266, 284, 63, 20});
-    row("TextColor", "Set Text Color", {21, 307, 115, 20});
-    row("MyText", "", {142, 307, 20, 20});
-    row("StaticText1", "Rel Font Size:", {185, 306, 89, 20});
-    row("MaxFontSize", "", {277, 306, 28, 22});
-    row("UpDownArrows1", "", {307, 306, 13, 23});
-    row("MainDisplay", "Main Display", {119, 342, 115, 20});
-    row("EasterEgg", "", {335, 1, 10, 7});
-    row("Suggestions", "", {363, 19, 300, 302});
-    row("StaticText15", "Number of Messages:", {365, 331, -1, 20});
-    row("NumWords", "", {523, 331, -1, 20});
-    row("Dummy", "", {0, 430, 80, 20});
-}
-
-void TestPanel::layout()
-{
-    QFETCH(QString, control);
-    QFETCH(QString, text);
-    QFETCH(QRect, place);
+    // Fixed, titled, and its controls below the menu bar, never under it.
     ControlPanel* panel = start();
     QVERIFY(panel);
-    QWidget* w = panel->body->findChild<QWidget*>(control);
-    QVERIFY2(w, qPrintable(control));
-    const QRect r(w->mapTo(panel->body, QPoint(0, 0)), w->size());
-    QCOMPARE(r.topLeft(), place.topLeft());
-    QCOMPARE(r.height(), place.height());
-    if (place.width() >= 0)
-        QCOMPARE(r.width(), place.width());
-    if (auto* label = qobject_cast<QLabel*>(w); label && !text.isEmpty()) {
-        QCOMPARE(label->text(), text);
-        QVERIFY2(label->fontMetrics().horizontalAdvance(text) <= r.width(), "caption clipped");
-    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-        QCOMPARE(button->text(), text);
-        QVERIFY2(button->sizeHint().width() <= r.width() + 4, "caption clipped");
-    } else if (auto* box = qobject_cast<QGroupBox*>(w)) {
-        QCOMPARE(box->title(), text);
-    }
-
-    // The window itself: fixed, titled, and its controls below the menu bar, never under it.
     QCOMPARE(panel->windowTitle(), QStringLiteral("Glimmerline"));
     QMenuBar* bar = MainMenu::instance().menuBarOf(panel);
     QVERIFY(bar);
-    QCOMPARE(panel->body->y(), bar->height());
     QVERIFY(bar->height() > 0);
+    QCOMPARE(panel->body->y(), bar->height());
     QCOMPARE(panel->size(), QSize(345, 382 + bar->height()));
     QCOMPARE(panel->minimumSize(), panel->maximumSize());
+}
+
+void TestPanel::captions()
+{
+    // The words of the first run's panel as a user reads them.
+    ControlPanel* panel = start();
+    QStringList words;
+    for (const QWidget* control : LayoutChecks::controls(panel))
+        if (const QString caption = LayoutChecks::caption(control); !caption.isEmpty())
+            words << caption;
+    const QStringList expected = QStringLiteral("Auto Minimize|Random Reverse|"
+                                                "Messages Chosen By:|List Order|Random|"
+                                                "Period Between Flashes|Min:|14|Max:|20|"
+                                                "2 sec|Min|30 sec|2 sec|Max|30 sec|"
+                                                "Darkness|100 %|Lighter|Darker|"
+                                                "Sample Text Darkness|(0 - 20)|"
+                                                "Set Text Color|Rel Font Size:|"
+                                                "Main Display")
+                                     .split(QLatin1Char('|'));
+    QCOMPARE(words, expected);
+}
+
+void TestPanel::whatTheUserSees_data()
+{
+    QTest::addColumn<QString>("check");
+    QTest::addColumn<bool>("everythingShown");
+    for (const LayoutChecks::Check& check : LayoutChecks::all()) {
+        QTest::newRow(check.name) << QString(check.name) << false;
+        // Two displays, paused, and the minimum above the maximum: every control is shown and enabled.
+        QTest::addRow("%s, all shown", check.name) << QString(check.name) << true;
+    }
+}
+
+void TestPanel::whatTheUserSees()
+{
+    QFETCH(QString, check);
+    QFETCH(bool, everythingShown);
+    if (everythingShown) {
+        m_desktop->frames = {QRect(0, 0, 1440, 900), QRect(1440, 0, 1280, 800)};
+        writePrefs("#MyTime2Min 25000\n#MyTime2Max 3000\n");
+    }
+    ControlPanel* panel = start();
+    if (everythingShown)
+        m_program.scheduler().setPaused(true);
+    LayoutChecks::verify(LayoutChecks::run(check, panel),
+                         {{"no overlaps",
+                           {"\"Max:\"", "overlap"},
+                           "the caption's frame, fitted to its text, reaches into the value's"},
+                          {"no overlaps, all shown",
+                           {"\"Paused\"", "\"Messages Chosen By:\"", "overlap"},
+                           "the pause label's frame reaches into the group box's top"}});
 }
 
 void TestPanel::firstRun_data()

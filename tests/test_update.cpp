@@ -1,3 +1,4 @@
+#include "support/LayoutChecks.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 #include "ui/UpdateCheckDialog.h"
@@ -108,6 +109,8 @@ private slots:
     void errorMessage();
 
     void windowLayout();
+    void whatTheUserSees_data();
+    void whatTheUserSees();
     void check_data();
     void check();
     void currentShowsLabelBeforeMessage();
@@ -295,6 +298,21 @@ void TestUpdate::windowLayout()
     QTest::keyClick(w, Qt::Key_Return); // the default button is Cancel
     QTRY_VERIFY(m_window.isNull());
     QCOMPARE(m_desktop->messages, QStringList());
+}
+
+void TestUpdate::whatTheUserSees_data()
+{
+    QTest::addColumn<QString>("check");
+    for (const LayoutChecks::Check& check : LayoutChecks::all())
+        QTest::newRow(check.name) << QString(check.name);
+}
+
+void TestUpdate::whatTheUserSees()
+{
+    QFETCH(QString, check);
+    CannedServer server;
+    server.mode = CannedServer::Silent; // the window as it stays while the check runs
+    LayoutChecks::verify(LayoutChecks::run(check, startCheck()));
 }
 
 void TestUpdate::check_data()

@@ -14,16 +14,16 @@ struct Settings {
 
     int panelTop = 0; // the control panel's client area, from the main display's top-left
     int panelLeft = 0;
-    int periodBetweenFlashes = 0; // kept in the file, read by nothing
-    int darkness = 0;             // 0 lighter to 255 darker
-    QString order;                // "Random" or anything else for list order
-    QString color;                // red, green and blue separated by tabs
-    QString autoMinimize;         // "True" minimizes the panel as it opens
-    QString reverseMode;          // "True": Random Reverse
-    QString fontSize;             // the relative font size field's text, 0 to 20
-    bool mainDisplay = false;     // flash on the main display too
-    QString timeOnScreen;         // "Normal", "Shorter" or "Shortest"
-    int intervalMin = 0;          // ms between flashes
+    int periodBetweenFlashes = 0;           // kept in the file, read by nothing
+    int darkness = 0;                       // 0 lighter to 255 darker
+    QString order;                          // "Random" or anything else for list order
+    QString color;                          // red, green and blue separated by tabs
+    QString autoMinimize;                   // "True" minimizes the panel as it opens
+    QString reverseMode;                    // "True": Random Reverse
+    QString fontSize = QStringLiteral("0"); // the relative font size field's text, 0 to 20
+    bool mainDisplay = false;               // flash on the main display too
+    QString timeOnScreen;                   // "Normal", "Shorter" or "Shortest"
+    int intervalMin = 0;                    // ms between flashes
     int intervalMax = 0;
 
     // A first run's settings.

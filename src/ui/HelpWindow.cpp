@@ -12,24 +12,6 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
-// Must match resources/help.txt; a test checks each range against the text.
-const std::array<HelpWindow::Range, 14> HelpWindow::kHeadingRanges{{
-    {0, 13},    // Introduction:
-    {417, 19},  // Message Characters:
-    {817, 19},  // Displayed Messages:
-    {1177, 15}, // Random Reverse:
-    {1341, 26}, // Glimmerline Control Panel:
-    {2400, 15}, // Time On Screen:
-    {2658, 19}, // Pause/Run Shortcut:
-    {3705, 23}, // Minimize Control Panel:
-    {4061, 19}, // Message Categories:
-    {5876, 36}, // Resizing Message Maintenance Window:
-    {6078, 17}, // External Display:
-    {6547, 25}, // Automatic Saving of Data:
-    {6971, 11}, // Easter Egg:
-    {7253, 12}, // Icon Credit:
-}};
-
 static void initHelpResource()
 {
     // The resource lives in a static library: nothing else would pull its registration in.
@@ -51,6 +33,24 @@ QString HelpWindow::helpText()
         return t;
     }();
     return text;
+}
+
+QList<HelpWindow::Range> HelpWindow::headingRanges(const QString& text)
+{
+    // Found in the text itself, so that an edit of the help text moves its headings along.
+    QList<Range> ranges;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = text.size();
+        const bool opensParagraph = start == 0 || (start >= 2 && text.at(start - 2) == QLatin1Char('\n'));
+        const bool textFollows = end + 1 < text.size() && text.at(end + 1) != QLatin1Char('\n');
+        if (opensParagraph && end > start && text.at(end - 1) == QLatin1Char(':') && textFollows)
+            ranges.append({int(start), int(end - start)});
+        start = end + 1;
+    }
+    return ranges;
 }
 
 HelpWindow::HelpWindow()
@@ -80,7 +80,7 @@ HelpWindow::HelpWindow()
     }
     TextArea1->setPalette(palette);
 
-    // Lies beyond the window's right edge: a tool for whoever maintains the heading table.
+    // Lies beyond the window's right edge: a tool for whoever edits the help text.
     PushButton1 = new QPushButton(body);
     PushButton1->setObjectName(QStringLiteral("PushButton1"));
     PushButton1->setGeometry(382, 329, 15, 19);
@@ -118,7 +118,7 @@ void HelpWindow::TextArea1_Open()
     QTextCharFormat heading;
     heading.setFontWeight(QFont::Bold);
     heading.setForeground(QColor(0, 0, 255));
-    for (const Range& r : kHeadingRanges) {
+    for (const Range& r : headingRanges(TextArea1->toPlainText())) {
         QTextCursor cursor(TextArea1->document());
         cursor.setPosition(r.start);
         cursor.setPosition(r.start + r.length, QTextCursor::KeepAnchor);

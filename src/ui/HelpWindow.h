@@ -2,9 +2,9 @@
 
 #include "ui/InstanceWindow.h"
 
+#include <QList>
 #include <QPushButton>
 #include <QTextEdit>
-#include <array>
 
 class QMenuBar;
 
@@ -30,12 +30,13 @@ public:
 
     // The fixed help text, as shipped with the program.
     static QString helpText();
-    // Where the fourteen headings stand in the help text, in text order (start from 0, length).
+    // Where the headings stand in `text`, in text order (start from 0, length). A heading is the first
+    // line of a paragraph that ends with a colon and has the section's text below it.
     struct Range {
         int start;
         int length;
     };
-    static const std::array<Range, 14> kHeadingRanges;
+    static QList<Range> headingRanges(const QString& text);
 
     QWidget* body;
     QTextEdit* TextArea1;

@@ -1,13 +1,17 @@
 #include "support/FuzzTargets.h"
 
 #include "base/TextFile.h"
+#include "messages/MessageFile.h"
 #include "messages/MessageTableModel.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
 #include "update/UpdateDocument.h"
 
 #include <QByteArray>
-#include <cstdlib>
+#include <QDir>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <limits>
 
 namespace {
 QByteArray bytes(const uint8_t* data, size_t size)
@@ -15,74 +19,215 @@ QByteArray bytes(const uint8_t* data, size_t size)
     return QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
 }
 
-void check(bool ok)
+// A broken invariant aborts: libFuzzer reports the input, and the replay test fails.
+void check(bool ok, const char* invariant)
 {
     if (!ok)
-        std::abort();
+        qFatal("Fuzz invariant broken: %s", invariant);
+}
+
+// The program's files are written and read through the real functions, in a folder of this process:
+// in memory where there is /dev/shm, for a file saved on a disk is flushed to it at every run.
+QString scratchFile()
+{
+    static QTemporaryDir dir(
+        (QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath()) +
+        QStringLiteral("/glimmerline-fuzz-XXXXXX"));
+    check(dir.isValid(), "a scratch folder can be made");
+    return dir.filePath(QStringLiteral("file.txt"));
+}
+
+bool endsLine(QChar c)
+{
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r');
+}
+
+// What TextFile reads as a line: never empty (an empty line ends the file) and without CR or LF.
+bool isOneLine(const QString& line)
+{
+    return !line.isEmpty() && std::none_of(line.cbegin(), line.cend(), endsLine);
+}
+
+QStringList writtenAndReadBack(const QStringList& lines)
+{
+    const QString path = scratchFile();
+    check(TextFile::writeLines(path, lines), "the lines are written");
+    QStringList read;
+    check(TextFile::readLines(path, read), "the written file is read");
+    return read;
 }
 
 // The settings as the program uses them: yes/no values by their meaning.
-Settings readSettings(const QByteArray& bytes)
+Settings settingsRead(const QList<SettingLine>& lines)
 {
     Settings settings;
-    settings.apply(parseSettingLines(TextFile::splitLines(bytes)));
+    settings.apply(lines);
     settings.reverseMode = trueOrFalse(isTrue(settings.reverseMode));
     return settings;
+}
+
+// The byte lines the reader should find: after a leading byte-order mark, up to the first empty line,
+// CR LF, CR and LF each ending one.
+QList<QByteArray> byteLines(QByteArray bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    bytes.replace("\r\n", "\n").replace('\r', '\n');
+    QList<QByteArray> lines;
+    for (const QByteArray& line : bytes.split('\n')) {
+        if (line.isEmpty())
+            break;
+        lines << line;
+    }
+    return lines;
+}
+
+// Valid UTF-8 decodes to text that encodes to the same bytes; anything invalid becomes U+FFFD. (A
+// leading byte-order mark, which QString::fromUtf8 drops, counts as invalid here: no harm.)
+bool isValidUtf8(const QByteArray& bytes)
+{
+    return QString::fromUtf8(bytes).toUtf8() == bytes;
+}
+
+// The text between the first start tag and the next end tag, neither in it: the first start tag
+// reads on as the value and then the end tag.
+void checkTaggedValue(const QString& document, const QString& name, const QString& value)
+{
+    const QString start = UpdateDocument::startTag(name);
+    const QString end = UpdateDocument::endTag(name);
+    check(!value.contains(end, Qt::CaseInsensitive), "a value holds no end tag of its own");
+    if (value.isEmpty())
+        return;
+    const qsizetype first = document.indexOf(start, 0, Qt::CaseInsensitive);
+    check(first >= 0, "a value comes from a start tag");
+    check(document.indexOf(start + value + end, 0, Qt::CaseInsensitive) == first,
+          "a value runs from the first start tag to the next end tag");
+}
+
+// The number the program reads from a version field: what the field's digits say when they are
+// few, and never of the wrong sign (an overflow would flip it).
+void checkLeadingNumber(const QString& field)
+{
+    qsizetype i = 0;
+    while (i < field.size() && (field.at(i) == QLatin1Char(' ') || field.at(i) == QLatin1Char('\t')))
+        ++i;
+    const bool negative = i < field.size() && field.at(i) == QLatin1Char('-');
+    if (i < field.size() && (field.at(i) == QLatin1Char('-') || field.at(i) == QLatin1Char('+')))
+        ++i;
+    qsizetype digits = 0;
+    while (i + digits < field.size() && field.at(i + digits) >= QLatin1Char('0') &&
+           field.at(i + digits) <= QLatin1Char('9'))
+        ++digits;
+    const qint64 number = UpdateDocument::leadingNumber(field);
+    check(negative ? number <= 0 : number >= 0, "a version number keeps its sign");
+    if (digits <= 18) {
+        const qint64 magnitude = digits ? field.mid(i, digits).toLongLong() : 0;
+        check(number == (negative ? -magnitude : magnitude), "a version number is the field's digits");
+    }
 }
 } // namespace
 
 namespace FuzzTargets {
 void prefsFile(const uint8_t* data, size_t size)
 {
-    const Settings read = readSettings(bytes(data, size));
-    // What was read, written as the program writes it and read again, gives the same settings: a
-    // value that broke a line, ended the file or lost part of itself would change them.
+    const Settings read = settingsRead(parseSettingLines(TextFile::splitLines(bytes(data, size))));
+
+    // Saved as at quit and loaded as at the next start: the same settings, except that a line break
+    // inside a value has become a space (as the writer promises), for a line break would end the line.
     const QStringList lines = read.fileLines();
-    check(lines.size() == 12);
-    const QByteArray written = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
-    check(parseSettingLines(TextFile::splitLines(written)).size() == 12);
-    check(readSettings(written) == read);
+    check(lines.size() == 12, "twelve settings lines");
+    for (const QString& line : lines)
+        check(isOneLine(line) && !line.contains(QChar(0x2028)) && !line.contains(QChar(0x2029)),
+              "no settings line holds a line break");
+    check(TextFile::writeLines(scratchFile(), lines), "the settings are written");
+    const std::optional<QList<SettingLine>> again = readSettingLines(scratchFile());
+    check(again.has_value(), "the settings file is read");
+    check(again->size() == 12, "every written setting is read back");
+    Settings expected = read;
+    for (QString* text : {&expected.order, &expected.color, &expected.autoMinimize, &expected.reverseMode,
+                          &expected.fontSize, &expected.timeOnScreen})
+        *text = TextFile::oneLine(*text);
+    check(settingsRead(*again) == expected, "the settings read back are the ones written");
 }
 
 void messageFile(const uint8_t* data, size_t size)
 {
     const QStringList lines = TextFile::splitLines(bytes(data, size));
-    std::vector<MessageRow> rows;
-    for (const QString& line : lines) {
-        check(!line.isEmpty() && !line.contains(QLatin1Char('\n')) && !line.contains(QLatin1Char('\r')));
-        rows.push_back(MessageRow::fromFileLine(line));
-    }
+    const std::vector<MessageRow> rows = MessageFile::rowsFromFileLines(lines);
     MessageTableModel model;
     model.setRows(rows);
     const MessageCounts counts = model.counts();
-    check(counts.checked <= counts.messages && counts.messages + counts.categories <= qint64(rows.size()));
-    // Whatever was read is written so that it reads back the same.
+    check(counts.checked <= counts.messages && counts.messages + counts.categories <= qint64(rows.size()),
+          "the counts fit the table");
+
+    // Saved as when the window closes and read as at the next start: the same rows.
     const QStringList written = model.fileLines();
-    check(written.size() == qsizetype(rows.size()));
-    for (qsizetype i = 0; i < written.size(); ++i)
-        check(MessageRow::fromFileLine(written[i]) == rows[size_t(i)]);
+    check(written.size() == qsizetype(rows.size()), "one line per row");
+    for (const QString& line : written)
+        check(isOneLine(line), "each row is written as one line");
+    check(MessageFile::rowsFromFileLines(writtenAndReadBack(written)) == rows,
+          "the rows read back are the ones written");
 }
 
 void messageTextFile(const uint8_t* data, size_t size)
 {
-    for (const QString& line : TextFile::splitLines(bytes(data, size))) {
-        const MessageRow row = MessageRow::fromTextLine(line);
-        check(row.text == line);
-        check(row.hasCheckBox() != row.highlight);
+    const QByteArray input = bytes(data, size);
+    const QStringList lines = TextFile::splitLines(input);
+    const QList<QByteArray> expected = byteLines(input);
+    check(lines.size() == expected.size(), "reading stops at the first empty line, and only there");
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        check(isOneLine(lines[i]), "no line read is empty or holds CR or LF");
+        if (isValidUtf8(expected[i]))
+            check(lines[i].toUtf8() == expected[i], "a line of valid UTF-8 reads as its bytes");
     }
+
+    // Loaded into the table: every line a row of its own text, a "*" line a category, any other a
+    // checked message.
+    const std::vector<MessageRow> rows = MessageFile::rowsFromTextLines(lines);
+    check(rows.size() == size_t(lines.size()), "one row per line");
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const bool category = lines[qsizetype(i)].startsWith(QLatin1Char('*'));
+        check(rows[i].text == lines[qsizetype(i)], "a row holds its whole line");
+        check(category ? rows[i] == MessageRow::category(rows[i].text) : rows[i].isChecked(),
+              "a \"*\" line is a category, any other a checked message");
+    }
+    MessageTableModel model;
+    model.setRows(rows);
+    // "Save File" writes lines that load again as the same rows, and the message file written when the
+    // window closes reads back the same rows at the next start.
+    check(MessageFile::rowsFromTextLines(writtenAndReadBack(model.texts())) == rows,
+          "the saved text file loads as the same rows");
+    check(MessageFile::rowsFromFileLines(writtenAndReadBack(model.fileLines())) == rows,
+          "the loaded rows survive the message file");
 }
 
 void updateDocument(const uint8_t* data, size_t size)
 {
+    // The reply as the update window reads it, by the tags it reads.
     const QString document = QString::fromUtf8(bytes(data, size));
-    for (const char* tag : {"Version", "Free", "Description"}) {
-        const QString value = UpdateDocument::returnValue(document, QLatin1String(tag));
-        check(value.size() <= document.size());
+    for (const char* tag : {"CurrentVersion", "Description", "Free"}) {
+        const QString name = QLatin1String(tag);
+        checkTaggedValue(document, name, UpdateDocument::returnValue(document, name));
     }
-    const QString version = UpdateDocument::returnValue(document, QStringLiteral("Version"));
-    UpdateDocument::isCurrent(version, 1, 0, 0);
-    UpdateDocument::isFree(UpdateDocument::returnValue(document, QStringLiteral("Free")));
-    UpdateDocument::leadingNumber(document.left(64));
+    const QString version = UpdateDocument::returnValue(document, QStringLiteral("CurrentVersion"));
+    const QStringList fields = version.split(QLatin1Char('.'));
+    for (const QString& field : fields)
+        checkLeadingNumber(field);
+
+    // Current exactly when the first three numbers are ours: never for a version that differs in one.
+    qint64 numbers[3];
+    for (int i = 0; i < 3; ++i)
+        numbers[i] = UpdateDocument::leadingNumber(fields.value(i));
+    if (std::all_of(std::begin(numbers), std::end(numbers), [](qint64 n) {
+            return n > std::numeric_limits<int>::min() && n < std::numeric_limits<int>::max();
+        })) {
+        const int major = int(numbers[0]), minor = int(numbers[1]), bugFix = int(numbers[2]);
+        check(UpdateDocument::isCurrent(version, major, minor, bugFix), "a version is current for itself");
+        check(!UpdateDocument::isCurrent(version, major + 1, minor, bugFix) &&
+                  !UpdateDocument::isCurrent(version, major, minor + 1, bugFix) &&
+                  !UpdateDocument::isCurrent(version, major, minor, bugFix + 1),
+              "a version is current for no other");
+    }
 }
 
 } // namespace FuzzTargets
