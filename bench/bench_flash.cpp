@@ -1,10 +1,10 @@
-// The layout and drawing of one flash (FlashPainter.Draw) and a whole show/draw/flush/hide, offscreen.
+// The layout and drawing of one flash and a whole show/draw/flush/hide, offscreen.
 #include "BenchSupport.h"
+#include "base/Timer.h"
 #include "desktop/Desktop.h"
+#include "flash/FlashLayout.h"
 #include "flash/FlashOverlay.h"
-#include "flash/FlashPainter.h"
-#include "flash/FlashState.h"
-#include "ui/ControlPanel.h"
+#include "text/TextEngine.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -60,9 +60,9 @@ int main(int argc, char** argv)
     BenchHome home;
     QApplication app(argc, argv);
     Desktop::install(std::make_unique<QuietDesktop>());
-    ControlPanel* panel = ControlPanel::instance();
-    panel->FlashTimer->setMode(Timer::Off);
-    panel->MaxFontSize->setText(QStringLiteral("20"));
+    const QString fontSize = QStringLiteral("20");
+    // The hide timer a flash starts; the benchmark never lets it fire.
+    Timer hideTimer(nullptr, Timer::Off, 36);
 
     struct Case {
         const char* name;
@@ -72,47 +72,46 @@ int main(int argc, char** argv)
     };
     const QString shortText = QStringLiteral("You feel strong");
     const std::vector<Case> cases = {
-        {"Draw, short", 1440, 875, shortText, ""},
-        {"Draw, short", 1920, 1080, shortText, "< 1 ms"},
-        {"Draw, short", 2560, 1415, shortText, ""},
-        {"Draw, 600 chars (floor)", 1440, 875, longMessage(), ""},
-        {"Draw, 600 chars (floor)", 1920, 1080, longMessage(), "< 10 ms"},
-        {"Draw, 600 chars (floor)", 2560, 1415, longMessage(), ""},
-        {"Draw, 1 MB", 1920, 1080, megabyteMessage(), ""},
+        {"fit+draw, short", 1440, 875, shortText, ""},
+        {"fit+draw, short", 1920, 1080, shortText, "< 1 ms"},
+        {"fit+draw, short", 2560, 1415, shortText, ""},
+        {"fit+draw, 600 chars (floor)", 1440, 875, longMessage(), ""},
+        {"fit+draw, 600 chars (floor)", 1920, 1080, longMessage(), "< 10 ms"},
+        {"fit+draw, 600 chars (floor)", 2560, 1415, longMessage(), ""},
+        {"fit+draw, 1 MB", 1920, 1080, megabyteMessage(), ""},
     };
 
     std::printf("%-28s %-11s %9s %9s %9s  %s\n", "case", "window", "median ms", "p90 ms", "max ms", "goal");
     for (const Case& c : cases) {
-        delete FlashState::w.data();
-        FlashState::w = new FlashOverlay();
-        FlashState::w->Create(0, 0, c.width, c.height);
-        FlashState::Scale = c.width / 170;
-        FlashState::TheText = c.text;
-        OverlayCanvas* context = FlashState::w->Context();
+        FlashOverlay window;
+        window.create(0, 0, c.width, c.height);
+        OverlayCanvas* canvas = window.canvas();
+        const int scale = c.width / 170;
         const int runs = c.text.size() > 100000 ? 5 : c.text.size() > 100 ? 50 : 200;
+        // What a flash does between clearing the window and flushing it.
         const Stats s = measure(runs, [&] {
-            context->ClearRect(QRectF(0, 0, c.width, c.height));
-            FlashPainter::Draw(*context, c.width, c.height);
+            canvas->clear(QRectF(0, 0, c.width, c.height));
+            const std::unique_ptr<TextEngine> engine = TextEngine::create();
+            const FlashLayout layout =
+                FlashLayout::fit(c.text, fontSize, scale, QSize(c.width, c.height), *engine);
+            layout.draw(*canvas, *engine, c.text, Qt::black);
         });
         std::printf("%-28s %4dx%-6d %9.3f %9.3f %9.3f  %s\n", c.name, c.width, c.height, s.median, s.p90,
                     s.max, c.goal);
     }
     for (const Case& c : {cases[1], cases[4]}) {
-        delete FlashState::w.data();
-        FlashState::w = new FlashOverlay();
-        FlashState::w->Create(0, 0, c.width, c.height);
-        FlashState::Scale = c.width / 170;
-        FlashState::TheText = c.text;
-        FlashState::w->Show();
+        FlashOverlay window;
+        window.create(0, 0, c.width, c.height);
+        const FlashLook look{fontSize, c.width / 170, Qt::black, QSize(c.width, c.height)};
+        window.show();
         const Stats s = measure(50, [&] {
-            FlashState::w->Show();
-            FlashState::w->drawwindow();
-            FlashState::w->Hide();
+            window.show();
+            window.flash(c.text, look, &hideTimer);
+            window.hide();
         });
         std::printf("%-28s %4dx%-6d %9.3f %9.3f %9.3f  %s\n",
                     c.text.size() > 100 ? "show/draw/flush/hide, long" : "show/draw/flush/hide, short",
                     c.width, c.height, s.median, s.p90, s.max, "");
     }
-    delete FlashState::w.data();
     return 0;
 }

@@ -5,9 +5,8 @@
 #include "desktop/Desktop.h"
 #include "e2e/ScreenProbe.h"
 #include "flash/FlashOverlay.h"
-#include "flash/FlashState.h"
+#include "flash/FlashScheduler.h"
 #include "settings/Settings.h"
-#include "ui/ControlPanel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,6 +16,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWidget>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -47,41 +47,41 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     Desktop::install(std::make_unique<QuietDesktop>());
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-    FlashState::UserScreenWidth = available.width();
-    FlashState::UserScreenHeight = available.height();
-    FlashState::Scale = available.width() / 170;
-    Settings::MainDisplayFlag = true;
 
+    // The program's start-up: the overlays are made and shown once, empty (its warm-up), the main one
+    // hidden again; the benchmark then flashes by itself.
     App application;
-    application.CreateWindow(); // shown once, empty: the warm-up of start-up
-    FlashState::w->Hide();
-    ControlPanel* panel = ControlPanel::instance();
-    panel->FlashTimer->setMode(Timer::Off);
+    application.quit = [] {};
+    application.start();
+    FlashScheduler& scheduler = application.scheduler();
+    scheduler.stop();
     for (QWidget* w : QApplication::topLevelWidgets())
         w->hide();
-    panel->MaxFontSize->setText(QStringLiteral("20"));
-    FlashState::myColor = QColor(255, 0, 0);
-    FlashState::w->setTransparency(1.0);
-    FlashState::TheText = QStringLiteral("You feel strong");
+    application.settings().mainDisplay = true; // the hide timer takes the main window down
+    FlashOverlay* overlay = scheduler.mainOverlay();
+    overlay->setOpacity(1.0);
+    const QString text = QStringLiteral("You feel strong");
+    const FlashLook look{QStringLiteral("20"), scheduler.scale(), QColor(255, 0, 0),
+                         QSize(overlay->width(), overlay->height())};
 
     Backdrop backdrop;
     backdrop.setGeometry(QGuiApplication::primaryScreen()->geometry());
     backdrop.show();
     wait(500);
 
-    const char* mode = FlashState::w->composited() ? "compositor" : "no compositor (shape mask)";
+    const char* mode = overlay->composited() ? "compositor" : "no compositor (shape mask)";
     std::printf("Visible time of a flash, read back from the screen; %s\n", mode);
     std::printf("%-8s %7s %11s %11s %9s %7s %7s\n", "target", "flashes", "median ms", "|err| ms", "min..max",
                 "missed", "black");
     const QRect probeArea(available.center().x() - 150, available.center().y() - 20, 300, 40);
     constexpr int flashes = 30;
     for (int period : {16, 26, 36}) {
-        panel->FlashTime->setPeriod(period);
+        scheduler.setTimeOnScreen(period);
         ScreenProbe probe(probeArea, qRgb(255, 0, 0));
         probe.startAndWait();
         for (int i = 0; i < flashes; ++i) {
-            FlashState::w->Show();
-            FlashState::w->drawwindow();
+            overlay->show();
+            overlay->flash(text, look, &scheduler.mainHideTimer());
             wait(120 + (i % 7) * 11); // off the beat of anything periodic
         }
         probe.stop();
@@ -100,12 +100,12 @@ int main(int argc, char** argv)
     }
 
     std::vector<double> tick;
-    panel->FlashTime->setPeriod(16);
+    scheduler.setTimeOnScreen(16);
     for (int i = 0; i < 30; ++i) {
         QElapsedTimer t;
         t.start();
-        FlashState::w->Show();
-        FlashState::w->drawwindow();
+        overlay->show();
+        overlay->flash(text, look, &scheduler.mainHideTimer());
         tick.push_back(t.nsecsElapsed() / 1e6);
         wait(60);
     }

@@ -1,9 +1,8 @@
 // The message table at 100 000 rows: loading and showing a text file, opening the window on a
 // message file, saving, counting, ticking, scrolling, dragging, a category double-click, exporting.
 #include "BenchSupport.h"
+#include "app/App.h"
 #include "desktop/Desktop.h"
-#include "flash/FlashState.h"
-#include "ui/ControlPanel.h"
 #include "ui/MessageEditor.h"
 
 #include <QApplication>
@@ -61,8 +60,9 @@ int main(int argc, char** argv)
     auto owned = std::make_unique<BenchDesktop>();
     BenchDesktop* desktop = owned.get();
     Desktop::install(std::move(owned));
-    FlashState::R = std::make_unique<Random>(1);
-    FlashState::RTimeBetweenFlashes = std::make_unique<Random>(2);
+    // Its windows wired as in the program (a save hands the list to the flash cycle); not started,
+    // so nothing flashes.
+    App application;
 
     // A text file of 100 000 lines: a category every 50 lines.
     QByteArray text;
@@ -77,7 +77,6 @@ int main(int argc, char** argv)
     f.close();
 
     MessageEditor* m = MessageEditor::instance();
-    ControlPanel::instance()->FlashTimer->setMode(Timer::Off);
     auto showExposed = [m] {
         m->show();
         QElapsedTimer wait;
@@ -105,7 +104,7 @@ int main(int argc, char** argv)
                  }),
         "goal < 1000 ms");
     row("MakeACount", medianMs([] {}, [m] { m->MakeACount(); }), "");
-    row("savePlistDictionary (file, Suggestions, counts)", medianMs([] {}, [m] { m->saveMessages(); }), "");
+    row("saveMessages (file, the flash list, counts)", medianMs([] {}, [m] { m->saveMessages(); }), "");
     row("open the window on the saved message file",
         medianMs([] {},
                  [&] {

@@ -233,8 +233,8 @@ void TestAbout::buttonsOpenAddressesAndKeepBoxOpen()
     AboutBox* box = AboutBox::instance();
     box->show();
     for (int i = 0; i < 2; ++i) {
-        QTest::mouseClick(box->PushButton1, Qt::LeftButton);
-        QTest::mouseClick(box->PushButton2, Qt::LeftButton);
+        QTest::mouseClick(box->emailButton, Qt::LeftButton);
+        QTest::mouseClick(box->webSiteButton, Qt::LeftButton);
     }
     const QString mail = Addresses::authorMail().toString();
     const QString site = Addresses::webSite().toString();
@@ -274,7 +274,7 @@ void TestAbout::closingDestroysAndNextCommandCreatesAfresh()
     QTRY_VERIFY(box.isNull());
     AboutBox* again = AboutBox::instance();
     QVERIFY(again);
-    QCOMPARE(again->StaticText4->text(), Version::longText());
+    QCOMPARE(again->versionLabel->text(), Version::longText());
 }
 
 QTEST_MAIN(TestAbout)

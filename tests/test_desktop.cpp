@@ -150,7 +150,8 @@ void TestDesktop::helpersAreNotExposed()
     nodes.clear();
     collect(QAccessible::queryAccessibleInterface(HelpWindow::existing()), nodes);
     for (QAccessibleInterface* n : nodes)
-        QVERIFY(n->object() != HelpWindow::existing()->PushButton1); // the tool beyond the right edge
+        QVERIFY(n->object() !=
+                HelpWindow::existing()->cursorPositionButton); // the tool beyond the right edge
 }
 
 void TestDesktop::maintenanceControlsAreNamed()

@@ -1,20 +1,23 @@
 #include "app/App.h"
 #include "flash/FlashLayout.h"
 #include "flash/FlashOverlay.h"
-#include "flash/FlashPainter.h"
-#include "flash/FlashState.h"
+#include "flash/FlashScheduler.h"
+#include "settings/Settings.h"
+#include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 #include "text/QtTextEngine.h"
 #include "text/TextEngine.h"
 #include "ui/ControlPanel.h"
+#include "ui/MessageEditor.h"
 
 #include <QGlyphRun>
+#include <QPointer>
 #include <QRawFont>
 #include <QTextLayout>
 #include <QtTest>
 
-// What the layout asked of its engine during one call of Draw.
+// What the layout asked of its engine during one flash.
 struct EngineLog {
     struct Break {
         double size;
@@ -167,7 +170,7 @@ private slots:
     void longMessageBreaksOnlyTheLinesItCanShow();
     void nothingToLayOutDrawsNothingAndStartsTheTimer_data();
     void nothingToLayOutDrawsNothingAndStartsTheTimer();
-    void draw1LaysOutInTheMainWindowsSize();
+    void externalLaysOutInTheMainWindowsSize();
     void boundsChangeRedrawsAndStartsTheMainTimer();
     void createWindow_data();
     void createWindow();
@@ -191,37 +194,76 @@ private:
         m_engine.emplace([this] { return std::make_unique<RecordingEngine>(&m_log); });
     }
     FlashOverlay* makeMain(int width, int height);
+    // A second display right of the main one, and its overlay.
+    FlashOverlay* makeExternal();
+    // One tick of the flash cycle with `text` as the only message.
+    void flash(const QString& text, const QString& fontSize, int scale);
     // Ink bounds of the main window's image, in points, y down.
     QRect ink() const;
     TestHome m_home;
+    ProgramFixture m_program; // for the overlays that start-up makes
+    ScriptedDesktop* m_desktop = nullptr;
     EngineLog m_log;
     std::optional<TextEngineGuard> m_engine;
+    // A flash cycle of its own over overlays of the test's size.
+    Settings m_settings;
+    std::unique_ptr<FlashScheduler> m_scheduler;
+    QPointer<FlashOverlay> m_main;
+    QPointer<FlashOverlay> m_external;
 };
 
 void TestDrawCode::init()
 {
-    ScriptedDesktop::install();
+    m_desktop = &m_program.setup();
     m_log = EngineLog();
+    m_settings = Settings::defaults();
+    m_settings.order = QStringLiteral("ListOrder");
+    m_scheduler = std::make_unique<FlashScheduler>(m_settings);
+    // No hide timer fires while a case looks at a flash.
+    m_scheduler->setTimeOnScreen(60000);
 }
 
 void TestDrawCode::cleanup()
 {
+    m_scheduler.reset();
+    delete m_main.data();
+    delete m_external.data();
     m_engine.reset();
-    resetProgramState();
+    m_program.teardown();
 }
 
 FlashOverlay* TestDrawCode::makeMain(int width, int height)
 {
     auto* w = new FlashOverlay();
-    if (w->Create(0, 0, width, height) != 0)
+    if (w->create(0, 0, width, height) != 0)
         qFatal("overlay window not created");
-    FlashState::w = w;
+    m_main = w;
+    m_scheduler->setOverlays(m_main, m_external);
     return w;
+}
+
+FlashOverlay* TestDrawCode::makeExternal()
+{
+    m_desktop->frames = {QRect(0, 0, 1000, 600), QRect(1000, 0, 500, 300)};
+    auto* w = new FlashOverlay();
+    if (w->create(1000, 0, 500, 300) != 0)
+        qFatal("overlay window not created");
+    m_external = w;
+    m_scheduler->setOverlays(m_main, m_external);
+    return w;
+}
+
+void TestDrawCode::flash(const QString& text, const QString& fontSize, int scale)
+{
+    m_settings.fontSize = fontSize;
+    m_scheduler->setScale(scale);
+    m_scheduler->setMessages({text});
+    m_scheduler->flashNextMessage();
 }
 
 QRect TestDrawCode::ink() const
 {
-    const QImage& image = FlashState::w->Context()->image();
+    const QImage& image = m_main->canvas()->image();
     QRect bounds;
     for (int y = 0; y < image.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
@@ -345,11 +387,8 @@ void TestDrawCode::layout()
 void TestDrawCode::longMessageBreaksOnlyTheLinesItCanShow()
 {
     useStandIn();
-    FlashOverlay* w = makeMain(220, 50);
-    FlashState::Scale = 1;
-    FlashState::TheText = QStringList(20000, QStringLiteral("abcd")).join(QLatin1Char(' '));
-    ControlPanel::instance()->MaxFontSize->setText(QStringLiteral("27"));
-    FlashPainter::Draw(*w->Context(), 1, 1);
+    makeMain(220, 50);
+    flash(QStringList(20000, QStringLiteral("abcd")).join(QLatin1Char(' ')), QStringLiteral("27"), 1);
 
     // The same passes and lines as "floor and cut" in the layout table: 21 passes, 5 lines drawn.
     QCOMPARE(m_log.passes().size(), 21);
@@ -358,9 +397,9 @@ void TestDrawCode::longMessageBreaksOnlyTheLinesItCanShow()
         ends << d.offset + d.length;
     QCOMPARE(ends, (Ints{40, 80, 120, 160, 200}));
     QCOMPARE(m_log.draws.last().y, 2.5);
-    // Draw, for the main window, starts its hide timer alone.
-    QCOMPARE(ControlPanel::instance()->FlashTime->mode(), Timer::Single);
-    QCOMPARE(ControlPanel::instance()->FlashTime1->mode(), Timer::Off);
+    // The main window's flash starts its hide timer alone.
+    QCOMPARE(m_scheduler->mainHideTimer().mode(), Timer::Once);
+    QCOMPARE(m_scheduler->externalHideTimer().mode(), Timer::Off);
     // Each pass stops at its first line that cannot fit: at most 5 lines of 10 points fit 47.5 at
     // step 10, fewer at the larger steps.
     QVERIFY2(m_log.breaks.size() <= 21 * 6, qPrintable(QString::number(m_log.breaks.size())));
@@ -383,60 +422,53 @@ void TestDrawCode::nothingToLayOutDrawsNothingAndStartsTheTimer()
     QFETCH(QString, relative);
     useStandIn();
     FlashOverlay* w = makeMain(800, 600);
-    FlashState::Scale = 4;
-    FlashState::TheText = text;
-    ControlPanel::instance()->MaxFontSize->setText(relative);
-    w->Show();
-    w->drawwindow();
+    flash(text, relative, 4);
     QVERIFY(m_log.draws.isEmpty());
-    QCOMPARE(ControlPanel::instance()->FlashTime->mode(), Timer::Single);
-    QVERIFY(w->Context()->content().isEmpty());
+    QCOMPARE(m_scheduler->mainHideTimer().mode(), Timer::Once);
+    QVERIFY(w->canvas()->content().isEmpty());
 
     // The window stays drawable: the next message appears.
-    FlashState::TheText = QStringLiteral("Next");
-    ControlPanel::instance()->MaxFontSize->setText(QStringLiteral("20"));
-    w->drawwindow();
+    flash(QStringLiteral("Next"), QStringLiteral("20"), 4);
     QCOMPARE(m_log.draws.size(), 1);
 }
 
-void TestDrawCode::draw1LaysOutInTheMainWindowsSize()
+void TestDrawCode::externalLaysOutInTheMainWindowsSize()
 {
     useStandIn();
     makeMain(1000, 600);
-    auto* w1 = new FlashOverlay();
-    QCOMPARE(w1->Create(1000, 0, 500, 300), 0);
-    FlashState::w1 = w1;
-    FlashState::Scale = 1;
-    FlashState::TheText = QStringLiteral("You feel strong");
-    ControlPanel::instance()->MaxFontSize->setText(QStringLiteral("27"));
+    FlashOverlay* external = makeExternal();
+    m_settings.mainDisplay = false;
 
-    w1->drawwindow1();
+    flash(QStringLiteral("You feel strong"), QStringLiteral("27"), 1);
 
     QCOMPARE(m_log.draws.size(), 1);
-    QCOMPARE(m_log.draws[0].context, w1->Context());
+    QCOMPARE(m_log.draws[0].context, external->canvas());
     QCOMPARE(m_log.breaks[0].width, 980.0);
     QCOMPARE(m_log.draws[0].x, 391.0);
     QCOMPARE(m_log.draws[0].y, 292.5);
-    QCOMPARE(ControlPanel::instance()->FlashTime1->mode(), Timer::Single);
-    QCOMPARE(ControlPanel::instance()->FlashTime->mode(), Timer::Off);
+    QCOMPARE(m_scheduler->externalHideTimer().mode(), Timer::Once);
+    QCOMPARE(m_scheduler->mainHideTimer().mode(), Timer::Off);
 }
 
+// Either window, moved or resized, draws the current message again and starts the main window's
+// hide timer.
 void TestDrawCode::boundsChangeRedrawsAndStartsTheMainTimer()
 {
     useStandIn();
     makeMain(1000, 600);
-    auto* w1 = new FlashOverlay();
-    QCOMPARE(w1->Create(1000, 0, 500, 300), 0);
-    FlashState::w1 = w1;
-    FlashState::Scale = 1;
-    FlashState::TheText = QStringLiteral("Moved");
-    w1->Show();
-    w1->window()->setGeometry(1000, 0, 640, 300);
+    FlashOverlay* external = makeExternal();
+    m_settings.mainDisplay = false;
+    flash(QStringLiteral("Moved"), QStringLiteral("20"), 1);
+    m_scheduler->externalHideTimer().setMode(Timer::Off);
+    m_log = EngineLog();
+
+    external->window()->setGeometry(1000, 0, 640, 300);
     QTRY_COMPARE(m_log.draws.size(), 1);
-    QCOMPARE(m_log.draws[0].context, w1->Context());
-    QCOMPARE(w1->Context()->width(), 640);
-    QCOMPARE(ControlPanel::instance()->FlashTime->mode(), Timer::Single);
-    QCOMPARE(ControlPanel::instance()->FlashTime1->mode(), Timer::Off);
+    QCOMPARE(m_log.draws[0].context, external->canvas());
+    QCOMPARE(m_log.draws[0].offset + m_log.draws[0].length, 5);
+    QCOMPARE(external->canvas()->width(), 640);
+    QCOMPARE(m_scheduler->mainHideTimer().mode(), Timer::Once);
+    QCOMPARE(m_scheduler->externalHideTimer().mode(), Timer::Off);
 }
 
 void TestDrawCode::createWindow_data()
@@ -450,65 +482,65 @@ void TestDrawCode::createWindow_data()
                                     << false;
 }
 
+// The overlays start-up makes: the main display's available size, each at its display's corner.
 void TestDrawCode::createWindow()
 {
     QFETCH(QList<QRect>, frames);
     QFETCH(bool, second);
-    ScriptedDesktop& desktop = ScriptedDesktop::install();
-    desktop.frames = frames;
-    FlashState::UserScreenWidth = 1440;
-    FlashState::UserScreenHeight = 875;
+    m_desktop->frames = frames;
+    m_desktop->available = {QRect(0, 25, 1440, 875)};
+    writeFile(MessageEditor::filePath(), "A\t1\n");
 
-    App app;
-    app.CreateWindow();
+    m_program.start();
 
-    QVERIFY(FlashState::w);
-    QCOMPARE(FlashState::w->window()->geometry(), QRect(0, 0, 1440, 875));
-    QVERIFY(FlashState::w->isShown());
-    QCOMPARE(bool(FlashState::w1), second);
+    FlashOverlay* main = m_program.scheduler().mainOverlay();
+    FlashOverlay* external = m_program.scheduler().externalOverlay();
+    QVERIFY(main);
+    QCOMPARE(main->window()->geometry(), QRect(0, 0, 1440, 875));
+    // Put up once at creation (offscreen it stays mapped), then hidden again by start-up.
+    QVERIFY(main->isMapped());
+    QVERIFY(!main->isShown());
+    QCOMPARE(bool(external), second);
     if (second) {
         // The external window has the main display's available size, at the external display's corner.
-        QCOMPARE(FlashState::w1->window()->geometry(), QRect(1440, -100, 1440, 875));
-        QVERIFY(FlashState::w1->isShown());
+        QCOMPARE(external->window()->geometry(), QRect(1440, -100, 1440, 875));
+        QVERIFY(external->isShown());
     }
-    QVERIFY(desktop.messages.isEmpty());
+    QVERIFY(m_desktop->messages.isEmpty());
 }
 
 void TestDrawCode::failedWindowIsNeverShownOrDrawn()
 {
-    ScriptedDesktop& desktop = ScriptedDesktop::install();
-    desktop.frames = {QRect(0, 0, 1440, 900), QRect(1440, 0, 1440, 900)};
-    FlashState::UserScreenWidth = 0; // nothing can be created with no size
-    FlashState::UserScreenHeight = 875;
+    m_desktop->frames = {QRect(0, 0, 1440, 900), QRect(1440, 0, 1440, 900)};
+    m_desktop->available = {QRect(0, 25, 0, 875)}; // nothing can be created with no size
+    writeFile(MessageEditor::filePath(), "A\t1\n");
     useStandIn();
 
-    App app;
-    app.CreateWindow();
+    m_program.start();
 
-    QCOMPARE(desktop.messages, QStringList(2, QStringLiteral("Can't create overlay window!")));
-    QVERIFY(!FlashState::w->isShown());
-    QVERIFY(!FlashState::w1->isShown());
-    FlashState::TheText = QStringLiteral("Hello");
-    FlashState::w->Show();
-    FlashState::w->drawwindow();
-    QVERIFY(!FlashState::w->isShown());
+    QCOMPARE(m_desktop->messages, QStringList(2, QStringLiteral("Can't create overlay window!")));
+    FlashScheduler& scheduler = m_program.scheduler();
+    QVERIFY(!scheduler.mainOverlay()->isShown());
+    QVERIFY(!scheduler.externalOverlay()->isShown());
+    m_program.settings().mainDisplay = true;
+    scheduler.setMessages({QStringLiteral("Hello")});
+    scheduler.flashNextMessage();
+    QVERIFY(!scheduler.mainOverlay()->isShown());
+    QVERIFY(!scheduler.externalOverlay()->isShown());
     QVERIFY(m_log.breaks.isEmpty());
 }
 
 void TestDrawCode::realEngineBreaksALongWordInside()
 {
     useReal();
-    FlashOverlay* w = makeMain(400, 875);
-    FlashState::Scale = 8;
-    FlashState::TheText = QStringLiteral("Pneumonoultramicroscopicsilicovolcanoconiosis is long");
-    ControlPanel::instance()->MaxFontSize->setText(QStringLiteral("20"));
-    w->Show();
-    w->drawwindow();
+    makeMain(400, 875);
+    const QString text = QStringLiteral("Pneumonoultramicroscopicsilicovolcanoconiosis is long");
+    flash(text, QStringLiteral("20"), 8);
 
     QVERIFY(m_log.draws.size() >= 3);
     const int firstEnd = m_log.draws[0].offset + m_log.draws[0].length;
     QVERIFY2(firstEnd > 1 && firstEnd < 45, "the word is broken inside");
-    QVERIFY(FlashState::TheText.at(firstEnd - 1).isLetter() && FlashState::TheText.at(firstEnd).isLetter());
+    QVERIFY(text.at(firstEnd - 1).isLetter() && text.at(firstEnd).isLetter());
     for (const TextMetrics& m : m_log.measures)
         QVERIFY(m.after <= 380);
     // Every line's ink stays inside the window.
@@ -520,13 +552,9 @@ void TestDrawCode::realEngineBreaksALongWordInside()
 void TestDrawCode::realEngineFallsBackForMixedScripts()
 {
     useReal();
-    FlashOverlay* w = makeMain(1440, 875);
-    FlashState::Scale = 8;
+    makeMain(1440, 875);
     const QString text = QString::fromUtf8("Hello Ωμέγα Привет שלום 日本語 한국어");
-    FlashState::TheText = text;
-    ControlPanel::instance()->MaxFontSize->setText(QStringLiteral("10"));
-    w->Show();
-    w->drawwindow();
+    flash(text, QStringLiteral("10"), 8);
     QVERIFY(!m_log.draws.isEmpty());
     QCOMPARE(m_log.draws.last().offset + m_log.draws.last().length, int(text.size()));
     QVERIFY(!ink().isEmpty());
@@ -602,18 +630,14 @@ void TestDrawCode::realEngineDrawsColourEmoji()
 {
     useReal();
     FlashOverlay* w = makeMain(1440, 875);
-    FlashState::Scale = 8;
-    FlashState::myColor = QColor(0, 0, 0);
-    FlashState::TheText = QString::fromUtf8("You are loved \xF0\x9F\x92\x96");
-    ControlPanel::instance()->MaxFontSize->setText(QStringLiteral("4"));
-    w->Show();
-    w->drawwindow();
+    m_settings.color = colorSetting(QColor(0, 0, 0));
+    flash(QString::fromUtf8("You are loved \xF0\x9F\x92\x96"), QStringLiteral("4"), 8);
     QCOMPARE(m_log.draws.size(), 1);
     QVERIFY2(m_log.drawnFamilies.contains(QStringLiteral("Noto Color Emoji")),
              qPrintable(QStringList(m_log.drawnFamilies.values()).join(", ")));
 
     // The heart in its own colours, right of the black words.
-    const QImage image = w->Context()->image().convertToFormat(QImage::Format_ARGB32);
+    const QImage image = w->canvas()->image().convertToFormat(QImage::Format_ARGB32);
     QRect colour;
     int black = 0;
     for (int y = 0; y < image.height(); ++y)
@@ -647,12 +671,8 @@ void TestDrawCode::realEngineCentresEachDirection()
 {
     QFETCH(QString, text);
     useReal();
-    FlashOverlay* w = makeMain(1440, 875);
-    FlashState::Scale = 8;
-    FlashState::TheText = text;
-    ControlPanel::instance()->MaxFontSize->setText(QStringLiteral("4"));
-    w->Show();
-    w->drawwindow();
+    makeMain(1440, 875);
+    flash(text, QStringLiteral("4"), 8);
     QCOMPARE(m_log.draws.size(), 1);
     const QRect bounds = ink();
     // Centred on the middle, 4 points to the right; the vertical middle of the block.
@@ -664,26 +684,21 @@ void TestDrawCode::drawingIsClearedAndShapedByTheContext()
 {
     useReal();
     FlashOverlay* w = makeMain(1440, 875);
-    FlashState::Scale = 8;
-    FlashState::TheText = QStringLiteral("First message, quite long");
-    ControlPanel::instance()->MaxFontSize->setText(QStringLiteral("6"));
-    FlashState::myColor = QColor(200, 30, 40); // after the panel's opening, which sets the saved colour
-    w->Show();
-    w->drawwindow();
+    m_settings.color = colorSetting(QColor(200, 30, 40));
+    flash(QStringLiteral("First message, quite long"), QStringLiteral("6"), 8);
     const QRect first = ink();
-    QVERIFY(w->Context()->content().contains(first));
+    QVERIFY(w->canvas()->content().contains(first));
     // The text is in the message colour.
-    const QImage& image = w->Context()->image();
+    const QImage& image = w->canvas()->image();
     bool coloured = false;
     for (int y = 0; y < image.height() && !coloured; ++y)
         for (int x = 0; x < image.width() && !coloured; ++x)
             coloured = image.pixel(x, y) == qRgb(200, 30, 40);
     QVERIFY(coloured);
 
-    FlashState::TheText = QStringLiteral("x");
-    w->drawwindow();
+    flash(QStringLiteral("x"), QStringLiteral("6"), 8);
     QVERIFY2(first.contains(ink()) && ink().width() < first.width() / 4, "the old message is gone");
-    w->Hide();
+    w->hide();
     QVERIFY(ink().isEmpty());
 }
 

@@ -1,12 +1,13 @@
 #include "app/App.h"
 #include "flash/FlashChoices.h"
 #include "flash/FlashOverlay.h"
-#include "flash/FlashState.h"
+#include "flash/FlashScheduler.h"
 #include "settings/Settings.h"
 #include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 #include "ui/ControlPanel.h"
+#include "ui/MenuCommand.h"
 #include "ui/MessageEditor.h"
 
 #include <QFile>
@@ -14,9 +15,9 @@
 #include <functional>
 #include <memory>
 
-static void inListOrder()
+static void inListOrder(Settings& settings)
 {
-    Settings::MyMode = QStringLiteral("ListOrder");
+    settings.order = QStringLiteral("ListOrder");
 }
 
 // The real start-up with a message file of our own, then the flash cycle driven tick by tick.
@@ -41,19 +42,21 @@ private slots:
     void commandsDuringStartUpWait();
     void timeOnScreen_data();
     void timeOnScreen();
-    void easterEgg();
+    void longFlashCorner();
     void intervals_data();
     void intervals();
-    void emptySuggestionsTick();
+    void tickWithNoMessages();
     void externalDisplay();
     void realTimersShowAndHide();
 
 private:
     // Starts the program; `settings` changes the default settings written to the preferences file.
-    void start(const QByteArray& messageFile, const std::function<void()>& settings = {});
+    void start(const QByteArray& messageFile, const std::function<void(Settings&)>& settings = {});
     QStringList ticks(int count);
     ScriptedDesktop& desktop() { return static_cast<ScriptedDesktop&>(Desktop::instance()); }
     ControlPanel* panel() { return ControlPanel::existing(); }
+    FlashScheduler& scheduler() { return m_program.scheduler(); }
+    Settings& settings() { return m_program.settings(); }
 
     TestHome m_home;
     ProgramFixture m_program;
@@ -69,29 +72,28 @@ void TestFlashCycle::cleanup()
     m_program.teardown();
 }
 
-void TestFlashCycle::start(const QByteArray& messageFile, const std::function<void()>& settings)
+void TestFlashCycle::start(const QByteArray& messageFile, const std::function<void(Settings&)>& settings)
 {
     writeFile(MessageEditor::filePath(), messageFile);
     if (settings) {
-        Settings::setDefaults();
-        settings();
-        writeFile(Settings::filePath(),
-                  Settings::prefsLines(70, 10, QStringLiteral("20")).join(QLatin1Char('\n')).toUtf8());
+        Settings written = Settings::defaults();
+        settings(written);
+        writeFile(Settings::filePath(), written.fileLines().join(QLatin1Char('\n')).toUtf8());
     }
     m_program.start();
     QVERIFY(panel());
     // The test fires the ticks itself.
-    panel()->FlashTimer->setMode(Timer::Off);
-    FlashState::R = std::make_unique<Random>(7u);
-    FlashState::RTimeBetweenFlashes = std::make_unique<Random>(11u);
+    scheduler().nextFlashTimer().setMode(Timer::Off);
+    scheduler().orderRandom() = Random(7u);
+    scheduler().intervalRandom() = Random(11u);
 }
 
 QStringList TestFlashCycle::ticks(int count)
 {
     QStringList shown;
     for (int i = 0; i < count; ++i) {
-        panel()->FlashTimer_Action();
-        shown << FlashState::TheText;
+        scheduler().flashNextMessage();
+        shown << scheduler().currentText();
     }
     return shown;
 }
@@ -173,21 +175,22 @@ void TestFlashCycle::listOrder()
 void TestFlashCycle::randomOrder()
 {
     start("A\t1\nB\t1\nC\t1\n");
-    QCOMPARE(Settings::MyMode, QStringLiteral("Random"));
+    QCOMPARE(settings().order, QStringLiteral("Random"));
+    QCOMPARE(scheduler().messages(), (QStringList{"A", "B", "C"}));
     const QStringList shown = ticks(300);
     for (const char* text : {"A", "B", "C"})
         QVERIFY2(shown.count(QLatin1String(text)) > 50, text);
-    QCOMPARE(FlashState::SuggestionNumber, 0);
+    QCOMPARE(scheduler().listPosition(), 0);
 
     // The list shrinks below the list position: list order starts again at the top.
-    Settings::MyMode = QStringLiteral("ListOrder");
-    FlashState::SuggestionNumber = 2;
-    delete panel()->Suggestions->takeItem(2);
+    settings().order = QStringLiteral("ListOrder");
+    QCOMPARE(ticks(2), (QStringList{"B", "C"}));
+    QCOMPARE(scheduler().listPosition(), 2);
+    scheduler().setMessages({"A", "B"});
     QCOMPARE(ticks(2), (QStringList{"A", "B"}));
 
-    panel()->Suggestions->clear();
-    panel()->Suggestions->addItem(QStringLiteral("Only"));
-    Settings::MyMode = QStringLiteral("random");
+    scheduler().setMessages({"Only"});
+    settings().order = QStringLiteral("random");
     QCOMPARE(ticks(3), (QStringList{"Only", "Only", "Only"}));
 }
 
@@ -195,11 +198,11 @@ void TestFlashCycle::randomReverse()
 {
     start(QStringLiteral("Añ🙂b\t1\n").toUtf8(), inListOrder);
 
-    // Unticked, the tick never asks R: its sequence is untouched.
+    // Unticked, the tick never asks the order's generator: its sequence is untouched.
     ticks(20);
-    QCOMPARE(FlashState::R->InRange(0, 1000000), Random(7u).InRange(0, 1000000));
+    QCOMPARE(scheduler().orderRandom().between(0, 1000000), Random(7u).between(0, 1000000));
 
-    Controls::setChecked(panel()->RandomReverse, true);
+    Controls::setChecked(panel()->randomReverse, true);
     const QStringList shown = ticks(200);
     const qsizetype reversed = shown.count(QStringLiteral("b🙂ñA"));
     QCOMPARE(reversed + shown.count(QStringLiteral("Añ🙂b")), shown.size());
@@ -210,36 +213,35 @@ void TestFlashCycle::pauseShortcutAndLatch()
 {
     start("A\t1\n");
     ControlPanel* p = panel();
-    QVERIFY(p->PauseFlag->isHidden());
-    QCOMPARE(p->PauseFlag->text(), QStringLiteral("Paused"));
+    FlashScheduler& s = scheduler();
+    QVERIFY(p->pausedLabel->isHidden());
+    QCOMPARE(p->pausedLabel->text(), QStringLiteral("Paused"));
 
     desktop().keys = {true, true, true, false}; // three keys are not the shortcut
-    p->SampleTimer_Action();
-    QVERIFY(!FlashState::Pause);
+    s.pollPauseKeys();
+    QVERIFY(!s.isPaused());
 
     desktop().keys = {true, true, true, true};
-    p->SampleTimer_Action();
-    QVERIFY(FlashState::Pause);
-    QVERIFY(!p->PauseFlag->isHidden());
-    QVERIFY(FlashState::Latch);
-    QCOMPARE(p->LatchTimer->mode(), Timer::Single);
-    QCOMPARE(p->LatchTimer->period(), 500);
+    s.pollPauseKeys();
+    QVERIFY(s.isPaused());
+    QVERIFY(!p->pausedLabel->isHidden());
+    QCOMPARE(s.latchTimer().mode(), Timer::Once);
+    QCOMPARE(s.latchTimer().period(), 500);
 
-    p->SampleTimer_Action(); // still held, latched
-    QVERIFY(FlashState::Pause);
+    s.pollPauseKeys(); // still held, latched
+    QVERIFY(s.isPaused());
 
-    p->LatchTimer_Action();
-    QVERIFY(!FlashState::Latch);
-    p->SampleTimer_Action();
-    QVERIFY(!FlashState::Pause);
-    QVERIFY(p->PauseFlag->isHidden());
+    s.latchTimer().fire(); // the latch runs out
+    s.pollPauseKeys();
+    QVERIFY(!s.isPaused());
+    QVERIFY(p->pausedLabel->isHidden());
 
     // The real timers: held keys toggle again once the latch has run out.
-    p->LatchTimer_Action();
-    QCOMPARE(p->SampleTimer->mode(), Timer::Multiple);
-    QCOMPARE(p->SampleTimer->period(), 50);
-    QTRY_VERIFY_WITH_TIMEOUT(FlashState::Pause, 1000);
-    QTRY_VERIFY_WITH_TIMEOUT(!FlashState::Pause, 2000);
+    s.latchTimer().fire();
+    QCOMPARE(s.keySampleTimer().mode(), Timer::Repeating);
+    QCOMPARE(s.keySampleTimer().period(), 50);
+    QTRY_VERIFY_WITH_TIMEOUT(s.isPaused(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!s.isPaused(), 2000);
     desktop().keys = {};
 }
 
@@ -248,20 +250,21 @@ void TestFlashCycle::keysSampledOnlyWhileHeld()
 {
     desktop().reportsKeyChanges = true;
     start("A\t1\n");
-    ControlPanel* p = panel();
-    QCOMPARE(p->SampleTimer->mode(), Timer::Off);
+    FlashScheduler& s = scheduler();
+    QCOMPARE(s.keySampleTimer().mode(), Timer::Off);
     desktop().keys = {false, false, false, true};
     desktop().keysChanged();
-    QCOMPARE(p->SampleTimer->mode(), Timer::Multiple);
-    QCOMPARE(p->SampleTimer->period(), 50);
+    QCOMPARE(s.keySampleTimer().mode(), Timer::Repeating);
+    QCOMPARE(s.keySampleTimer().period(), 50);
     desktop().keys = {true, true, true, true};
     desktop().keysChanged();
-    QTRY_VERIFY_WITH_TIMEOUT(FlashState::Pause, 1000);
-    QVERIFY(FlashState::Latch);
+    QTRY_VERIFY_WITH_TIMEOUT(s.isPaused(), 1000);
+    s.pollPauseKeys(); // latched: the keys still held do not resume
+    QVERIFY(s.isPaused());
     desktop().keys = {};
     desktop().keysChanged();
-    QCOMPARE(p->SampleTimer->mode(), Timer::Off);
-    QVERIFY(FlashState::Pause);
+    QCOMPARE(s.keySampleTimer().mode(), Timer::Off);
+    QVERIFY(s.isPaused());
 }
 
 void TestFlashCycle::pauseCommands_data()
@@ -286,24 +289,30 @@ void TestFlashCycle::pauseCommands()
     QFETCH(bool, pausedAfter);
     start("A\t1\n");
     ControlPanel* p = panel();
+    FlashScheduler& s = scheduler();
     if (pausedBefore) {
         desktop().keys = {true, true, true, true};
-        p->SampleTimer_Action();
+        s.pollPauseKeys();
         desktop().keys = {};
-        p->LatchTimer_Action();
+        s.latchTimer().fire();
     }
-    QCOMPARE(FlashState::Pause, pausedBefore);
+    QCOMPARE(s.isPaused(), pausedBefore);
 
     QVERIFY(m_program.app->handleCommand(command));
-    QCOMPARE(FlashState::Pause, pausedAfter);
-    QCOMPARE(p->PauseFlag->isVisible(), pausedAfter);
-    QVERIFY(!FlashState::Latch); // the keys stay free to toggle at once
-    FlashState::w->Hide();
-    p->FlashTimer_Action();
-    QCOMPARE(FlashState::w->isShown(), !pausedAfter);
+    QCOMPARE(s.isPaused(), pausedAfter);
+    QCOMPARE(p->pausedLabel->isVisible(), pausedAfter);
+    s.mainOverlay()->hide();
+    s.flashNextMessage();
+    QCOMPARE(s.mainOverlay()->isShown(), !pausedAfter);
 
     QVERIFY(!m_program.app->handleCommand(QStringLiteral("no-such-command")));
-    QCOMPARE(FlashState::Pause, pausedAfter);
+    QCOMPARE(s.isPaused(), pausedAfter);
+
+    // No latch: the keys stay free to toggle at once.
+    desktop().keys = {true, true, true, true};
+    s.pollPauseKeys();
+    desktop().keys = {};
+    QCOMPARE(s.isPaused(), !pausedAfter);
 }
 
 // A command that comes while start-up still runs (a message box's loop) waits for the panel.
@@ -313,10 +322,10 @@ void TestFlashCycle::commandsDuringStartUpWait()
     m_program.app = std::make_unique<App>();
     m_program.app->quit = [] {};
     QVERIFY(m_program.app->handleCommand(QStringLiteral("pause")));
-    QVERIFY(!FlashState::Pause);
-    m_program.app->Event_Open();
-    QVERIFY(FlashState::Pause);
-    QVERIFY(panel()->PauseFlag->isVisible());
+    QVERIFY(!scheduler().isPaused());
+    m_program.app->start();
+    QVERIFY(scheduler().isPaused());
+    QVERIFY(panel()->pausedLabel->isVisible());
 
     panel()->showMinimized();
     QVERIFY(m_program.app->handleCommand(QStringLiteral("activate")));
@@ -327,20 +336,24 @@ void TestFlashCycle::commandsDuringStartUpWait()
 void TestFlashCycle::pausedTickChangesNothing()
 {
     start("A\t1\nB\t1\n", inListOrder);
-    FlashState::Pause = true;
-    FlashState::TimerPeriod = 4321;
-    panel()->FlashTimer->setPeriod(1234);
-    panel()->FlashTimer_Action();
-    QCOMPARE(panel()->FlashTimer->period(), 1234);
-    QCOMPARE(FlashState::TimerPeriod, 4321);
-    QCOMPARE(FlashState::SuggestionNumber, 0);
-    QVERIFY(!FlashState::w->isShown());
+    FlashScheduler& s = scheduler();
+    s.setPaused(true);
+    // A known next interval; a draw that a paused tick made would give another.
+    settings().intervalMin = settings().intervalMax = 4321;
+    s.intervalChanged();
+    settings().intervalMin = settings().intervalMax = 2000;
+    s.nextFlashTimer().setPeriod(1234);
+    s.flashNextMessage();
+    QCOMPARE(s.nextFlashTimer().period(), 1234);
+    QCOMPARE(s.nextInterval(), 4321);
+    QCOMPARE(s.listPosition(), 0);
+    QVERIFY(!s.mainOverlay()->isShown());
 
-    FlashState::Pause = false;
-    panel()->FlashTimer_Action();
-    QCOMPARE(panel()->FlashTimer->period(), 4321);
-    QCOMPARE(FlashState::TheText, QStringLiteral("B"));
-    QVERIFY(FlashState::w->isShown());
+    s.setPaused(false);
+    s.flashNextMessage();
+    QCOMPARE(s.nextFlashTimer().period(), 4321);
+    QCOMPARE(s.currentText(), QStringLiteral("B"));
+    QVERIFY(s.mainOverlay()->isShown());
 }
 
 void TestFlashCycle::timeOnScreen_data()
@@ -358,27 +371,29 @@ void TestFlashCycle::timeOnScreen()
 {
     QFETCH(QByteArray, setting);
     QFETCH(int, period);
-    start("A\t1\n", [&] { Settings::TimeOnScreen = QString::fromUtf8(setting); });
-    QCOMPARE(panel()->FlashTime->period(), period);
-    QCOMPARE(panel()->FlashTime1->period(), period);
-    QCOMPARE(panel()->FlashTime->mode(), Timer::Off);
+    start("A\t1\n", [&](Settings& s) { s.timeOnScreen = QString::fromUtf8(setting); });
+    QCOMPARE(scheduler().mainHideTimer().period(), period);
+    QCOMPARE(scheduler().externalHideTimer().period(), period);
+    QCOMPARE(scheduler().mainHideTimer().mode(), Timer::Off);
 }
 
-void TestFlashCycle::easterEgg()
+void TestFlashCycle::longFlashCorner()
 {
-    start("A\t1\n", [] { Settings::TimeOnScreen = QStringLiteral("Shorter"); });
-    panel()->EasterEgg_MouseEnter();
-    QCOMPARE(panel()->FlashTime->period(), 1000);
-    QCOMPARE(panel()->FlashTime1->period(), 1000);
-    panel()->EasterEgg_MouseExit();
-    QCOMPARE(panel()->FlashTime->period(), 26);
+    start("A\t1\n", [](Settings& s) { s.timeOnScreen = QStringLiteral("Shorter"); });
+    HoverArea* corner = panel()->longFlashCorner;
+    FlashScheduler& s = scheduler();
+    corner->MouseEnter();
+    QCOMPARE(s.mainHideTimer().period(), 1000);
+    QCOMPARE(s.externalHideTimer().period(), 1000);
+    corner->MouseExit();
+    QCOMPARE(s.mainHideTimer().period(), 26);
 
     // A Time On Screen command chosen while the pointer is in the corner applies at once.
-    panel()->EasterEgg_MouseEnter();
-    App::instance()->_TimeOnScreenShortest_Action();
-    QCOMPARE(panel()->FlashTime->period(), 16);
-    QCOMPARE(panel()->FlashTime1->period(), 16);
-    QCOMPARE(Settings::TimeOnScreen, QStringLiteral("Shortest"));
+    corner->MouseEnter();
+    QVERIFY(App::instance()->handleMenuCommand(MenuCommand::TimeOnScreenShortest));
+    QCOMPARE(s.mainHideTimer().period(), 16);
+    QCOMPARE(s.externalHideTimer().period(), 16);
+    QCOMPARE(settings().timeOnScreen, QStringLiteral("Shortest"));
 }
 
 void TestFlashCycle::intervals_data()
@@ -395,30 +410,35 @@ void TestFlashCycle::intervals()
     QFETCH(int, min);
     QFETCH(int, max);
     start("A\t1\n");
+    FlashScheduler& s = scheduler();
     // The opening gives the first two ticks one second each.
-    QCOMPARE(FlashState::TimerPeriod, 1000);
-    QCOMPARE(panel()->FlashTimer->period(), 1000);
-    Controls::setValue(panel()->Slider2Min, min);
-    Controls::setValue(panel()->Slider2Max, max);
+    QCOMPARE(s.nextInterval(), 1000);
+    QCOMPARE(s.nextFlashTimer().period(), 1000);
+    Controls::setValue(panel()->minSlider, min);
+    Controls::setValue(panel()->maxSlider, max);
     for (int i = 0; i < 50; ++i) {
-        const int drawn = FlashState::TimerPeriod;
-        panel()->FlashTimer_Action();
-        QCOMPARE(panel()->FlashTimer->period(), drawn);
-        QVERIFY(FlashState::TimerPeriod >= qMin(min, max) && FlashState::TimerPeriod <= qMax(min, max));
+        const int drawn = s.nextInterval();
+        s.flashNextMessage();
+        QCOMPARE(s.nextFlashTimer().period(), drawn);
+        QVERIFY(s.nextInterval() >= qMin(min, max) && s.nextInterval() <= qMax(min, max));
     }
 }
 
-void TestFlashCycle::emptySuggestionsTick()
+// Every message unticked: the tick shows nothing and still draws the next interval.
+void TestFlashCycle::tickWithNoMessages()
 {
     start("A\t1\n");
-    panel()->Suggestions->clear();
-    Controls::setChecked(panel()->RandomReverse, true);
-    for (const char* mode : {"Random", "ListOrder"}) {
-        Settings::MyMode = QLatin1String(mode);
-        FlashState::TimerPeriod = 1;
-        panel()->FlashTimer_Action();
-        QCOMPARE(FlashState::TheText, QString());
-        QVERIFY(FlashState::TimerPeriod >= 2000);
+    FlashScheduler& s = scheduler();
+    s.setMessages({});
+    Controls::setChecked(panel()->randomReverse, true);
+    int interval = 3000;
+    for (const char* order : {"Random", "ListOrder"}) {
+        settings().order = QLatin1String(order);
+        interval += 1000; // unlike the interval drawn before
+        settings().intervalMin = settings().intervalMax = interval;
+        s.flashNextMessage();
+        QCOMPARE(s.currentText(), QString());
+        QCOMPARE(s.nextInterval(), interval);
     }
 }
 
@@ -426,38 +446,40 @@ void TestFlashCycle::externalDisplay()
 {
     desktop().frames = {QRect(0, 0, 1440, 900), QRect(1440, 0, 1920, 1080)};
     desktop().available = {QRect(0, 25, 1440, 875), QRect(1440, 0, 1920, 1080)};
-    start("A\t1\n", [] { Settings::MainDisplayFlag = false; });
-    QVERIFY(FlashState::w1);
+    start("A\t1\n", [](Settings& s) { s.mainDisplay = false; });
+    FlashScheduler& s = scheduler();
+    QVERIFY(s.externalOverlay());
 
-    panel()->FlashTimer_Action();
-    QVERIFY(!FlashState::w->isShown());
-    QVERIFY(FlashState::w1->isShown());
-    panel()->FlashTime1_Action();
-    QVERIFY(!FlashState::w1->isShown());
+    s.flashNextMessage();
+    QVERIFY(!s.mainOverlay()->isShown());
+    QVERIFY(s.externalOverlay()->isShown());
+    s.hideExternalFlash();
+    QVERIFY(!s.externalOverlay()->isShown());
 
     // A display unplugged since start-up: the external window is left alone.
     desktop().frames.removeLast();
-    panel()->FlashTimer_Action();
-    QVERIFY(!FlashState::w1->isShown());
+    s.flashNextMessage();
+    QVERIFY(!s.externalOverlay()->isShown());
 }
 
 void TestFlashCycle::realTimersShowAndHide()
 {
-    start("A\t1\nB\t1\n", [] {
-        Settings::MyMode = QStringLiteral("ListOrder");
-        Settings::TimeOnScreen = QStringLiteral("Shortest");
+    start("A\t1\nB\t1\n", [](Settings& s) {
+        s.order = QStringLiteral("ListOrder");
+        s.timeOnScreen = QStringLiteral("Shortest");
     });
+    FlashScheduler& s = scheduler();
     // The pointer in the corner makes the flash last a second, long enough to be seen up even on
     // a busy machine.
-    panel()->EasterEgg_MouseEnter();
+    panel()->longFlashCorner->MouseEnter();
     // The opening's real timer: the first tick comes one second later and hides itself again.
-    panel()->FlashTimer->setMode(Timer::Multiple);
-    QTRY_COMPARE_WITH_TIMEOUT(FlashState::TheText, QStringLiteral("B"), 3000);
-    QVERIFY(FlashState::w->isShown());
-    QCOMPARE(panel()->FlashTime->mode(), Timer::Single);
-    QCOMPARE(panel()->FlashTime->period(), 1000);
-    panel()->FlashTimer->setMode(Timer::Off); // no second flash to wait through
-    QTRY_VERIFY_WITH_TIMEOUT(!FlashState::w->isShown(), 2000);
+    s.nextFlashTimer().setMode(Timer::Repeating);
+    QTRY_COMPARE_WITH_TIMEOUT(s.currentText(), QStringLiteral("B"), 3000);
+    QVERIFY(s.mainOverlay()->isShown());
+    QCOMPARE(s.mainHideTimer().mode(), Timer::Once);
+    QCOMPARE(s.mainHideTimer().period(), 1000);
+    s.nextFlashTimer().setMode(Timer::Off); // no second flash to wait through
+    QTRY_VERIFY_WITH_TIMEOUT(!s.mainOverlay()->isShown(), 2000);
 }
 
 QTEST_MAIN(TestFlashCycle)

@@ -280,7 +280,7 @@ void TestHelp::cleanup()
 
 void TestHelp::setHelpText(const QString& text)
 {
-    HelpWindow::instance()->TextArea1->setPlainText(text);
+    HelpWindow::instance()->textArea->setPlainText(text);
 }
 
 QList<Page> TestHelp::print(bool fromPanel, std::function<void(QPrinter&)> prepare)
@@ -296,7 +296,7 @@ QList<Page> TestHelp::print(bool fromPanel, std::function<void(QPrinter&)> prepa
     if (fromPanel)
         ControlPanel::instance()->printHelp();
     else
-        HelpWindow::instance()->_FilePrintHelp_Action();
+        HelpWindow::instance()->printHelpText();
     m_printEnd = QDateTime::currentDateTime();
     if (!QFile::exists(m_pdf))
         return {};
@@ -365,8 +365,8 @@ void TestHelp::headingsOfTheHelpText()
 void TestHelp::headingStyle()
 {
     HelpWindow* help = HelpWindow::instance();
-    QTextDocument* doc = help->TextArea1->document();
-    QCOMPARE(help->TextArea1->toPlainText(), HelpWindow::helpText());
+    QTextDocument* doc = help->textArea->document();
+    QCOMPARE(help->textArea->toPlainText(), HelpWindow::helpText());
 
     // Bold blue exactly on the heading lines, each whole, and nowhere else.
     QStringList styled;
@@ -387,9 +387,9 @@ void TestHelp::headingStyle()
     QCOMPARE(styled, kHeadings);
 
     // The insertion point at the top, and the styling is no edit to undo.
-    QCOMPARE(help->TextArea1->textCursor().position(), 0);
-    QVERIFY(!help->TextArea1->textCursor().hasSelection());
-    QCOMPARE(help->TextArea1->verticalScrollBar()->value(), 0);
+    QCOMPARE(help->textArea->textCursor().position(), 0);
+    QVERIFY(!help->textArea->textCursor().hasSelection());
+    QCOMPARE(help->textArea->verticalScrollBar()->value(), 0);
     QVERIFY(!doc->isUndoAvailable());
 }
 
@@ -398,7 +398,7 @@ void TestHelp::selectionHiddenWhileUnfocused()
     HelpWindow* help = HelpWindow::instance();
     help->show();
     QVERIFY(QTest::qWaitForWindowExposed(help));
-    QTextEdit* area = help->TextArea1;
+    QTextEdit* area = help->textArea;
     const QRect heading =
         area->document()->documentLayout()->blockBoundingRect(area->document()->firstBlock()).toRect();
     auto shot = [area, heading] { return area->viewport()->grab().toImage().copy(heading); };
@@ -441,7 +441,7 @@ void TestHelp::windowLayout()
     QCOMPARE(help->minimumSize(), help->maximumSize()); // not resizable
     QVERIFY(!(help->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
 
-    QTextEdit* area = help->TextArea1;
+    QTextEdit* area = help->textArea;
     QCOMPARE(area->geometry(), QRect(20, 19, 310, 309));
     QCOMPARE(area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
@@ -450,9 +450,9 @@ void TestHelp::windowLayout()
     QCOMPARE(area->palette().color(QPalette::Active, QPalette::Base), QColor(Qt::white));
     QCOMPARE(area->palette().color(QPalette::Active, QPalette::Text), QColor(Qt::black));
 
-    QCOMPARE(help->PushButton1->geometry(), QRect(382, 329, 15, 19));
-    QVERIFY(help->PushButton1->text().isEmpty());
-    QVERIFY(!help->body->rect().intersects(help->PushButton1->geometry())); // out of sight
+    QCOMPARE(help->cursorPositionButton->geometry(), QRect(382, 329, 15, 19));
+    QVERIFY(help->cursorPositionButton->text().isEmpty());
+    QVERIFY(!help->body->rect().intersects(help->cursorPositionButton->geometry())); // out of sight
 
     // A single instance; closing destroys it, and the next one starts from the fixed text.
     QCOMPARE(HelpWindow::instance(), help);
@@ -500,14 +500,14 @@ void TestHelp::measuringButton()
     QFETCH(int, position);
     QFETCH(QString, message);
     HelpWindow* help = HelpWindow::instance();
-    QTextCursor c = help->TextArea1->textCursor();
+    QTextCursor c = help->textArea->textCursor();
     c.setPosition(anchor);
     c.setPosition(position, QTextCursor::KeepAnchor);
-    help->TextArea1->setTextCursor(c);
-    help->PushButton1->click();
+    help->textArea->setTextCursor(c);
+    help->cursorPositionButton->click();
     QCOMPARE(m_desktop->messages, QStringList{message});
-    QCOMPARE(help->TextArea1->toPlainText(), HelpWindow::helpText()); // changes nothing
-    QCOMPARE(help->TextArea1->textCursor().anchor(), anchor);
+    QCOMPARE(help->textArea->toPlainText(), HelpWindow::helpText()); // changes nothing
+    QCOMPARE(help->textArea->textCursor().anchor(), anchor);
 }
 
 void TestHelp::menuBar()
@@ -537,7 +537,7 @@ void TestHelp::editCommands()
 {
     HelpWindow* help = HelpWindow::instance();
     help->show();
-    help->TextArea1->setFocus();
+    help->textArea->setFocus();
     HelpMenuBar& bar = HelpMenuBar::instance();
     auto enabled = [&bar] {
         bar.enableEditItems();
@@ -551,26 +551,26 @@ void TestHelp::editCommands()
     QCOMPARE(enabled(), QStringList{"EditSelectAll"});
 
     // Copy the first heading and paste it at the end.
-    QTextCursor c = help->TextArea1->textCursor();
+    QTextCursor c = help->textArea->textCursor();
     c.setPosition(13, QTextCursor::KeepAnchor);
-    help->TextArea1->setTextCursor(c);
+    help->textArea->setTextCursor(c);
     QCOMPARE(enabled(), (QStringList{"EditCut", "EditCopy", "EditClear", "EditSelectAll"}));
     bar.item(MenuCommand::EditCopy)->trigger();
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Introduction:"));
-    help->TextArea1->moveCursor(QTextCursor::End);
+    help->textArea->moveCursor(QTextCursor::End);
     QCOMPARE(enabled(), (QStringList{"EditPaste", "EditSelectAll"})); // as the Edit menu opens
     bar.item(MenuCommand::EditPaste)->trigger();
-    QVERIFY2(help->TextArea1->toPlainText().endsWith("Choose messages that are good for you.Introduction:"),
-             qPrintable(help->TextArea1->toPlainText().right(60)));
+    QVERIFY2(help->textArea->toPlainText().endsWith("Choose messages that are good for you.Introduction:"),
+             qPrintable(help->textArea->toPlainText().right(60)));
 
     // Select All, Delete, and Undo brings the text back.
     bar.route(MenuCommand::EditSelectAll);
     bar.route(MenuCommand::EditClear);
-    QVERIFY(help->TextArea1->toPlainText().isEmpty());
+    QVERIFY(help->textArea->toPlainText().isEmpty());
     QVERIFY(enabled().contains("EditUndo"));
     bar.route(MenuCommand::EditUndo);
     bar.route(MenuCommand::EditUndo);
-    QCOMPARE(help->TextArea1->toPlainText(), HelpWindow::helpText());
+    QCOMPARE(help->textArea->toPlainText(), HelpWindow::helpText());
 }
 
 void TestHelp::showHelpSuspendsFlashingUntilClosed()
@@ -817,9 +817,9 @@ void TestHelp::typedTextIsPrintedAndGoneAfterReopening()
     ControlPanel* panel = ControlPanel::instance();
     panel->showHelp();
     HelpWindow* help = HelpWindow::existing();
-    help->TextArea1->moveCursor(QTextCursor::End);
-    QTest::keyClicks(help->TextArea1, " Typed by the user.");
-    QVERIFY(help->TextArea1->toPlainText().endsWith("good for you. Typed by the user."));
+    help->textArea->moveCursor(QTextCursor::End);
+    QTest::keyClicks(help->textArea, " Typed by the user.");
+    QVERIFY(help->textArea->toPlainText().endsWith("good for you. Typed by the user."));
 
     const QList<Page> pages = print(true); // from the control panel: prints, then closes the window
     QVERIFY(!pages.isEmpty());
@@ -828,7 +828,7 @@ void TestHelp::typedTextIsPrintedAndGoneAfterReopening()
     QCOMPARE(m_app->scheduler().nextFlashTimer().mode(), Timer::Repeating);
 
     panel->showHelp();
-    QCOMPARE(HelpWindow::existing()->TextArea1->toPlainText(), HelpWindow::helpText());
+    QCOMPARE(HelpWindow::existing()->textArea->toPlainText(), HelpWindow::helpText());
 }
 
 void TestHelp::outputThatCannotBeWrittenIsReported()

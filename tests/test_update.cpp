@@ -286,15 +286,15 @@ void TestUpdate::windowLayout()
     QCOMPARE(w->minimumSize(), w->maximumSize());
     QVERIFY(w->isModal());
     QVERIFY(!w->parentWidget());
-    QCOMPARE(w->StaticText1->geometry(), QRect(20, 19, 266, 20));
-    QCOMPARE(w->StaticText1->text(), QStringLiteral("Checking for updates..."));
-    QCOMPARE(w->StaticText1->font().family(), QStringLiteral("Arial"));
-    QCOMPARE(w->StaticText1->font().pixelSize(), 12);
+    QCOMPARE(w->statusLabel->geometry(), QRect(20, 19, 266, 20));
+    QCOMPARE(w->statusLabel->text(), QStringLiteral("Checking for updates..."));
+    QCOMPARE(w->statusLabel->font().family(), QStringLiteral("Arial"));
+    QCOMPARE(w->statusLabel->font().pixelSize(), 12);
     QCOMPARE(w->ProgressBar1->geometry(), QRect(20, 46, 260, 12));
     QCOMPARE(w->ProgressBar1->maximum(), 0);
-    QCOMPARE(w->PushButton1->geometry(), QRect(208, 80, 72, 20));
-    QCOMPARE(w->PushButton1->text(), QStringLiteral("Cancel"));
-    QVERIFY(w->PushButton1->isDefault());
+    QCOMPARE(w->cancelButton->geometry(), QRect(208, 80, 72, 20));
+    QCOMPARE(w->cancelButton->text(), QStringLiteral("Cancel"));
+    QVERIFY(w->cancelButton->isDefault());
     QTest::keyClick(w, Qt::Key_Return); // the default button is Cancel
     QTRY_VERIFY(m_window.isNull());
     QCOMPARE(m_desktop->messages, QStringList());
@@ -426,7 +426,7 @@ void TestUpdate::currentShowsLabelBeforeMessage()
     QString label;
     bool barVisible = true;
     m_desktop->onMessageBox = [&](const QString&) {
-        label = m_window->StaticText1->text();
+        label = m_window->statusLabel->text();
         barVisible = m_window->ProgressBar1->isVisible();
     };
     startCheck();
@@ -446,9 +446,9 @@ void TestUpdate::goToWebsiteLeavesWindowOpenUntilCancel()
     QTest::qWait(100);
     QVERIFY(m_window);
     QVERIFY(m_window->isVisible());
-    QCOMPARE(m_window->StaticText1->text(), QStringLiteral("Checking for updates..."));
+    QCOMPARE(m_window->statusLabel->text(), QStringLiteral("Checking for updates..."));
     QVERIFY(!m_window->ProgressBar1->isVisible());
-    QTest::mouseClick(m_window->PushButton1, Qt::LeftButton);
+    QTest::mouseClick(m_window->cancelButton, Qt::LeftButton);
     QTRY_VERIFY(m_window.isNull());
     QCOMPARE(m_desktop->messages, QStringList());
     QCOMPARE(m_desktop->threeButtonMessages.size(), 1);
@@ -490,7 +490,7 @@ void TestUpdate::cancelWhilePendingShowsNothingLater()
     startCheck();
     QTRY_COMPARE(server.requests.size(), 1);
     QVERIFY(m_window->isVisible()); // responsive while the request is under way
-    QTest::mouseClick(m_window->PushButton1, Qt::LeftButton);
+    QTest::mouseClick(m_window->cancelButton, Qt::LeftButton);
     QTRY_VERIFY(m_window.isNull());
     QTest::qWait(600);
     QCOMPARE(m_desktop->messages, QStringList());

@@ -7,9 +7,6 @@
 
 void FlashOverlay::flash(const QString& text, const FlashLook& look, Timer* hideTimer)
 {
-    m_text = text;
-    m_look = look;
-    m_flashHideTimer = hideTimer;
     // A window whose creation failed is never drawn.
     if (!isCreated())
         return;
@@ -24,10 +21,4 @@ void FlashOverlay::flash(const QString& text, const FlashLook& look, Timer* hide
         setHideTimer(hideTimer); // started before the flush, which makes it exact
     }
     canvas->flush();
-}
-
-void FlashOverlay::frameChanged()
-{
-    if (m_flashHideTimer)
-        flash(m_text, m_look, m_flashHideTimer);
 }

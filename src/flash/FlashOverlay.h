@@ -3,7 +3,6 @@
 #include "overlay/OverlayWindow.h"
 
 #include <QColor>
-#include <QPointer>
 #include <QSize>
 #include <QString>
 
@@ -26,12 +25,10 @@ public:
     // one of its periods after it reached the screen.
     void flash(const QString& text, const FlashLook& look, Timer* hideTimer);
 
-protected:
-    // A new frame (another display size) shows the last message again.
-    void frameChanged() override;
+signals:
+    // The frame changed (another display size): the message must be drawn again.
+    void needsRedraw();
 
-private:
-    QString m_text;
-    FlashLook m_look;
-    QPointer<Timer> m_flashHideTimer;
+protected:
+    void frameChanged() override { emit needsRedraw(); }
 };

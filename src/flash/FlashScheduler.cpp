@@ -24,8 +24,16 @@ FlashScheduler::FlashScheduler(Settings& settings, QObject* parent) : QObject(pa
 
 void FlashScheduler::setOverlays(FlashOverlay* main, FlashOverlay* external)
 {
+    for (FlashOverlay* old : {m_main.data(), m_external.data()})
+        if (old)
+            disconnect(old, nullptr, this, nullptr);
     m_main = main;
     m_external = external;
+    // A moved or resized overlay draws the current message again, timed by the main display's timer.
+    for (FlashOverlay* overlay : {main, external})
+        if (overlay)
+            connect(overlay, &FlashOverlay::needsRedraw, this,
+                    [this, overlay] { overlay->flash(m_text, currentLook(), &m_hideMain); });
 }
 
 void FlashScheduler::begin()

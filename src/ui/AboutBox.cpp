@@ -50,20 +50,20 @@ AboutBox::AboutBox() : InstanceWindow(nullptr, Qt::Window | Qt::WindowTitleHint 
     setFixedSize(250, 334);
     closeWithKeys();
 
-    StaticText1 = label(QStringLiteral("Glimmerline"), QRect(20, 20, 210, 101), arialBold(30),
-                        Qt::AlignHCenter, true, this);
-    StaticText3 =
+    titleLabel = label(QStringLiteral("Glimmerline"), QRect(20, 20, 210, 101), arialBold(30),
+                       Qt::AlignHCenter, true, this);
+    versionCaption =
         label(QStringLiteral("Version:"), QRect(65, 133, 59, 20), arialBold(12), Qt::AlignLeft, false, this);
-    StaticText4 = label(QStringLiteral("1.5.0 Intel"), QRect(124, 133, 61, 20), arialBold(12), Qt::AlignRight,
-                        false, this);
-    StaticText4_Open();
-    StaticText2 = label(QStringLiteral("Developed by the Glimmerline authors. Tested by its first users."),
-                        QRect(73, 156, 104, 87), QFont(), Qt::AlignHCenter, true, this);
+    versionLabel = label(QStringLiteral("1.5.0 Intel"), QRect(124, 133, 61, 20), arialBold(12),
+                         Qt::AlignRight, false, this);
+    showVersion();
+    creditsLabel = label(QStringLiteral("Developed by the Glimmerline authors. Tested by its first users."),
+                         QRect(73, 156, 104, 87), QFont(), Qt::AlignHCenter, true, this);
 
-    PushButton1 = button(QStringLiteral("Email Author"), QRect(65, 251, 120, 21), this);
-    PushButton2 = button(QStringLiteral("Visit Web Site"), QRect(65, 289, 120, 21), this);
-    connect(PushButton1, &QPushButton::clicked, this, &AboutBox::PushButton1_Action);
-    connect(PushButton2, &QPushButton::clicked, this, &AboutBox::PushButton2_Action);
+    emailButton = button(QStringLiteral("Email Author"), QRect(65, 251, 120, 21), this);
+    webSiteButton = button(QStringLiteral("Visit Web Site"), QRect(65, 289, 120, 21), this);
+    connect(emailButton, &QPushButton::clicked, this, &AboutBox::emailAuthor);
+    connect(webSiteButton, &QPushButton::clicked, this, &AboutBox::visitWebSite);
 }
 
 AboutBox* AboutBox::instance()
@@ -76,18 +76,18 @@ AboutBox* AboutBox::existing()
     return Instance<AboutBox>::existing();
 }
 
-void AboutBox::StaticText4_Open()
+void AboutBox::showVersion()
 {
-    StaticText4->setText(Version::longText());
-    fitToText(StaticText4);
+    versionLabel->setText(Version::longText());
+    fitToText(versionLabel);
 }
 
-void AboutBox::PushButton1_Action()
+void AboutBox::emailAuthor()
 {
     Desktop::instance().openUrl(Addresses::authorMail());
 }
 
-void AboutBox::PushButton2_Action()
+void AboutBox::visitWebSite()
 {
     Desktop::instance().openUrl(Addresses::webSite());
 }

@@ -13,14 +13,14 @@ public:
     static AboutBox* instance();
     static AboutBox* existing(); // null when it is not open
 
-    void StaticText4_Open();
-    void PushButton1_Action(); // Email Author
-    void PushButton2_Action(); // Visit Web Site
+    void showVersion();
+    void emailAuthor();  // Email Author
+    void visitWebSite(); // Visit Web Site
 
-    QLabel* StaticText1;
-    QLabel* StaticText3;
-    QLabel* StaticText4;
-    QLabel* StaticText2;
-    QPushButton* PushButton1;
-    QPushButton* PushButton2;
+    QLabel* titleLabel;
+    QLabel* versionCaption;
+    QLabel* versionLabel;
+    QLabel* creditsLabel;
+    QPushButton* emailButton;
+    QPushButton* webSiteButton;
 };

@@ -69,7 +69,7 @@ QWidget* editTarget()
         qobject_cast<QLineEdit*>(focus))
         return focus;
     if (HelpWindow* help = HelpWindow::existing())
-        return help->TextArea1;
+        return help->textArea;
     return nullptr;
 }
 
@@ -114,7 +114,7 @@ bool HelpMenuBar::route(MenuCommand command)
 {
     if (command == MenuCommand::FilePrintHelp) {
         if (HelpWindow* help = HelpWindow::existing())
-            return help->_FilePrintHelp_Action();
+            return help->printHelpText();
         return false;
     }
     QWidget* target = editTarget();

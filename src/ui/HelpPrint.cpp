@@ -78,7 +78,7 @@ void printHelp(QWidget* parent)
     g.setPen(QColor(0, 0, 0));
     g.setFont(bodyFont());
 
-    StyledTextPrinter text(*HelpWindow::instance()->TextArea1->document(), g, kWrapWidth);
+    StyledTextPrinter text(*HelpWindow::instance()->textArea->document(), g, kWrapWidth);
     int page = 1;
     while (!text.atEnd()) {
         text.drawBlock(kLeft, kTop, kBlockHeight);

@@ -63,30 +63,30 @@ HelpWindow::HelpWindow()
     body = new QWidget(this);
     body->setFixedSize(kWidth, kHeight);
 
-    TextArea1 = new StyledTextArea(body);
-    TextArea1->setObjectName(QStringLiteral("TextArea1"));
-    TextArea1->setGeometry(20, 19, 310, 309);
-    TextArea1->setFrameShape(QFrame::StyledPanel);
-    TextArea1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    TextArea1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    TextArea1->setLineWrapMode(QTextEdit::WidgetWidth);
-    TextArea1->setTabChangesFocus(true);
-    TextArea1->setAcceptRichText(false); // pasted text takes the style where it lands
-    TextArea1->setFont(QFont());
-    QPalette palette = TextArea1->palette();
+    textArea = new StyledTextArea(body);
+    textArea->setObjectName(QStringLiteral("textArea"));
+    textArea->setGeometry(20, 19, 310, 309);
+    textArea->setFrameShape(QFrame::StyledPanel);
+    textArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    textArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    textArea->setLineWrapMode(QTextEdit::WidgetWidth);
+    textArea->setTabChangesFocus(true);
+    textArea->setAcceptRichText(false); // pasted text takes the style where it lands
+    textArea->setFont(QFont());
+    QPalette palette = textArea->palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         palette.setColor(group, QPalette::Base, Qt::white);
         palette.setColor(group, QPalette::Text, Qt::black);
     }
-    TextArea1->setPalette(palette);
+    textArea->setPalette(palette);
 
     // Lies beyond the window's right edge: a tool for whoever edits the help text.
-    PushButton1 = new QPushButton(body);
-    PushButton1->setObjectName(QStringLiteral("PushButton1"));
-    PushButton1->setGeometry(382, 329, 15, 19);
-    PushButton1->setFocusPolicy(Qt::NoFocus);
-    Accessibility::hide(PushButton1);
-    connect(PushButton1, &QPushButton::clicked, this, &HelpWindow::PushButton1_Action);
+    cursorPositionButton = new QPushButton(body);
+    cursorPositionButton->setObjectName(QStringLiteral("cursorPositionButton"));
+    cursorPositionButton->setGeometry(382, 329, 15, 19);
+    cursorPositionButton->setFocusPolicy(Qt::NoFocus);
+    Accessibility::hide(cursorPositionButton);
+    connect(cursorPositionButton, &QPushButton::clicked, this, &HelpWindow::showCursorPosition);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -97,10 +97,10 @@ HelpWindow::HelpWindow()
     layout->addWidget(body);
 
     // The fixed text is the area's initial content; styling it is no edit the user could undo.
-    TextArea1->setUndoRedoEnabled(false);
-    TextArea1->setPlainText(helpText());
-    TextArea1_Open();
-    TextArea1->setUndoRedoEnabled(true);
+    textArea->setUndoRedoEnabled(false);
+    textArea->setPlainText(helpText());
+    styleHeadings();
+    textArea->setUndoRedoEnabled(true);
 }
 
 HelpWindow* HelpWindow::instance()
@@ -113,33 +113,33 @@ HelpWindow* HelpWindow::existing()
     return Instance<HelpWindow>::existing();
 }
 
-void HelpWindow::TextArea1_Open()
+void HelpWindow::styleHeadings()
 {
     QTextCharFormat heading;
     heading.setFontWeight(QFont::Bold);
     heading.setForeground(QColor(0, 0, 255));
-    for (const Range& r : headingRanges(TextArea1->toPlainText())) {
-        QTextCursor cursor(TextArea1->document());
+    for (const Range& r : headingRanges(textArea->toPlainText())) {
+        QTextCursor cursor(textArea->document());
         cursor.setPosition(r.start);
         cursor.setPosition(r.start + r.length, QTextCursor::KeepAnchor);
         cursor.mergeCharFormat(heading);
     }
-    QTextCursor top(TextArea1->document());
+    QTextCursor top(textArea->document());
     top.setPosition(0);
-    TextArea1->setTextCursor(top);
-    TextArea1->verticalScrollBar()->setValue(0);
+    textArea->setTextCursor(top);
+    textArea->verticalScrollBar()->setValue(0);
 }
 
-void HelpWindow::PushButton1_Action()
+void HelpWindow::showCursorPosition()
 {
-    const QTextCursor c = TextArea1->textCursor();
+    const QTextCursor c = textArea->textCursor();
     Desktop::instance().messageBox(QStringLiteral("Start: %1 Length: %2")
                                        .arg(c.selectionStart())
                                        .arg(c.selectionEnd() - c.selectionStart()),
                                    this);
 }
 
-bool HelpWindow::_FilePrintHelp_Action()
+bool HelpWindow::printHelpText()
 {
     printHelp(this);
     return true;

@@ -23,10 +23,10 @@ signals:
     void closed();
 
 public:
-    void TextArea1_Open();
-    void PushButton1_Action();
+    void styleHeadings();
+    void showCursorPosition();
     // "Print Help" chosen in this window's menu bar.
-    bool _FilePrintHelp_Action();
+    bool printHelpText();
 
     // The fixed help text, as shipped with the program.
     static QString helpText();
@@ -39,8 +39,8 @@ public:
     static QList<Range> headingRanges(const QString& text);
 
     QWidget* body;
-    QTextEdit* TextArea1;
-    QPushButton* PushButton1;
+    QTextEdit* textArea;
+    QPushButton* cursorPositionButton;
     QMenuBar* menuBar;
 
     static constexpr int kWidth = 350;

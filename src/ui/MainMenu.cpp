@@ -57,7 +57,7 @@ QAction* MainMenu::add(MenuCommand command, const QString& caption, const QKeySe
 QMenuBar* MainMenu::attach(QWidget* window, QWidget* body)
 {
     auto* bar = new QMenuBar(window);
-    bar->setObjectName(QStringLiteral("MenuBar1"));
+    bar->setObjectName(QStringLiteral("mainMenuBar"));
     // Slightly narrower items than the style's, so all five menus fit the control panel's width.
     bar->setStyleSheet(QStringLiteral("QMenuBar { spacing: 0px; } QMenuBar::item { padding: 3px 5px; }"));
     auto menu = [this, bar, window](const QString& title, const QString& name) {
@@ -123,7 +123,7 @@ QMenuBar* MainMenu::attach(QWidget* window, QWidget* body)
 
 QMenuBar* MainMenu::menuBarOf(QWidget* window) const
 {
-    return window ? window->findChild<QMenuBar*>(QStringLiteral("MenuBar1"), Qt::FindDirectChildrenOnly)
+    return window ? window->findChild<QMenuBar*>(QStringLiteral("mainMenuBar"), Qt::FindDirectChildrenOnly)
                   : nullptr;
 }
 

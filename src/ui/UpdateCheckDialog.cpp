@@ -21,13 +21,13 @@ UpdateCheckDialog::UpdateCheckDialog()
     setFixedSize(300, 120);
     setModal(true);
 
-    StaticText1 = new QLabel(QStringLiteral("Checking for updates..."), this);
-    StaticText1->setGeometry(20, 19, 266, 20);
+    statusLabel = new QLabel(QStringLiteral("Checking for updates..."), this);
+    statusLabel->setGeometry(20, 19, 266, 20);
     QFont arial(QStringLiteral("Arial"));
     arial.setPixelSize(12); // the layout's points are pixels
-    StaticText1->setFont(arial);
-    StaticText1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    StaticText1->setTextFormat(Qt::PlainText);
+    statusLabel->setFont(arial);
+    statusLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    statusLabel->setTextFormat(Qt::PlainText);
 
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setGeometry(20, 46, 260, 12);
@@ -35,10 +35,10 @@ UpdateCheckDialog::UpdateCheckDialog()
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
 
-    PushButton1 = new QPushButton(QStringLiteral("Cancel"), this);
-    PushButton1->setGeometry(208, 80, 72, 20);
-    PushButton1->setDefault(true); // Return; Escape rejects the dialog, which ends up in done()
-    connect(PushButton1, &QPushButton::clicked, this, &UpdateCheckDialog::PushButton1_Action);
+    cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton->setGeometry(208, 80, 72, 20);
+    cancelButton->setDefault(true); // Return; Escape rejects the dialog, which ends up in done()
+    connect(cancelButton, &QPushButton::clicked, this, &UpdateCheckDialog::cancelCheck);
 
     hp = new QNetworkAccessManager(this);
     hp->setProxy(QNetworkProxy::NoProxy);
@@ -202,8 +202,8 @@ void UpdateCheckDialog::hp_PageReceived(const QUrl&, int, const Headers&, const 
     ProgressBar1->hide();
 
     if (isCurrent(version, Version::major(), Version::minor(), Version::bugFix())) {
-        StaticText1->setText(QStringLiteral("This version is current."));
-        StaticText1->repaint();
+        statusLabel->setText(QStringLiteral("This version is current."));
+        statusLabel->repaint();
         Desktop::instance().messageBox(
             QStringLiteral("You are using the current version. No update is available."), this);
         close();
@@ -230,7 +230,7 @@ QString UpdateCheckDialog::errorMessage(int code)
            QString::number(code) + QStringLiteral(")");
 }
 
-void UpdateCheckDialog::PushButton1_Action()
+void UpdateCheckDialog::cancelCheck()
 {
     close();
 }

@@ -33,7 +33,7 @@ public:
     void Event_Open();
     void hp_PageReceived(const QUrl& url, int httpStatus, const Headers& headers, const QByteArray& content);
     void hp_Error(int code);
-    void PushButton1_Action();
+    void cancelCheck();
     void askUpgrade(const QString& version, const QString& description, const QString& downloadUrl,
                     bool free);
 
@@ -49,9 +49,9 @@ public:
     static int timeoutCode();
     static int tooLargeCode();
 
-    QLabel* StaticText1;
+    QLabel* statusLabel;
     QProgressBar* ProgressBar1;
-    QPushButton* PushButton1;
+    QPushButton* cancelButton;
     QNetworkAccessManager* hp;
 
     void done(int result) override;

@@ -32,18 +32,18 @@ VersionWindow::VersionWindow()
     setFixedSize(231, 99);
     closeWithKeys();
 
-    StaticText1 = label(QStringLiteral("Version:"), QRect(53, 19, 54, 20), Qt::AlignLeft, this);
-    StaticText2 = label(QStringLiteral("2.5.0 Intel"), QRect(106, 19, 71, 20), Qt::AlignRight, this);
-    StaticText2_Open();
+    versionCaption = label(QStringLiteral("Version:"), QRect(53, 19, 54, 20), Qt::AlignLeft, this);
+    versionLabel = label(QStringLiteral("2.5.0 Intel"), QRect(106, 19, 71, 20), Qt::AlignRight, this);
+    showVersion();
 
-    PushButton1 = new QPushButton(QStringLiteral("Check for Updates"), this);
-    PushButton1->setGeometry(45, 51, 140, 21);
+    checkButton = new QPushButton(QStringLiteral("Check for Updates"), this);
+    checkButton->setGeometry(45, 51, 140, 21);
     QFont arial(QStringLiteral("Arial"));
     arial.setPixelSize(12); // the layout's points are pixels
     arial.setBold(true);
-    PushButton1->setFont(arial);
-    PushButton1->setDefault(true);
-    connect(PushButton1, &QPushButton::clicked, this, &VersionWindow::PushButton1_Action);
+    checkButton->setFont(arial);
+    checkButton->setDefault(true);
+    connect(checkButton, &QPushButton::clicked, this, &VersionWindow::checkForUpdates);
 }
 
 VersionWindow* VersionWindow::instance()
@@ -56,13 +56,13 @@ VersionWindow* VersionWindow::existing()
     return Instance<VersionWindow>::existing();
 }
 
-void VersionWindow::StaticText2_Open()
+void VersionWindow::showVersion()
 {
-    StaticText2->setText(Version::longText());
-    fitToText(StaticText2);
+    versionLabel->setText(Version::longText());
+    fitToText(versionLabel);
 }
 
-void VersionWindow::PushButton1_Action()
+void VersionWindow::checkForUpdates()
 {
     // The update window closes this one as it opens (the close only takes effect once this handler
     // has returned), and it is not shown again afterwards.
@@ -75,7 +75,7 @@ void VersionWindow::keyPressEvent(QKeyEvent* event)
 {
     // A plain window has no default button of its own: Return presses "Check for Updates".
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        PushButton1->click();
+        checkButton->click();
         return;
     }
     InstanceWindow::keyPressEvent(event);

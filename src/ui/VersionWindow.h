@@ -13,12 +13,12 @@ public:
     static VersionWindow* instance();
     static VersionWindow* existing(); // null when it is not open
 
-    void StaticText2_Open();
-    void PushButton1_Action();
+    void showVersion();
+    void checkForUpdates();
 
-    QLabel* StaticText1;
-    QLabel* StaticText2;
-    QPushButton* PushButton1;
+    QLabel* versionCaption;
+    QLabel* versionLabel;
+    QPushButton* checkButton;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

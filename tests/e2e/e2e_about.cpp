@@ -88,7 +88,7 @@ void E2eAbout::updateWindowWhileChecking()
     checkShown(window, QSize(300, 120), QStringLiteral("update"));
     QVERIFY(window->ProgressBar1->isVisible());
     QCOMPARE(window->ProgressBar1->maximum(), 0);
-    window->PushButton1->click();
+    window->cancelButton->click();
     QTRY_VERIFY(window.isNull());
     Addresses::resetUpdateServer();
 }
