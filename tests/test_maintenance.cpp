@@ -1,5 +1,9 @@
+#include "app/App.h"
 #include "base/Paths.h"
+#include "base/Random.h"
+#include "base/Timer.h"
 #include "flash/FlashScheduler.h"
+#include "settings/Settings.h"
 #include "support/LayoutChecks.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
@@ -65,6 +69,7 @@ private:
     QStringList suggestions() const;
 
     TestHome m_home;
+    std::unique_ptr<App> m_app; // the program's objects behind the windows
     ScriptedDesktop* m_desktop = nullptr;
     MessageEditor* m = nullptr;
 };
@@ -73,8 +78,11 @@ void TestMaintenance::init()
 {
     resetProgramState();
     m_desktop = &ScriptedDesktop::install();
-    FlashState::R = std::make_unique<Random>(1);
-    FlashState::RTimeBetweenFlashes = std::make_unique<Random>(2);
+    m_app.reset();
+    m_app = std::make_unique<App>();
+    m_app->settings() = Settings::defaults();
+    m_app->scheduler().orderRandom() = Random(1);
+    m_app->scheduler().intervalRandom() = Random(2);
     QFile::remove(MessageEditor::filePath());
     m = nullptr;
 }
@@ -90,7 +98,8 @@ MessageEditor* TestMaintenance::open(const QByteArray& file)
     if (!file.isEmpty())
         writeFile(MessageEditor::filePath(), file);
     m = MessageEditor::instance();
-    ControlPanel::instance()->FlashTimer->setMode(Timer::Off);
+    ControlPanel::instance();
+    m_app->scheduler().stop();
     m->show();
     if (!QTest::qWaitForWindowExposed(m))
         qWarning("maintenance window not exposed");
@@ -110,11 +119,7 @@ QPoint TestMaintenance::cellCentre(int row, int column) const
 
 QStringList TestMaintenance::suggestions() const
 {
-    QStringList texts;
-    QListWidget* list = ControlPanel::instance()->Suggestions;
-    for (int i = 0; i < list->count(); ++i)
-        texts << list->item(i)->text();
-    return texts;
+    return m_app->scheduler().messages();
 }
 
 static void selectRow(MessageEditor* m, int row)
@@ -423,7 +428,6 @@ void TestMaintenance::doubleClick()
     QCOMPARE(m->model()->fileLines(), lines);
     QCOMPARE(QString::fromUtf8(readFile(MessageEditor::filePath())), lines.join('\n') + '\n');
     QCOMPARE(suggestions(), flashed);
-    QCOMPARE(ControlPanel::instance()->NumWords->text(), m->NumWords->text());
     QCOMPARE(m->NumWords->text(), flashed.isEmpty() ? QString() : QString::number(flashed.size()));
 }
 
@@ -734,19 +738,19 @@ void TestMaintenance::closeRules()
     } else {
         QCOMPARE(suggestions().size(), 25);
     }
-    QCOMPARE(ControlPanel::instance()->FlashTimer->mode(), Timer::Repeating);
+    QCOMPARE(m_app->scheduler().nextFlashTimer().mode(), Timer::Repeating);
 }
 
 void TestMaintenance::showMessagesSuspendsFlashingUntilClose()
 {
     writeFile(MessageEditor::filePath(), kSmallFile);
     ControlPanel* panel = ControlPanel::instance();
-    panel->FlashTimer->setMode(Timer::Repeating);
-    panel->_MessagesShow_Action();
+    m_app->scheduler().nextFlashTimer().setMode(Timer::Repeating);
+    panel->showMessageEditor();
     m = MessageEditor::existing();
     QVERIFY(m && m->isVisible());
     QCOMPARE(m->geometry().topLeft(), QPoint(370, 47));
-    QCOMPARE(panel->FlashTimer->mode(), Timer::Off);
+    QCOMPARE(m_app->scheduler().nextFlashTimer().mode(), Timer::Off);
 
     const QStringList published = suggestions();
     QTest::keyClicks(m->NewWord, "added");
@@ -754,9 +758,9 @@ void TestMaintenance::showMessagesSuspendsFlashingUntilClose()
     QCOMPARE(suggestions(), published); // not before the window closes
     m->close();
     QTRY_VERIFY(!MessageEditor::existing());
-    QCOMPARE(panel->FlashTimer->mode(), Timer::Repeating);
+    QCOMPARE(m_app->scheduler().nextFlashTimer().mode(), Timer::Repeating);
     QCOMPARE(suggestions(), (QStringList{"a1", "b1", "added"}));
-    QCOMPARE(panel->NumWords->text(), QString("3"));
+    QCOMPARE(m_app->scheduler().messages().size(), 3);
     // The next reference reloads what was saved.
     QCOMPARE(MessageEditor::instance()->model()->texts().last(), QString("added"));
 }

@@ -1,5 +1,8 @@
+#include "app/App.h"
+#include "base/Random.h"
+#include "settings/Settings.h"
 // e2e: plain wm
-#include "flash/FlashState.h"
+#include "flash/FlashScheduler.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 #include "ui/ControlPanel.h"
@@ -24,6 +27,7 @@ private:
     MessageEditor* openShown();
     QPoint global(int row, int column, int dy = 0) const;
     TestHome m_home;
+    std::unique_ptr<App> m_app; // the program's objects behind the windows
     MessageEditor* m = nullptr;
 };
 
@@ -31,8 +35,11 @@ void E2eMaintenance::init()
 {
     resetProgramState();
     ScriptedDesktop::install();
-    FlashState::R = std::make_unique<Random>(1);
-    FlashState::RTimeBetweenFlashes = std::make_unique<Random>(2);
+    m_app.reset();
+    m_app = std::make_unique<App>();
+    m_app->settings() = Settings::defaults();
+    m_app->scheduler().orderRandom() = Random(1);
+    m_app->scheduler().intervalRandom() = Random(2);
     QFile::remove(MessageEditor::filePath());
 }
 
@@ -44,7 +51,8 @@ void E2eMaintenance::cleanup()
 MessageEditor* E2eMaintenance::openShown()
 {
     m = MessageEditor::instance();
-    ControlPanel::instance()->FlashTimer->setMode(Timer::Off);
+    ControlPanel::instance();
+    m_app->scheduler().stop();
     m->moveClientTo(370, 47);
     m->show();
     m->raise();
