@@ -6,6 +6,7 @@
 #include "flash/FlashChoices.h"
 #include "flash/FlashOverlay.h"
 #include "flash/FlashScheduler.h"
+#include "text/QtTextEngine.h"
 #include "ui/ControlPanel.h"
 #include "ui/HelpWindow.h"
 #include "ui/MainMenu.h"
@@ -109,6 +110,8 @@ void App::start()
 
 void App::createOverlays(QSize size)
 {
+    // The first text drawn costs the font system tens of milliseconds: paid here, not by a flash.
+    QtTextEngine::warmUp();
     auto create = [size](int display) {
         auto* window = new FlashOverlay();
         const QRect frame = Desktop::instance().displayFrame(display);

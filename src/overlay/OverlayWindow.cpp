@@ -3,7 +3,6 @@
 #include "base/Timer.h"
 #include "overlay/NativeOverlay.h"
 #include "overlay/OverlaySurface.h"
-#include "text/QtTextEngine.h"
 
 #include <QDeadlineTimer>
 #include <QGuiApplication>
@@ -66,7 +65,6 @@ void OverlayWindow::show()
     const bool wasShown = m_shown;
     m_shown = true;
     if (m_native) {
-        QtTextEngine::warmUp();
         if (!m_canvas.content().isEmpty())
             present();
         return;
@@ -78,7 +76,6 @@ void OverlayWindow::show()
         // so that no later flash loses part of its time to it.
         m_mapped = true;
         m_surface->show();
-        QtTextEngine::warmUp();
         QDeadlineTimer deadline(1000);
         while (!m_surface->isExposed() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
