@@ -290,8 +290,8 @@ void TestUpdate::windowLayout()
     QCOMPARE(w->statusLabel->text(), QStringLiteral("Checking for updates..."));
     QCOMPARE(w->statusLabel->font().family(), QStringLiteral("Arial"));
     QCOMPARE(w->statusLabel->font().pixelSize(), 12);
-    QCOMPARE(w->ProgressBar1->geometry(), QRect(20, 46, 260, 12));
-    QCOMPARE(w->ProgressBar1->maximum(), 0);
+    QCOMPARE(w->progressBar->geometry(), QRect(20, 46, 260, 12));
+    QCOMPARE(w->progressBar->maximum(), 0);
     QCOMPARE(w->cancelButton->geometry(), QRect(208, 80, 72, 20));
     QCOMPARE(w->cancelButton->text(), QStringLiteral("Cancel"));
     QVERIFY(w->cancelButton->isDefault());
@@ -427,10 +427,10 @@ void TestUpdate::currentShowsLabelBeforeMessage()
     bool barVisible = true;
     m_desktop->onMessageBox = [&](const QString&) {
         label = m_window->statusLabel->text();
-        barVisible = m_window->ProgressBar1->isVisible();
+        barVisible = m_window->progressBar->isVisible();
     };
     startCheck();
-    QCOMPARE(m_window->ProgressBar1->maximum(), 0); // busy while waiting
+    QCOMPARE(m_window->progressBar->maximum(), 0); // busy while waiting
     QTRY_VERIFY(m_window.isNull());
     QCOMPARE(label, QStringLiteral("This version is current."));
     QVERIFY(!barVisible);
@@ -447,7 +447,7 @@ void TestUpdate::goToWebsiteLeavesWindowOpenUntilCancel()
     QVERIFY(m_window);
     QVERIFY(m_window->isVisible());
     QCOMPARE(m_window->statusLabel->text(), QStringLiteral("Checking for updates..."));
-    QVERIFY(!m_window->ProgressBar1->isVisible());
+    QVERIFY(!m_window->progressBar->isVisible());
     QTest::mouseClick(m_window->cancelButton, Qt::LeftButton);
     QTRY_VERIFY(m_window.isNull());
     QCOMPARE(m_desktop->messages, QStringList());

@@ -29,11 +29,11 @@ UpdateCheckDialog::UpdateCheckDialog()
     statusLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     statusLabel->setTextFormat(Qt::PlainText);
 
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setGeometry(20, 46, 260, 12);
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setValue(0);
-    ProgressBar1->setTextVisible(false);
+    progressBar = new QProgressBar(this);
+    progressBar->setGeometry(20, 46, 260, 12);
+    progressBar->setRange(0, 100);
+    progressBar->setValue(0);
+    progressBar->setTextVisible(false);
 
     cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
     cancelButton->setGeometry(208, 80, 72, 20);
@@ -78,7 +78,7 @@ int UpdateCheckDialog::tooLargeCode()
 
 void UpdateCheckDialog::Event_Open()
 {
-    ProgressBar1->setMaximum(0); // busy bar
+    progressBar->setMaximum(0); // busy bar
 
     QNetworkRequest request(Addresses::updateDocument());
     // A redirect's own page is searched like any other reply; the check never goes elsewhere.
@@ -199,7 +199,7 @@ void UpdateCheckDialog::hp_PageReceived(const QUrl&, int, const Headers&, const 
     const QString version = returnValue(document, QStringLiteral("CurrentVersion"));
     const QString description = returnValue(document, QStringLiteral("Description"));
     const bool free = isFree(returnValue(document, QStringLiteral("Free")));
-    ProgressBar1->hide();
+    progressBar->hide();
 
     if (isCurrent(version, Version::major(), Version::minor(), Version::bugFix())) {
         statusLabel->setText(QStringLiteral("This version is current."));

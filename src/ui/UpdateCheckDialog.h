@@ -50,7 +50,7 @@ public:
     static int tooLargeCode();
 
     QLabel* statusLabel;
-    QProgressBar* ProgressBar1;
+    QProgressBar* progressBar;
     QPushButton* cancelButton;
     QNetworkAccessManager* hp;
 

@@ -86,8 +86,8 @@ void E2eAbout::updateWindowWhileChecking()
     QPointer<UpdateCheckDialog> window = UpdateCheckDialog::start();
     window->move(100, 100);
     checkShown(window, QSize(300, 120), QStringLiteral("update"));
-    QVERIFY(window->ProgressBar1->isVisible());
-    QCOMPARE(window->ProgressBar1->maximum(), 0);
+    QVERIFY(window->progressBar->isVisible());
+    QCOMPARE(window->progressBar->maximum(), 0);
     window->cancelButton->click();
     QTRY_VERIFY(window.isNull());
     Addresses::resetUpdateServer();
