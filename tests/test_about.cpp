@@ -1,9 +1,11 @@
+#include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 #include "ui/AboutBox.h"
 #include "ui/ControlPanel.h"
 #include "ui/MainMenu.h"
 #include "ui/VersionWindow.h"
+#include "ui/Windows.h"
 #include "update/Addresses.h"
 #include "update/Version.h"
 
@@ -89,6 +91,7 @@ class TestAbout : public QObject {
     Q_OBJECT
 private slots:
     void init();
+    void cleanup();
 
     void aboutBoxLayout_data();
     void aboutBoxLayout();
@@ -103,12 +106,17 @@ private slots:
 private:
     ScriptedDesktop* m_desktop = nullptr;
     TestHome m_home;
+    ProgramFixture m_program;
 };
 
 void TestAbout::init()
 {
-    resetProgramState();
-    m_desktop = &ScriptedDesktop::install();
+    m_desktop = &m_program.setup();
+}
+
+void TestAbout::cleanup()
+{
+    m_program.teardown();
 }
 
 static const int Left = int(Qt::AlignLeft), Right = int(Qt::AlignRight), Center = int(Qt::AlignHCenter);
@@ -135,7 +143,7 @@ void TestAbout::aboutBoxLayout()
 {
     QFETCH(QString, name);
     QFETCH(Control, expected);
-    AboutBox* box = AboutBox::instance();
+    AboutBox* box = m_program.windows().openAbout();
     QWidget* w = name == "StaticText1"   ? box->StaticText1
                  : name == "StaticText3" ? box->StaticText3
                  : name == "StaticText4" ? static_cast<QWidget*>(box->StaticText4)
@@ -160,7 +168,7 @@ void TestAbout::versionWindowLayout()
 {
     QFETCH(QString, name);
     QFETCH(Control, expected);
-    VersionWindow* window = VersionWindow::instance();
+    VersionWindow* window = m_program.windows().openVersionWindow();
     QWidget* w = name == "StaticText1"   ? window->StaticText1
                  : name == "StaticText2" ? static_cast<QWidget*>(window->StaticText2)
                                          : window->PushButton1;
@@ -182,7 +190,8 @@ void TestAbout::windows()
     QFETCH(bool, about);
     QFETCH(QString, title);
     QFETCH(QSize, size);
-    QWidget* w = about ? static_cast<QWidget*>(AboutBox::instance()) : VersionWindow::instance();
+    QWidget* w = about ? static_cast<QWidget*>(m_program.windows().openAbout())
+                       : m_program.windows().openVersionWindow();
     QCOMPARE(w->windowTitle(), title);
     QCOMPARE(w->size(), size);
     QCOMPARE(w->minimumSize(), size); // not resizable
@@ -194,8 +203,7 @@ void TestAbout::windows()
 
 void TestAbout::buttonsOpenAddressesAndKeepBoxOpen()
 {
-    AboutBox* box = AboutBox::instance();
-    box->show();
+    AboutBox* box = m_program.windows().openAbout();
     for (int i = 0; i < 2; ++i) {
         QTest::mouseClick(box->PushButton1, Qt::LeftButton);
         QTest::mouseClick(box->PushButton2, Qt::LeftButton);
@@ -205,24 +213,24 @@ void TestAbout::buttonsOpenAddressesAndKeepBoxOpen()
     QCOMPARE(m_desktop->openedUrls, QStringList({mail, site, mail, site}));
     QVERIFY(mail.startsWith(QLatin1String("mailto:")));
     QVERIFY(site.startsWith(QLatin1String("http")));
-    QCOMPARE(AboutBox::existing(), box);
+    QCOMPARE(m_program.windows().about(), box);
     QVERIFY(box->isVisible());
 }
 
 void TestAbout::commandsShowSingleInstances()
 {
-    ControlPanel* panel = ControlPanel::instance();
+    ControlPanel* panel = m_program.openPanel();
     MainMenu::instance().route(MenuCommand::HelpAbout, panel);
     MainMenu::instance().route(MenuCommand::CheckforUpdateCheckNow, panel);
-    QPointer<AboutBox> box = AboutBox::existing();
-    QPointer<VersionWindow> version = VersionWindow::existing();
+    QPointer<AboutBox> box = m_program.windows().about();
+    QPointer<VersionWindow> version = m_program.windows().versionWindow();
     QVERIFY(box && box->isVisible());
     QVERIFY(version && version->isVisible());
 
     MainMenu::instance().route(MenuCommand::HelpAbout, panel);
     MainMenu::instance().route(MenuCommand::CheckforUpdateCheckNow, panel);
-    QCOMPARE(AboutBox::existing(), box.data());
-    QCOMPARE(VersionWindow::existing(), version.data());
+    QCOMPARE(m_program.windows().about(), box.data());
+    QCOMPARE(m_program.windows().versionWindow(), version.data());
     int count = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
         count += qobject_cast<VersionWindow*>(w) || qobject_cast<AboutBox*>(w);
@@ -231,12 +239,11 @@ void TestAbout::commandsShowSingleInstances()
 
 void TestAbout::closingDestroysAndNextCommandCreatesAfresh()
 {
-    QPointer<AboutBox> box = AboutBox::instance();
-    box->show();
+    QPointer<AboutBox> box = m_program.windows().openAbout();
     box->close();
-    QVERIFY(!AboutBox::existing());
+    QVERIFY(!m_program.windows().about());
     QTRY_VERIFY(box.isNull());
-    AboutBox* again = AboutBox::instance();
+    AboutBox* again = m_program.windows().openAbout();
     QVERIFY(again);
     QCOMPARE(again->StaticText4->text(), Version::longText());
 }

@@ -3,12 +3,14 @@
 #include "flash/FlashOverlay.h"
 #include "flash/FlashPainter.h"
 #include "flash/FlashState.h"
+#include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 #include "text/QtTextEngine.h"
 #include "text/TextEngine.h"
 #include "ui/ControlPanel.h"
 
+#include <QApplication>
 #include <QGlyphRun>
 #include <QRawFont>
 #include <QTextLayout>
@@ -191,11 +193,14 @@ private:
         m_engine.emplace([this] { return std::make_unique<RecordingEngine>(&m_log); });
     }
     FlashOverlay* makeMain(int width, int height);
+    // The control panel the drawing reads the font size from and starts the hide timers of.
+    ControlPanel* panel() { return m_program.openPanel(); }
     // Ink bounds of the main window's image, in points, y down.
     QRect ink() const;
     TestHome m_home;
     EngineLog m_log;
     std::optional<TextEngineGuard> m_engine;
+    ProgramFixture m_program;
 };
 
 void TestDrawCode::init()
@@ -207,7 +212,7 @@ void TestDrawCode::init()
 void TestDrawCode::cleanup()
 {
     m_engine.reset();
-    resetProgramState();
+    m_program.stop();
 }
 
 FlashOverlay* TestDrawCode::makeMain(int width, int height)
@@ -321,7 +326,7 @@ void TestDrawCode::layout()
     const FlashLayout fitted = FlashLayout::fit(text, relative, scale, QSize(W, H), engine);
     OverlayCanvas context;
     fitted.draw(context, engine, text, Qt::black);
-    QVERIFY(!ControlPanel::existing());
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
 
     QCOMPARE(m_log.passes(), passes);
     Ints drawnEnds, drawnX;
@@ -348,7 +353,7 @@ void TestDrawCode::longMessageBreaksOnlyTheLinesItCanShow()
     FlashOverlay* w = makeMain(220, 50);
     FlashState::Scale = 1;
     FlashState::TheText = QStringList(20000, QStringLiteral("abcd")).join(QLatin1Char(' '));
-    ControlPanel::instance()->MaxFontSize->setText(QStringLiteral("27"));
+    panel()->MaxFontSize->setText(QStringLiteral("27"));
     FlashPainter::Draw(*w->Context(), 1, 1);
 
     // The same passes and lines as "floor and cut" in the layout table: 21 passes, 5 lines drawn.
@@ -359,8 +364,8 @@ void TestDrawCode::longMessageBreaksOnlyTheLinesItCanShow()
     QCOMPARE(ends, (Ints{40, 80, 120, 160, 200}));
     QCOMPARE(m_log.draws.last().y, 2.5);
     // Draw, for the main window, starts its hide timer alone.
-    QCOMPARE(ControlPanel::instance()->FlashTime->mode(), Timer::Single);
-    QCOMPARE(ControlPanel::instance()->FlashTime1->mode(), Timer::Off);
+    QCOMPARE(panel()->FlashTime->mode(), Timer::Single);
+    QCOMPARE(panel()->FlashTime1->mode(), Timer::Off);
     // Each pass stops at its first line that cannot fit: at most 5 lines of 10 points fit 47.5 at
     // step 10, fewer at the larger steps.
     QVERIFY2(m_log.breaks.size() <= 21 * 6, qPrintable(QString::number(m_log.breaks.size())));
@@ -385,16 +390,16 @@ void TestDrawCode::nothingToLayOutDrawsNothingAndStartsTheTimer()
     FlashOverlay* w = makeMain(800, 600);
     FlashState::Scale = 4;
     FlashState::TheText = text;
-    ControlPanel::instance()->MaxFontSize->setText(relative);
+    panel()->MaxFontSize->setText(relative);
     w->Show();
     w->drawwindow();
     QVERIFY(m_log.draws.isEmpty());
-    QCOMPARE(ControlPanel::instance()->FlashTime->mode(), Timer::Single);
+    QCOMPARE(panel()->FlashTime->mode(), Timer::Single);
     QVERIFY(w->Context()->content().isEmpty());
 
     // The window stays drawable: the next message appears.
     FlashState::TheText = QStringLiteral("Next");
-    ControlPanel::instance()->MaxFontSize->setText(QStringLiteral("20"));
+    panel()->MaxFontSize->setText(QStringLiteral("20"));
     w->drawwindow();
     QCOMPARE(m_log.draws.size(), 1);
 }
@@ -408,7 +413,7 @@ void TestDrawCode::draw1LaysOutInTheMainWindowsSize()
     FlashState::w1 = w1;
     FlashState::Scale = 1;
     FlashState::TheText = QStringLiteral("You feel strong");
-    ControlPanel::instance()->MaxFontSize->setText(QStringLiteral("27"));
+    panel()->MaxFontSize->setText(QStringLiteral("27"));
 
     w1->drawwindow1();
 
@@ -417,12 +422,13 @@ void TestDrawCode::draw1LaysOutInTheMainWindowsSize()
     QCOMPARE(m_log.breaks[0].width, 980.0);
     QCOMPARE(m_log.draws[0].x, 391.0);
     QCOMPARE(m_log.draws[0].y, 292.5);
-    QCOMPARE(ControlPanel::instance()->FlashTime1->mode(), Timer::Single);
-    QCOMPARE(ControlPanel::instance()->FlashTime->mode(), Timer::Off);
+    QCOMPARE(panel()->FlashTime1->mode(), Timer::Single);
+    QCOMPARE(panel()->FlashTime->mode(), Timer::Off);
 }
 
 void TestDrawCode::boundsChangeRedrawsAndStartsTheMainTimer()
 {
+    panel();
     useStandIn();
     makeMain(1000, 600);
     auto* w1 = new FlashOverlay();
@@ -435,8 +441,8 @@ void TestDrawCode::boundsChangeRedrawsAndStartsTheMainTimer()
     QTRY_COMPARE(m_log.draws.size(), 1);
     QCOMPARE(m_log.draws[0].context, w1->Context());
     QCOMPARE(w1->Context()->width(), 640);
-    QCOMPARE(ControlPanel::instance()->FlashTime->mode(), Timer::Single);
-    QCOMPARE(ControlPanel::instance()->FlashTime1->mode(), Timer::Off);
+    QCOMPARE(panel()->FlashTime->mode(), Timer::Single);
+    QCOMPARE(panel()->FlashTime1->mode(), Timer::Off);
 }
 
 void TestDrawCode::createWindow_data()
@@ -501,7 +507,7 @@ void TestDrawCode::realEngineBreaksALongWordInside()
     FlashOverlay* w = makeMain(400, 875);
     FlashState::Scale = 8;
     FlashState::TheText = QStringLiteral("Pneumonoultramicroscopicsilicovolcanoconiosis is long");
-    ControlPanel::instance()->MaxFontSize->setText(QStringLiteral("20"));
+    panel()->MaxFontSize->setText(QStringLiteral("20"));
     w->Show();
     w->drawwindow();
 
@@ -524,7 +530,7 @@ void TestDrawCode::realEngineFallsBackForMixedScripts()
     FlashState::Scale = 8;
     const QString text = QString::fromUtf8("Hello Ωμέγα Привет שלום 日本語 한국어");
     FlashState::TheText = text;
-    ControlPanel::instance()->MaxFontSize->setText(QStringLiteral("10"));
+    panel()->MaxFontSize->setText(QStringLiteral("10"));
     w->Show();
     w->drawwindow();
     QVERIFY(!m_log.draws.isEmpty());
@@ -605,7 +611,7 @@ void TestDrawCode::realEngineDrawsColourEmoji()
     FlashState::Scale = 8;
     FlashState::myColor = QColor(0, 0, 0);
     FlashState::TheText = QString::fromUtf8("You are loved \xF0\x9F\x92\x96");
-    ControlPanel::instance()->MaxFontSize->setText(QStringLiteral("4"));
+    panel()->MaxFontSize->setText(QStringLiteral("4"));
     w->Show();
     w->drawwindow();
     QCOMPARE(m_log.draws.size(), 1);
@@ -650,7 +656,7 @@ void TestDrawCode::realEngineCentresEachDirection()
     FlashOverlay* w = makeMain(1440, 875);
     FlashState::Scale = 8;
     FlashState::TheText = text;
-    ControlPanel::instance()->MaxFontSize->setText(QStringLiteral("4"));
+    panel()->MaxFontSize->setText(QStringLiteral("4"));
     w->Show();
     w->drawwindow();
     QCOMPARE(m_log.draws.size(), 1);
@@ -666,7 +672,7 @@ void TestDrawCode::drawingIsClearedAndShapedByTheContext()
     FlashOverlay* w = makeMain(1440, 875);
     FlashState::Scale = 8;
     FlashState::TheText = QStringLiteral("First message, quite long");
-    ControlPanel::instance()->MaxFontSize->setText(QStringLiteral("6"));
+    panel()->MaxFontSize->setText(QStringLiteral("6"));
     FlashState::myColor = QColor(200, 30, 40); // after the panel's opening, which sets the saved colour
     w->Show();
     w->drawwindow();

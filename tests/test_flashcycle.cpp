@@ -2,12 +2,13 @@
 #include "flash/FlashChoices.h"
 #include "flash/FlashOverlay.h"
 #include "flash/FlashState.h"
+#include "messages/MessageStore.h"
 #include "settings/Settings.h"
 #include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 #include "ui/ControlPanel.h"
-#include "ui/MessageEditor.h"
+#include "ui/Windows.h"
 
 #include <QFile>
 #include <QtTest>
@@ -44,7 +45,7 @@ private slots:
     void easterEgg();
     void intervals_data();
     void intervals();
-    void emptySuggestionsTick();
+    void noFlashTextTick();
     void externalDisplay();
     void realTimersShowAndHide();
 
@@ -53,7 +54,8 @@ private:
     void start(const QByteArray& messageFile, const std::function<void()>& settings = {});
     QStringList ticks(int count);
     ScriptedDesktop& desktop() { return static_cast<ScriptedDesktop&>(Desktop::instance()); }
-    ControlPanel* panel() { return ControlPanel::existing(); }
+    ControlPanel* panel() { return m_program.windows().controlPanel(); }
+    MessageStore& messages() { return m_program.messages(); }
 
     TestHome m_home;
     ProgramFixture m_program;
@@ -71,7 +73,7 @@ void TestFlashCycle::cleanup()
 
 void TestFlashCycle::start(const QByteArray& messageFile, const std::function<void()>& settings)
 {
-    writeFile(MessageEditor::filePath(), messageFile);
+    writeFile(MessageStore::filePath(), messageFile);
     if (settings) {
         Settings::setDefaults();
         settings();
@@ -182,11 +184,12 @@ void TestFlashCycle::randomOrder()
     // The list shrinks below the list position: list order starts again at the top.
     Settings::MyMode = QStringLiteral("ListOrder");
     FlashState::SuggestionNumber = 2;
-    delete panel()->Suggestions->takeItem(2);
+    messages().model()->removeMessageRow(2);
+    messages().save();
     QCOMPARE(ticks(2), (QStringList{"A", "B"}));
 
-    panel()->Suggestions->clear();
-    panel()->Suggestions->addItem(QStringLiteral("Only"));
+    messages().model()->setRows({MessageRow::message(QStringLiteral("Only"))});
+    messages().save();
     Settings::MyMode = QStringLiteral("random");
     QCOMPARE(ticks(3), (QStringList{"Only", "Only", "Only"}));
 }
@@ -309,7 +312,7 @@ void TestFlashCycle::pauseCommands()
 // A command that comes while start-up still runs (a message box's loop) waits for the panel.
 void TestFlashCycle::commandsDuringStartUpWait()
 {
-    writeFile(MessageEditor::filePath(), "A\t1\n");
+    writeFile(MessageStore::filePath(), "A\t1\n");
     m_program.app = std::make_unique<App>();
     m_program.app->quit = [] {};
     QVERIFY(m_program.app->handleCommand(QStringLiteral("pause")));
@@ -408,10 +411,13 @@ void TestFlashCycle::intervals()
     }
 }
 
-void TestFlashCycle::emptySuggestionsTick()
+void TestFlashCycle::noFlashTextTick()
 {
-    start("A\t1\n");
-    panel()->Suggestions->clear();
+    // A category unticked in the open table leaves nothing to flash.
+    start("*C\t2\nA\t1\n");
+    messages().model()->setMessagesChecked(1, 1, false);
+    messages().save();
+    QVERIFY(messages().flashTexts().isEmpty());
     Controls::setChecked(panel()->RandomReverse, true);
     for (const char* mode : {"Random", "ListOrder"}) {
         Settings::MyMode = QLatin1String(mode);

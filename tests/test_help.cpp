@@ -1,9 +1,12 @@
+#include "app/App.h"
+#include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 #include "ui/ControlPanel.h"
 #include "ui/HelpMenuBar.h"
 #include "ui/HelpPrint.h"
 #include "ui/HelpWindow.h"
+#include "ui/Windows.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
@@ -210,6 +213,10 @@ private:
     QList<Page> print(bool fromPanel, std::function<void(QPrinter&)> prepare = {});
     QString stampsBetween(const QDateTime& from, const QDateTime& to, const QString& stamp);
     void setHelpText(const QString& text);
+    Windows& windows() { return m_program.windows(); }
+    // The help window as printing from the control panel finds it: created, not shown, if needed.
+    HelpWindow* help() { return windows().openHelpUnseen(); }
+    ControlPanel* panel() { return m_program.openPanel(); }
 
     TestHome m_home;
     QTemporaryDir m_dir;
@@ -218,6 +225,7 @@ private:
     int m_linesPerPage = 0;
     QDateTime m_printStart, m_printEnd;
     QLocale m_systemLocale;
+    ProgramFixture m_program;
 };
 
 void TestHelp::initTestCase()
@@ -263,12 +271,12 @@ void TestHelp::init()
 void TestHelp::cleanup()
 {
     QLocale::setDefault(m_systemLocale);
-    resetProgramState();
+    m_program.stop();
 }
 
 void TestHelp::setHelpText(const QString& text)
 {
-    HelpWindow::instance()->TextArea1->setPlainText(text);
+    help()->TextArea1->setPlainText(text);
 }
 
 QList<Page> TestHelp::print(bool fromPanel, std::function<void(QPrinter&)> prepare)
@@ -282,9 +290,9 @@ QList<Page> TestHelp::print(bool fromPanel, std::function<void(QPrinter&)> prepa
     }
     m_printStart = QDateTime::currentDateTime();
     if (fromPanel)
-        ControlPanel::instance()->_FilePrintHelp_Action();
+        panel()->printHelp();
     else
-        HelpWindow::instance()->_FilePrintHelp_Action();
+        help()->_FilePrintHelp_Action();
     m_printEnd = QDateTime::currentDateTime();
     if (!QFile::exists(m_pdf))
         return {};
@@ -329,7 +337,7 @@ void TestHelp::headingTable()
 
 void TestHelp::headingStyle()
 {
-    HelpWindow* help = HelpWindow::instance();
+    HelpWindow* help = this->help();
     QTextDocument* doc = help->TextArea1->document();
     QCOMPARE(help->TextArea1->toPlainText(), HelpWindow::helpText());
 
@@ -371,7 +379,7 @@ void TestHelp::headingStyle()
 
 void TestHelp::selectionHiddenWhileUnfocused()
 {
-    HelpWindow* help = HelpWindow::instance();
+    HelpWindow* help = this->help();
     help->show();
     QVERIFY(QTest::qWaitForWindowExposed(help));
     QTextEdit* area = help->TextArea1;
@@ -409,7 +417,7 @@ void TestHelp::selectionHiddenWhileUnfocused()
 
 void TestHelp::windowLayout()
 {
-    HelpWindow* help = HelpWindow::instance();
+    HelpWindow* help = this->help();
     help->show();
     QCOMPARE(help->windowTitle(), QStringLiteral("Help"));
     QCOMPARE(help->body->size(), QSize(350, 348));
@@ -431,10 +439,10 @@ void TestHelp::windowLayout()
     QVERIFY(!help->body->rect().intersects(help->PushButton1->geometry())); // out of sight
 
     // A single instance; closing destroys it, and the next one starts from the fixed text.
-    QCOMPARE(HelpWindow::instance(), help);
+    QCOMPARE(windows().openHelp(), help);
     QPointer<HelpWindow> old = help;
     help->close();
-    QCOMPARE(HelpWindow::existing(), nullptr);
+    QCOMPARE(windows().help(), nullptr);
     QTRY_VERIFY(old.isNull());
 }
 
@@ -453,7 +461,7 @@ void TestHelp::measuringButton()
     QFETCH(int, anchor);
     QFETCH(int, position);
     QFETCH(QString, message);
-    HelpWindow* help = HelpWindow::instance();
+    HelpWindow* help = this->help();
     QTextCursor c = help->TextArea1->textCursor();
     c.setPosition(anchor);
     c.setPosition(position, QTextCursor::KeepAnchor);
@@ -466,7 +474,7 @@ void TestHelp::measuringButton()
 
 void TestHelp::menuBar()
 {
-    HelpWindow* help = HelpWindow::instance();
+    HelpWindow* help = this->help();
     QStringList menus;
     QStringList items;
     for (QAction* title : help->menuBar->actions()) {
@@ -484,12 +492,12 @@ void TestHelp::menuBar()
     HelpMenuBar::instance().item(MenuCommand::FilePrintHelp)->trigger();
     QCOMPARE(m_desktop->printDialogs, 1);
     QVERIFY(QFile::exists(m_pdf));
-    QCOMPARE(HelpWindow::existing(), help);
+    QCOMPARE(windows().help(), help);
 }
 
 void TestHelp::editCommands()
 {
-    HelpWindow* help = HelpWindow::instance();
+    HelpWindow* help = this->help();
     help->show();
     help->TextArea1->setFocus();
     HelpMenuBar& bar = HelpMenuBar::instance();
@@ -529,15 +537,15 @@ void TestHelp::editCommands()
 
 void TestHelp::showHelpSuspendsFlashingUntilClosed()
 {
-    ControlPanel* panel = ControlPanel::instance();
+    ControlPanel* panel = this->panel();
     panel->FlashTimer->setMode(Timer::Multiple);
-    panel->_HelpShow_Action();
-    HelpWindow* help = HelpWindow::existing();
+    panel->showHelp();
+    HelpWindow* help = windows().help();
     QVERIFY(help && help->isVisible());
     QCOMPARE(panel->FlashTimer->mode(), Timer::Off);
 
-    panel->_HelpShow_Action(); // again: the same window
-    QCOMPARE(HelpWindow::existing(), help);
+    panel->showHelp(); // again: the same window
+    QCOMPARE(windows().help(), help);
     int helpWindows = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
         helpWindows += qobject_cast<HelpWindow*>(w) != nullptr;
@@ -545,7 +553,7 @@ void TestHelp::showHelpSuspendsFlashingUntilClosed()
 
     help->close(); // the close box
     QCOMPARE(panel->FlashTimer->mode(), Timer::Multiple);
-    QCOMPARE(HelpWindow::existing(), nullptr);
+    QCOMPARE(windows().help(), nullptr);
 }
 
 void TestHelp::printedHelpText()
@@ -720,35 +728,35 @@ void TestHelp::cancel()
 {
     QFETCH(bool, fromPanel);
     QFETCH(bool, helpOpen);
-    ControlPanel* panel = ControlPanel::instance();
+    ControlPanel* panel = this->panel();
     if (helpOpen)
-        panel->_HelpShow_Action();
+        panel->showHelp();
     m_desktop->printAccepted = false;
     print(fromPanel);
     QCOMPARE(m_desktop->printDialogs, 1);
     QVERIFY(!QFile::exists(m_pdf));
     QVERIFY(m_desktop->messages.isEmpty());
     if (fromPanel) {
-        QCOMPARE(HelpWindow::existing(), nullptr); // closed, or not left open
+        QCOMPARE(windows().help(), nullptr); // closed, or not left open
         QCOMPARE(panel->FlashTimer->mode(), Timer::Multiple);
     } else {
-        QVERIFY(HelpWindow::existing() && HelpWindow::existing()->isVisible());
+        QVERIFY(windows().help() && windows().help()->isVisible());
         QCOMPARE(panel->FlashTimer->mode(), Timer::Off);
     }
 }
 
 void TestHelp::printFromPanelWhileHelpClosed()
 {
-    ControlPanel* panel = ControlPanel::instance();
+    ControlPanel* panel = this->panel();
     panel->FlashTimer->setMode(Timer::Off);
-    QVERIFY(!HelpWindow::existing());
+    QVERIFY(!windows().help());
     const QList<Page> pages = print(true);
     QStringList words;
     for (const Page& page : pages)
         words << bodyWords(page);
     QCOMPARE(flowed(words.join(' '), true), flowed(HelpWindow::helpText(), false));
     QCOMPARE(footerText(pages.last()).section(' ', 0, 1), QString("page %1").arg(pages.size()));
-    QCOMPARE(HelpWindow::existing(), nullptr);
+    QCOMPARE(windows().help(), nullptr);
     QCOMPARE(panel->FlashTimer->mode(), Timer::Multiple);
 
     // The headings keep their style when the window was never shown.
@@ -768,9 +776,9 @@ void TestHelp::printFromPanelWhileHelpClosed()
 
 void TestHelp::typedTextIsPrintedAndGoneAfterReopening()
 {
-    ControlPanel* panel = ControlPanel::instance();
-    panel->_HelpShow_Action();
-    HelpWindow* help = HelpWindow::existing();
+    ControlPanel* panel = this->panel();
+    panel->showHelp();
+    HelpWindow* help = windows().help();
     help->TextArea1->moveCursor(QTextCursor::End);
     QTest::keyClicks(help->TextArea1, " Typed by the user.");
     QVERIFY(help->TextArea1->toPlainText().endsWith("good for you. Typed by the user."));
@@ -778,11 +786,11 @@ void TestHelp::typedTextIsPrintedAndGoneAfterReopening()
     const QList<Page> pages = print(true); // from the control panel: prints, then closes the window
     QVERIFY(!pages.isEmpty());
     QVERIFY(bodyWords(pages.last()).join(' ').endsWith("good for you. Typed by the user."));
-    QCOMPARE(HelpWindow::existing(), nullptr);
+    QCOMPARE(windows().help(), nullptr);
     QCOMPARE(panel->FlashTimer->mode(), Timer::Multiple);
 
-    panel->_HelpShow_Action();
-    QCOMPARE(HelpWindow::existing()->TextArea1->toPlainText(), HelpWindow::helpText());
+    panel->showHelp();
+    QCOMPARE(windows().help()->TextArea1->toPlainText(), HelpWindow::helpText());
 }
 
 void TestHelp::outputThatCannotBeWrittenIsReported()
@@ -790,7 +798,7 @@ void TestHelp::outputThatCannotBeWrittenIsReported()
     m_pdf = m_dir.filePath("no such folder/help.pdf");
     print(false);
     QCOMPARE(m_desktop->messages, QStringList{"The help could not be printed."});
-    QVERIFY(HelpWindow::existing()); // and nothing else happens
+    QVERIFY(windows().help()); // and nothing else happens
 }
 
 QTEST_MAIN(TestHelp)

@@ -1,6 +1,7 @@
 #include "app/App.h"
 #include "flash/FlashOverlay.h"
 #include "flash/FlashState.h"
+#include "messages/MessageStore.h"
 #include "settings/Settings.h"
 #include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
@@ -8,6 +9,7 @@
 #include "ui/ControlPanel.h"
 #include "ui/MainMenu.h"
 #include "ui/MessageEditor.h"
+#include "ui/Windows.h"
 
 #include <QAction>
 #include <QFile>
@@ -119,9 +121,6 @@ void TestPanel::layout_data()
     row("UpDownArrows1", "", {307, 306, 13, 23});
     row("MainDisplay", "Main Display", {119, 342, 115, 20});
     row("EasterEgg", "", {335, 1, 10, 7});
-    row("Suggestions", "", {363, 19, 300, 302});
-    row("StaticText15", "Number of Messages:", {365, 331, -1, 20});
-    row("NumWords", "", {523, 331, -1, 20});
     row("Dummy", "", {0, 430, 80, 20});
 }
 
@@ -293,7 +292,7 @@ void TestPanel::handlersRunForUnchangedValues()
     QCOMPARE(FlashState::w->Create(0, 0, 100, 100), 0);
     FlashState::w->setTransparency(0.25);
     Settings::MyMode = QStringLiteral("Random");
-    ControlPanel* panel = ControlPanel::instance();
+    ControlPanel* panel = m_program.openPanel();
     QCOMPARE(panel->TimeMin->text(), QStringLiteral("14"));
     QCOMPARE(panel->TimeMax->text(), QStringLiteral("20"));
     QCOMPARE(FlashState::w->window()->opacity(), 1.0);
@@ -478,17 +477,17 @@ void TestPanel::pauseShowsPaused()
 void TestPanel::emptyTableOpensMaintenance()
 {
     Settings::setDefaults();
-    QFile f(MessageEditor::filePath());
+    QFile f(MessageStore::filePath());
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.close();
     FlashState::RTimeBetweenFlashes = std::make_unique<Random>();
-    MessageEditor* m = MessageEditor::instance();
-    QCOMPARE(m->model()->rowCount(), 0);
-    ControlPanel* panel = ControlPanel::instance();
+    ControlPanel* panel = m_program.openPanel();
+    QCOMPARE(m_program.messages().rowCount(), 0);
     QCOMPARE(m_desktop->messages,
              QStringList{"There are no messages loaded.  I will open the Message Maintenance window so "
                          "that you can add messages."});
-    QVERIFY(m->isVisible());
+    MessageEditor* m = m_program.windows().messageEditor();
+    QVERIFY(m && m->isVisible());
     QCOMPARE(panel->FlashTimer->mode(), Timer::Off);
     QCOMPARE(panel->FlashTimer->period(), 1000);
 }

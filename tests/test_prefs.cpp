@@ -1,6 +1,7 @@
 #include "base/Numbers.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
+#include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 #include "ui/ControlPanel.h"
@@ -56,6 +57,7 @@ class TestPrefs : public QObject {
     Q_OBJECT
 private slots:
     void init();
+    void cleanup();
     void load_data();
     void load();
     void directivesAreKeptInFileOrder();
@@ -71,7 +73,10 @@ private slots:
 
 private:
     void writeFile(const QByteArray& bytes);
+    // The control panel whose place, font size and Auto Minimize the save reads.
+    ControlPanel* panel() { return m_program.openPanel(); }
     TestHome m_home;
+    ProgramFixture m_program;
 };
 
 void TestPrefs::colorSetting_data()
@@ -101,6 +106,11 @@ void TestPrefs::init()
     resetProgramState();
     ScriptedDesktop::install();
     QFile::remove(Settings::filePath());
+}
+
+void TestPrefs::cleanup()
+{
+    m_program.stop();
 }
 
 void TestPrefs::writeFile(const QByteArray& bytes)
@@ -191,10 +201,9 @@ void TestPrefs::saveWritesTwelveExactLines()
 {
     Settings::setDefaults();
     Settings::PeriodBetweenFlashes = 12345;
-    ControlPanel* panel = ControlPanel::instance();
-    panel->moveClientTo(33, 44);
-    panel->MaxFontSize->setText(QStringLiteral("big"));
-    panel->AutoMin->setChecked(true);
+    panel()->moveClientTo(33, 44);
+    panel()->MaxFontSize->setText(QStringLiteral("big"));
+    panel()->AutoMin->setChecked(true);
     Settings::ReverseMode = QStringLiteral("true");
     Settings::savePrefs();
 
@@ -239,6 +248,8 @@ void TestPrefs::roundTrip()
 void TestPrefs::unwritableFileKeepsOldOne()
 {
     writeFile("#Darkness 9\n");
+    Settings::setDefaults();
+    panel();
     // A file where the save's temporary file must go makes the save fail, even as root.
     const QString folder = m_home.configDir();
     QVERIFY(QDir().rename(folder, folder + QStringLiteral(".moved")));
@@ -246,7 +257,6 @@ void TestPrefs::unwritableFileKeepsOldOne()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    Settings::setDefaults();
     Settings::savePrefs();
 
     QVERIFY(QFile::remove(folder));
@@ -260,6 +270,7 @@ void TestPrefs::fullDiskKeepsOldFile()
 {
     writeFile("#Darkness 9\n");
     Settings::setDefaults();
+    panel();
     {
         FileSizeLimit full(100); // the twelve lines need more
         Settings::savePrefs();
@@ -285,9 +296,8 @@ void TestPrefs::lineBreaksNeverSplitAValue()
     QFETCH(QString, value);
     using namespace Settings;
     setDefaults();
-    ControlPanel* panel = ControlPanel::instance();
-    panel->MaxFontSize->setValidator(nullptr); // as if the field had taken the text anyway
-    panel->MaxFontSize->setText(value);
+    panel()->MaxFontSize->setValidator(nullptr); // as if the field had taken the text anyway
+    panel()->MaxFontSize->setText(value);
     MyMode = value;
     RGBcolor = value;
     MyAutoMin = value;
@@ -307,11 +317,11 @@ void TestPrefs::lineBreaksNeverSplitAValue()
 void TestPrefs::pastedLineBreakStaysOutOfFontSize()
 {
     QApplication::clipboard()->setText(QStringLiteral("7\n"));
-    ControlPanel* panel = ControlPanel::instance();
-    panel->MaxFontSize->clear();
-    panel->MaxFontSize->paste();
-    QVERIFY(!panel->MaxFontSize->text().contains(QLatin1Char('\n')));
-    QCOMPARE(IntVal(panel->MaxFontSize->text()), 7);
+    QLineEdit* field = panel()->MaxFontSize;
+    field->clear();
+    field->paste();
+    QVERIFY(!field->text().contains(QLatin1Char('\n')));
+    QCOMPARE(IntVal(field->text()), 7);
 }
 
 QTEST_MAIN(TestPrefs)

@@ -1,12 +1,14 @@
 #include "app/App.h"
 #include "flash/FlashOverlay.h"
 #include "flash/FlashState.h"
+#include "messages/MessageStore.h"
 #include "settings/Settings.h"
 #include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 #include "ui/ControlPanel.h"
 #include "ui/MessageEditor.h"
+#include "ui/Windows.h"
 
 #include <QFile>
 #include <QtTest>
@@ -27,6 +29,8 @@ private slots:
 private:
     void startApp();
     ScriptedDesktop& desktop() { return static_cast<ScriptedDesktop&>(Desktop::instance()); }
+    Windows& windows() { return m_program.windows(); }
+    MessageStore& messages() { return m_program.messages(); }
 
     TestHome m_home;
     ProgramFixture m_program;
@@ -51,23 +55,22 @@ void TestStartup::firstRun()
 {
     startApp();
 
-    const QList<QByteArray> lines = readFile(MessageEditor::filePath()).split('\n');
+    const QList<QByteArray> lines = readFile(MessageStore::filePath()).split('\n');
     QCOMPARE(lines.size(), 31); // 30 lines, each ended
     QCOMPARE(lines.first(), QByteArray("*Health\t2"));
     QCOMPARE(readFile(Settings::filePath()), QByteArray("<missing>"));
 
-    ControlPanel* panel = ControlPanel::existing();
+    ControlPanel* panel = windows().controlPanel();
     QVERIFY(panel && panel->isVisible());
     QCOMPARE(panel->geometry().topLeft(), QPoint(10, 70));
-    QCOMPARE(panel->Suggestions->count(), 25);
+    QCOMPARE(messages().flashTexts().size(), 25);
     QCOMPARE(panel->FlashTimer->mode(), Timer::Multiple);
     QCOMPARE(panel->FlashTimer->period(), 1000);
     QCOMPARE(FlashState::TimerPeriod, 1000);
 
-    MessageEditor* table = MessageEditor::existing();
-    QVERIFY(table && !table->isVisible());
-    QCOMPARE(table->geometry().topLeft(), QPoint(340, 47));
-    QCOMPARE(table->model()->rowCount(), 30);
+    // The table is loaded, with no maintenance window, seen or not.
+    QVERIFY(!windows().messageEditor());
+    QCOMPARE(messages().rowCount(), 30);
 
     QCOMPARE(FlashState::UserScreenWidth, 1440);
     QCOMPARE(FlashState::UserScreenHeight, 875);
@@ -109,24 +112,23 @@ void TestStartup::laterRunRepairsTableBeforePanelOpens()
 {
     // Nothing checked: the close rules at start-up tick the first message, so the control panel,
     // opened by that save, never finds an unusable table.
-    writeFile(MessageEditor::filePath(), "*K\t2\nA\t0\nB\t0\n");
+    writeFile(MessageStore::filePath(), "*K\t2\nA\t0\nB\t0\n");
     bool panelExistedAtBox = true;
-    desktop().onMessageBox = [&](const QString&) { panelExistedAtBox = ControlPanel::existing() != nullptr; };
+    desktop().onMessageBox = [&](const QString&) { panelExistedAtBox = windows().controlPanel() != nullptr; };
     startApp();
     QCOMPARE(desktop().messages,
              QStringList{QStringLiteral("You must have at least one checked message!  I will check the first "
                                         "message in the list!")});
     QVERIFY(!panelExistedAtBox);
-    QCOMPARE(readFile(MessageEditor::filePath()), QByteArray("*K\t2\nA\t1\nB\t0\n"));
-    QCOMPARE(ControlPanel::existing()->Suggestions->count(), 1);
-    QCOMPARE(MessageEditor::existing()->model()->row(1).code(), QStringLiteral("1"));
+    QCOMPARE(readFile(MessageStore::filePath()), QByteArray("*K\t2\nA\t1\nB\t0\n"));
+    QCOMPARE(messages().flashTexts().size(), 1);
+    QCOMPARE(messages().model()->row(1).code(), QStringLiteral("1"));
 }
 
 void TestStartup::quitWithOpenMaintenanceSavesTableFirst()
 {
     startApp();
-    MessageEditor* table = MessageEditor::existing();
-    table->show();
+    MessageEditor* table = windows().openMessageEditor();
     for (int i = 0; i < table->model()->rowCount(); ++i)
         if (table->model()->row(i).hasCheckBox())
             table->model()->setState(i, RowState::Unchecked);
@@ -136,7 +138,7 @@ void TestStartup::quitWithOpenMaintenanceSavesTableFirst()
     m_program.app->requestQuit();
     QCOMPARE(desktop().messages.size(), 1);
     QVERIFY(!prefsExistedAtBox);
-    QCOMPARE(readFile(MessageEditor::filePath()).count("\t1\n"), 1);
+    QCOMPARE(readFile(MessageStore::filePath()).count("\t1\n"), 1);
     QVERIFY(QFile::exists(Settings::filePath()));
     QCOMPARE(m_program.quits, 1);
 }
@@ -144,18 +146,17 @@ void TestStartup::quitWithOpenMaintenanceSavesTableFirst()
 void TestStartup::quitSavesAndNextRunRestores()
 {
     // A file written by another program, in its own line ends.
-    writeFile(MessageEditor::filePath(), "\xEF\xBB\xBFOutside\t1\r\n");
+    writeFile(MessageStore::filePath(), "\xEF\xBB\xBFOutside\t1\r\n");
     startApp();
-    ControlPanel::existing()->moveClientTo(200, 150);
+    windows().controlPanel()->moveClientTo(200, 150);
     m_program.app->requestQuit();
-    QCOMPARE(readFile(MessageEditor::filePath()), QByteArray("Outside\t1\n"));
+    QCOMPARE(readFile(MessageStore::filePath()), QByteArray("Outside\t1\n"));
     QVERIFY(readFile(Settings::filePath()).startsWith("#Window1Position 150,200\n"));
 
     m_program.stop();
     startApp();
-    QCOMPARE(ControlPanel::existing()->geometry().topLeft(), QPoint(200, 150));
-    QCOMPARE(ControlPanel::existing()->Suggestions->count(), 1);
-    QCOMPARE(ControlPanel::existing()->Suggestions->item(0)->text(), QStringLiteral("Outside"));
+    QCOMPARE(windows().controlPanel()->geometry().topLeft(), QPoint(200, 150));
+    QCOMPARE(messages().flashTexts(), QStringList{QStringLiteral("Outside")});
 }
 
 QTEST_MAIN(TestStartup)

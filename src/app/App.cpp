@@ -6,24 +6,28 @@
 #include "flash/FlashChoices.h"
 #include "flash/FlashOverlay.h"
 #include "flash/FlashState.h"
+#include "messages/MessageStore.h"
 #include "settings/Settings.h"
 #include "ui/ControlPanel.h"
 #include "ui/MainMenu.h"
 #include "ui/MessageEditor.h"
+#include "ui/Windows.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <utility>
 
 namespace {
 App* s_app = nullptr;
 }
 
-App::App()
+App::App() : m_messages(std::make_unique<MessageStore>()), m_windows(std::make_unique<Windows>(*m_messages))
 {
     s_app = this;
     // Queued: quit() is ignored before the event loop runs, and the shutdown may end a start-up.
     quit = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
+    connect(m_windows.get(), &Windows::controlPanelClosed, this, &App::shutdown);
+    connect(m_windows.get(), &Windows::messageEditorClosed, this, &App::resumeFlashing);
+    connect(m_windows.get(), &Windows::helpClosed, this, &App::resumeFlashing);
 }
 
 App::~App()
@@ -49,22 +53,17 @@ void App::Event_Open()
     FlashState::R = std::make_unique<Random>();
     FlashState::RTimeBetweenFlashes = std::make_unique<Random>();
 
-    // Load, repair and save the message table through a maintenance window that is never seen.
-    // On a first run the control panel opens while it opens, otherwise while it closes.
-    QPointer<MessageEditor> offscreen = MessageEditor::instance();
-    offscreen->setAttribute(Qt::WA_DontShowOnScreen);
-    offscreen->setGeometry(offscreen->x(), -1000, offscreen->width(), offscreen->height()); // unplaced
-    offscreen->show();
-    offscreen->close();
-    // Closing destroys a window; on X11 this never-mapped one would otherwise linger, a stale copy
-    // of the table that a screen reader still lists.
-    delete offscreen.data();
+    // The message table loaded, repaired and saved as closing the maintenance window would, before
+    // the control panel opens: it never finds an unusable table.
+    m_messages->load();
+    m_messages->applyCloseRules();
+    m_messages->save();
 
-    MessageEditor::instance()->moveClientTo(340, 47);
+    ControlPanel* panel = m_windows->createControlPanel();
+    panel->Event_Open();
     FlashState::Scale = FlashState::UserScreenWidth / 170;
     if (FlashState::w)
         FlashState::w->Hide();
-    ControlPanel* panel = ControlPanel::instance();
     // Filling the font size field gave the focus to the hidden holder; a keyboard or screen reader
     // user starts on the first control instead.
     if (panel->focusWidget() == panel->Dummy)
@@ -117,7 +116,7 @@ void App::setTimeOnScreen(MenuCommand command)
             continue;
         Settings::TimeOnScreen = QLatin1String(choice.setting);
         MainMenu::instance().checkTimeOnScreen(choice.period);
-        if (ControlPanel* panel = ControlPanel::existing()) {
+        if (ControlPanel* panel = m_windows->controlPanel()) {
             panel->FlashTime->setPeriod(choice.period);
             panel->FlashTime1->setPeriod(choice.period);
         }
@@ -186,7 +185,7 @@ bool App::handleCommand(const QString& command, const ActivationToken& token)
         m_early.append({command, token});
         return true;
     }
-    ControlPanel* panel = ControlPanel::existing();
+    ControlPanel* panel = m_windows->controlPanel();
     if (!panel || m_shuttingDown)
         return false;
     if (command == QLatin1String("activate")) {
@@ -225,7 +224,7 @@ void App::requestQuit()
         m_quitRequested = true;
         return;
     }
-    if (ControlPanel* panel = ControlPanel::existing())
+    if (ControlPanel* panel = m_windows->controlPanel())
         panel->close();
     else
         quit();
@@ -237,7 +236,20 @@ void App::shutdown()
         return;
     m_shuttingDown = true;
     delete m_portal.data(); // closes its session while the event loop still runs
-    MessageEditor::instance()->close();
+    if (MessageEditor* editor = m_windows->messageEditor()) {
+        editor->close(); // its own closing: the close rules, then the save
+    } else {
+        // As opening and closing the maintenance window would: the file as it is now, repaired.
+        m_messages->load();
+        m_messages->applyCloseRules();
+        m_messages->save();
+    }
     Settings::savePrefs();
     quit();
+}
+
+void App::resumeFlashing()
+{
+    if (ControlPanel* panel = m_windows->controlPanel())
+        panel->FlashTimer->setMode(Timer::Multiple);
 }

@@ -8,19 +8,25 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <utility>
 
+class MessageStore;
 class PortalShortcuts;
 class QDBusConnection;
+class Windows;
 
-// The application object: start-up in its fixed order, the application-wide menu handlers, and the
-// one way the program ends.
+// The application object: owner of the messages and the windows, start-up in its fixed order, the
+// application-wide menu handlers, and the one way the program ends.
 class App : public QObject {
     Q_OBJECT
 public:
     App();
     ~App() override;
     static App* instance();
+
+    MessageStore& messages() const { return *m_messages; }
+    Windows& windows() const { return *m_windows; }
 
     void Event_Open();
     void CreateWindow();
@@ -54,6 +60,12 @@ public:
 
 private:
     void setTimeOnScreen(MenuCommand command);
+    // Flashing goes on once a window that suspended it closes.
+    void resumeFlashing();
+
+    // The windows refer to the messages, so they go first.
+    std::unique_ptr<MessageStore> m_messages;
+    std::unique_ptr<Windows> m_windows;
     bool m_shuttingDown = false;
     bool m_starting = false;
     bool m_quitRequested = false;

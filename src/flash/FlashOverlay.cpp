@@ -1,7 +1,9 @@
 #include "flash/FlashOverlay.h"
 
+#include "app/App.h"
 #include "flash/FlashPainter.h"
 #include "ui/ControlPanel.h"
+#include "ui/Windows.h"
 
 void FlashOverlay::WindowBoundsChanged()
 {
@@ -16,7 +18,8 @@ void FlashOverlay::drawwindow()
     OverlayCanvas* context = Context();
     context->ClearRect(QRectF(0, 0, Width(), Height()));
     FlashPainter::Draw(*context, Width(), Height());
-    setHideTimer(ControlPanel::instance()->FlashTime); // the timer Draw started: the flush makes it exact
+    // The timer Draw started: the flush makes it exact.
+    setHideTimer(App::instance()->windows().controlPanel()->FlashTime);
     context->Flush();
 }
 
@@ -27,6 +30,6 @@ void FlashOverlay::drawwindow1()
     OverlayCanvas* context = Context();
     context->ClearRect(QRectF(0, 0, Width(), Height()));
     FlashPainter::Draw1(*context, Width(), Height());
-    setHideTimer(ControlPanel::instance()->FlashTime1);
+    setHideTimer(App::instance()->windows().controlPanel()->FlashTime1);
     context->Flush();
 }

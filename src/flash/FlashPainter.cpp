@@ -1,11 +1,13 @@
 #include "flash/FlashPainter.h"
 
+#include "app/App.h"
 #include "base/Timer.h"
 #include "flash/FlashLayout.h"
 #include "flash/FlashOverlay.h"
 #include "flash/FlashState.h"
 #include "text/TextEngine.h"
 #include "ui/ControlPanel.h"
+#include "ui/Windows.h"
 
 namespace {
 
@@ -18,8 +20,9 @@ void layOutAndDraw(OverlayCanvas& context, int width, int height)
         size = QSize(FlashState::w->Width(), FlashState::w->Height());
     const QString text = FlashState::TheText;
     const std::unique_ptr<TextEngine> engine = TextEngine::create();
-    const FlashLayout layout = FlashLayout::fit(text, ControlPanel::instance()->MaxFontSize->text(),
-                                                FlashState::Scale, size, *engine);
+    const FlashLayout layout =
+        FlashLayout::fit(text, App::instance()->windows().controlPanel()->MaxFontSize->text(),
+                         FlashState::Scale, size, *engine);
     layout.draw(context, *engine, text, FlashState::myColor);
 }
 
@@ -30,13 +33,13 @@ namespace FlashPainter {
 void Draw(OverlayCanvas& context, int width, int height)
 {
     layOutAndDraw(context, width, height);
-    ControlPanel::instance()->FlashTime->setMode(Timer::Single);
+    App::instance()->windows().controlPanel()->FlashTime->setMode(Timer::Single);
 }
 
 void Draw1(OverlayCanvas& context, int width, int height)
 {
     layOutAndDraw(context, width, height);
-    ControlPanel::instance()->FlashTime1->setMode(Timer::Single);
+    App::instance()->windows().controlPanel()->FlashTime1->setMode(Timer::Single);
 }
 
 } // namespace FlashPainter

@@ -1,10 +1,12 @@
 #include "settings/Settings.h"
 
+#include "app/App.h"
 #include "base/Numbers.h"
 #include "base/Paths.h"
 #include "base/TextFile.h"
 #include "settings/SettingsFile.h"
 #include "ui/ControlPanel.h"
+#include "ui/Windows.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -140,7 +142,7 @@ void savePrefs()
     const QString path = filePath();
     if (path.isEmpty())
         return;
-    ControlPanel* panel = ControlPanel::instance();
+    ControlPanel* panel = App::instance()->windows().controlPanel();
     MyAutoMin = panel->AutoMin->isChecked() ? QStringLiteral("True") : QStringLiteral("False");
     // Counted from the main display's top-left, as the opening places it.
     const QPoint place = panel->userPosition();

@@ -1,6 +1,5 @@
 #include "ui/ControlPanel.h"
 
-#include "app/App.h"
 #include "base/Numbers.h"
 #include "desktop/Desktop.h"
 #include "desktop/Placement.h"
@@ -8,13 +7,12 @@
 #include "flash/FlashChoices.h"
 #include "flash/FlashOverlay.h"
 #include "flash/FlashState.h"
+#include "messages/MessageStore.h"
 #include "settings/Settings.h"
-#include "ui/AboutBox.h"
 #include "ui/HelpPrint.h"
 #include "ui/HelpWindow.h"
 #include "ui/MainMenu.h"
-#include "ui/MessageEditor.h"
-#include "ui/VersionWindow.h"
+#include "ui/Windows.h"
 
 #include <QPointer>
 
@@ -64,20 +62,11 @@ int desktopDisplayCount()
     return Desktop::instance().displayCount();
 }
 
-ControlPanel* ControlPanel::instance()
-{
-    return Instance<ControlPanel>::get();
-}
-
-ControlPanel* ControlPanel::existing()
-{
-    return Instance<ControlPanel>::existing();
-}
-
-ControlPanel::ControlPanel()
-    : InstanceWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                                  Qt::WindowMinimizeButtonHint)
+ControlPanel::ControlPanel(MessageStore& messages, Windows& windows)
+    : AppWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                             Qt::WindowMinimizeButtonHint),
+      m_messages(messages), m_windows(windows)
 {
     setObjectName(QStringLiteral("Window1"));
     setWindowTitle(QStringLiteral("Glimmerline"));
@@ -153,13 +142,7 @@ ControlPanel::ControlPanel()
     // The corner that draws nothing is no user's business.
     EasterEgg = Controls::create<HoverArea>(b, {"EasterEgg", QRect(335, 1, 10, 7), {}, {}, {}, true});
 
-    // Helpers outside the visible area; Tab never stops there.
-    Suggestions = Controls::create<QListWidget>(
-        b, {"Suggestions", QRect(363, 19, 300, 302), {}, "Messages to flash", {}, true});
-    Suggestions->setUniformItemSizes(true);
-    Suggestions->setFocusPolicy(Qt::NoFocus);
-    StaticText15 = label(b, {"StaticText15", at(365, 331), "Number of Messages:", {}, {}, true});
-    NumWords = label(b, {"NumWords", at(523, 331, 80), {}, {}, "Number of checked messages", true});
+    // A helper outside the visible area; Tab never stops there.
     Dummy = Controls::create<QComboBox>(b, {"Dummy", QRect(0, 430, 80, 20), {}, "Focus holder", {}, true});
     Dummy->setFocusPolicy(Qt::NoFocus); // still takes the focus when the program gives it
 
@@ -206,12 +189,11 @@ ControlPanel::ControlPanel()
 
     MainMenu& menus = MainMenu::instance();
     menus.attach(this, body);
-    menus.registerHandler(this, MenuCommand::HelpShow, [this] { return _HelpShow_Action(); });
-    menus.registerHandler(this, MenuCommand::MessagesShow, [this] { return _MessagesShow_Action(); });
-    menus.registerHandler(this, MenuCommand::HelpAbout, [this] { return _HelpAbout_Action(); });
-    menus.registerHandler(this, MenuCommand::FilePrintHelp, [this] { return _FilePrintHelp_Action(); });
-    menus.registerHandler(this, MenuCommand::CheckforUpdateCheckNow,
-                          [this] { return _CheckforUpdateCheckNow_Action(); });
+    menus.registerHandler(this, MenuCommand::HelpShow, [this] { return showHelp(); });
+    menus.registerHandler(this, MenuCommand::MessagesShow, [this] { return showMessageEditor(); });
+    menus.registerHandler(this, MenuCommand::HelpAbout, [this] { return showAbout(); });
+    menus.registerHandler(this, MenuCommand::FilePrintHelp, [this] { return printHelp(); });
+    menus.registerHandler(this, MenuCommand::CheckforUpdateCheckNow, [this] { return showVersionWindow(); });
     MainDisplay_Open();
 }
 
@@ -247,14 +229,13 @@ void ControlPanel::Event_Open()
     DarkPercent->setText(QString::number(FlashState::Y * 100 / 255) + QStringLiteral(" %"));
 
     bool suspended = false;
-    if (MessageEditor::instance()->model()->rowCount() == 0) {
+    if (m_messages.rowCount() == 0) {
         Desktop::instance().messageBox(
             QStringLiteral("There are no messages loaded.  I will open the Message Maintenance window so "
                            "that you can add messages."),
             this);
         FlashTimer->setMode(Timer::Off);
-        MessageEditor::instance()->show();
-        MessageEditor::instance()->raise();
+        m_windows.openMessageEditor();
         suspended = true;
     }
 
@@ -285,11 +266,6 @@ void ControlPanel::Event_Open()
     FlashTimer->setPeriod(1000);
     if (!suspended)
         FlashTimer->setMode(Timer::Multiple);
-}
-
-void ControlPanel::Event_Close()
-{
-    App::instance()->shutdown();
 }
 
 void ControlPanel::MainDisplay_Open()
@@ -399,10 +375,11 @@ void ControlPanel::FlashTimer_Action()
         return;
     FlashTimer->setPeriod(FlashState::TimerPeriod);
 
-    const int row = FlashChoices::nextRow(Suggestions->count(), FlashChoices::isRandomOrder(Settings::MyMode),
+    const QStringList& texts = m_messages.flashTexts();
+    const int row = FlashChoices::nextRow(int(texts.size()), FlashChoices::isRandomOrder(Settings::MyMode),
                                           FlashState::SuggestionNumber, *FlashState::R);
     // No row (a category was just unticked in the open table): nothing to show.
-    FlashState::TheText = row >= 0 ? Suggestions->item(row)->text() : QString();
+    FlashState::TheText = row >= 0 ? texts.at(row) : QString();
     FlashState::TheText =
         FlashChoices::maybeReversed(FlashState::TheText, RandomReverse->isChecked(), *FlashState::R);
 
@@ -480,48 +457,38 @@ void ControlPanel::EasterEgg_MouseExit()
     FlashTime1->setPeriod(period);
 }
 
-bool ControlPanel::_HelpShow_Action()
+bool ControlPanel::showHelp()
 {
     FlashTimer->setMode(Timer::Off);
-    HelpWindow* help = HelpWindow::instance();
-    help->show();
-    help->raise();
-    help->activateWindow();
+    m_windows.openHelp();
     return false;
 }
 
-bool ControlPanel::_MessagesShow_Action()
+bool ControlPanel::showMessageEditor()
 {
     FlashTimer->setMode(Timer::Off);
-    MessageEditor* m = MessageEditor::instance();
-    m->moveClientTo(370, 47);
-    m->show();
-    m->raise();
-    m->activateWindow();
+    m_windows.openMessageEditor(QPoint(370, 47));
     return false;
 }
 
-bool ControlPanel::_HelpAbout_Action()
+bool ControlPanel::showAbout()
 {
-    AboutBox* box = AboutBox::instance();
-    box->show();
-    box->raise();
-    box->activateWindow();
+    m_windows.openAbout();
     return false;
 }
 
-bool ControlPanel::_FilePrintHelp_Action()
+bool ControlPanel::printHelp()
 {
-    printHelp(this);
-    HelpWindow::instance()->close();
+    // What the help window holds (its fixed text when it is not open); then it is closed.
+    QPointer<HelpWindow> help = m_windows.openHelpUnseen();
+    printHelpText(*help->TextArea1->document(), this);
+    if (help)
+        help->close();
     return true;
 }
 
-bool ControlPanel::_CheckforUpdateCheckNow_Action()
+bool ControlPanel::showVersionWindow()
 {
-    VersionWindow* window = VersionWindow::instance();
-    window->show();
-    window->raise();
-    window->activateWindow();
+    m_windows.openVersionWindow();
     return false;
 }

@@ -1,31 +1,30 @@
 #pragma once
 
 #include "base/Timer.h"
+#include "ui/AppWindow.h"
 #include "ui/Controls.h"
-#include "ui/InstanceWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 
+class MessageStore;
 class UserPlacement;
+class Windows;
 
 // The control panel "Glimmerline": the program's main window and the owner of the flash cycle's timers.
-class ControlPanel : public InstanceWindow {
+// It flashes the texts its messages publish and opens the other windows through their keeper.
+class ControlPanel : public AppWindow {
     Q_OBJECT
 public:
-    ControlPanel();
-    static ControlPanel* instance();
-    static ControlPanel* existing();
+    ControlPanel(MessageStore& messages, Windows& windows);
 
-    void Event_Open() override;
-    void Event_Close() override;
+    void Event_Open();
 
     // Control panel handlers.
     void MainDisplay_Open();
@@ -56,11 +55,11 @@ public:
     void EasterEgg_MouseExit();
 
     // Menu commands handled here; each returns whether it handled the command.
-    bool _HelpShow_Action();
-    bool _MessagesShow_Action();
-    bool _HelpAbout_Action();
-    bool _FilePrintHelp_Action();
-    bool _CheckforUpdateCheckNow_Action();
+    bool showHelp();
+    bool showMessageEditor();
+    bool showAbout();
+    bool printHelp();
+    bool showVersionWindow();
 
     // The controls, by their layout names. All live in `body`, below the menu bar where there is one.
     QWidget* body;
@@ -98,9 +97,6 @@ public:
     UpDownArrows* UpDownArrows1;
     QCheckBox* MainDisplay;
     HoverArea* EasterEgg;
-    QListWidget* Suggestions;
-    QLabel* StaticText15;
-    QLabel* NumWords;
     QComboBox* Dummy;
 
     Timer* FlashTimer;
@@ -122,6 +118,9 @@ public:
 
 private:
     void intervalSliderChanged(QSlider* slider, QLabel* readout, int& setting);
+
+    MessageStore& m_messages;
+    Windows& m_windows;
 };
 
 // Where the control panel opens, counted from `origin`: the saved place, or the first run's (10, 70)

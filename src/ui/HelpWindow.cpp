@@ -3,7 +3,6 @@
 #include "desktop/Accessibility.h"
 #include "desktop/Desktop.h"
 #include "text/StyledTextArea.h"
-#include "ui/ControlPanel.h"
 #include "ui/HelpMenuBar.h"
 #include "ui/HelpPrint.h"
 
@@ -55,8 +54,8 @@ QString HelpWindow::helpText()
 }
 
 HelpWindow::HelpWindow()
-    : InstanceWindow(nullptr,
-                     Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : AppWindow(nullptr,
+                Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("Help"));
     closeWithKeys();
@@ -104,16 +103,6 @@ HelpWindow::HelpWindow()
     TextArea1->setUndoRedoEnabled(true);
 }
 
-HelpWindow* HelpWindow::instance()
-{
-    return Instance<HelpWindow>::get();
-}
-
-HelpWindow* HelpWindow::existing()
-{
-    return Instance<HelpWindow>::existing();
-}
-
 void HelpWindow::TextArea1_Open()
 {
     QTextCharFormat heading;
@@ -142,12 +131,6 @@ void HelpWindow::PushButton1_Action()
 
 bool HelpWindow::_FilePrintHelp_Action()
 {
-    printHelp(this);
+    printHelpText(*TextArea1->document(), this);
     return true;
-}
-
-void HelpWindow::Event_Close()
-{
-    if (ControlPanel* panel = ControlPanel::existing())
-        panel->FlashTimer->setMode(Timer::Multiple);
 }

@@ -3,10 +3,12 @@
 #include "e2e/ScreenProbe.h"
 #include "flash/FlashOverlay.h"
 #include "flash/FlashState.h"
+#include "messages/MessageStore.h"
 #include "settings/Settings.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 #include "ui/ControlPanel.h"
+#include "ui/Windows.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -107,7 +109,9 @@ void E2EFlash::initTestCase()
     QVERIFY(FlashState::w && FlashState::w->isShown());
     QVERIFY2(!FlashState::w->isMapped(), "an empty overlay maps nothing");
     FlashState::w->Hide();
-    ControlPanel* panel = ControlPanel::instance();
+    m_app->messages().load();
+    ControlPanel* panel = m_app->windows().createControlPanel();
+    panel->Event_Open();
     panel->FlashTimer->setMode(Timer::Off); // the test flashes by itself
     panel->hide();
     // After the panel's opening, which sets the colour and the darkness from the settings.
@@ -134,7 +138,7 @@ void E2EFlash::cleanupTestCase()
 
 void E2EFlash::flash(const QString& text, int period)
 {
-    ControlPanel* panel = ControlPanel::instance();
+    ControlPanel* panel = m_app->windows().controlPanel();
     panel->FlashTime->setPeriod(period);
     FlashState::TheText = text;
     // What the flash tick does for the main display.
