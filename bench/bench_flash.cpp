@@ -1,10 +1,13 @@
 // The layout and drawing of one flash (FlashPainter.Draw) and a whole show/draw/flush/hide, offscreen.
 #include "BenchSupport.h"
+#include "app/App.h"
 #include "desktop/Desktop.h"
 #include "flash/FlashOverlay.h"
 #include "flash/FlashPainter.h"
 #include "flash/FlashState.h"
+#include "messages/MessageStore.h"
 #include "ui/ControlPanel.h"
+#include "ui/Windows.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -60,7 +63,10 @@ int main(int argc, char** argv)
     BenchHome home;
     QApplication app(argc, argv);
     Desktop::install(std::make_unique<QuietDesktop>());
-    ControlPanel* panel = ControlPanel::instance();
+    App application;
+    application.messages().load();
+    ControlPanel* panel = application.windows().createControlPanel();
+    panel->Event_Open();
     panel->FlashTimer->setMode(Timer::Off);
     panel->MaxFontSize->setText(QStringLiteral("20"));
 

@@ -6,8 +6,10 @@
 #include "e2e/ScreenProbe.h"
 #include "flash/FlashOverlay.h"
 #include "flash/FlashState.h"
+#include "messages/MessageStore.h"
 #include "settings/Settings.h"
 #include "ui/ControlPanel.h"
+#include "ui/Windows.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -55,7 +57,9 @@ int main(int argc, char** argv)
     App application;
     application.CreateWindow(); // shown once, empty: the warm-up of start-up
     FlashState::w->Hide();
-    ControlPanel* panel = ControlPanel::instance();
+    application.messages().load();
+    ControlPanel* panel = application.windows().createControlPanel();
+    panel->Event_Open();
     panel->FlashTimer->setMode(Timer::Off);
     for (QWidget* w : QApplication::topLevelWidgets())
         w->hide();
