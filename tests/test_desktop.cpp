@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTextLayout>
 #include <QtTest>
 #include <memory>
@@ -39,6 +40,7 @@ private slots:
     void helpersAreNotExposed();
     void maintenanceControlsAreNamed();
     void startUpOpensOnlyTheControlPanel();
+    void windowsGoWithTheProgram();
     void firstFocusIsOnAVisibleControl();
     void quitRunsTheShutdown_data();
     void quitRunsTheShutdown();
@@ -203,6 +205,21 @@ void TestDesktop::startUpOpensOnlyTheControlPanel()
     QVERIFY(!windows().messageEditor() && !windows().help() && !windows().about() &&
             !windows().versionWindow());
     QCOMPARE(programWindows(), QList<QWidget*>{panel});
+}
+
+void TestDesktop::windowsGoWithTheProgram()
+{
+    // Open windows refer to the messages the App owns: none may outlive it, closed or not.
+    ControlPanel* panel = start();
+    MainMenu::instance().route(MenuCommand::MessagesShow, panel);
+    MainMenu::instance().route(MenuCommand::HelpShow, panel);
+    QPointer<QWidget> editor = windows().messageEditor();
+    QPointer<QWidget> help = windows().help();
+    QPointer<QWidget> panelLeft = panel;
+    QVERIFY(editor && help);
+    help->close(); // destroyed later, by the event loop
+    m_program.app.reset();
+    QVERIFY(!panelLeft && !editor && !help);
 }
 
 void TestDesktop::firstFocusIsOnAVisibleControl()

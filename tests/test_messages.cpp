@@ -309,13 +309,16 @@ void TestMessages::tickingWaitsForSave()
 {
     writeFile("A\t1\nB\t0\n");
     MessageEditor* m = openEditor();
+    QSignalSpy published(&messages(), &MessageStore::flashTextsChanged);
     QCOMPARE(flashTexts(), QStringList{});
     m->model()->setData(m->model()->index(1, 0), Qt::Checked, Qt::CheckStateRole);
     QCOMPARE(m->model()->row(1).code(), QStringLiteral("1"));
     QCOMPARE(readFile(), QByteArray("A\t1\nB\t0\n"));
     QCOMPARE(flashTexts(), QStringList{});
+    QCOMPARE(published.size(), 0);
     messages().save();
     QCOMPARE(flashTexts(), (QStringList{"A", "B"}));
+    QCOMPARE(published.size(), 1);
     QCOMPARE(readFile(), QByteArray("A\t1\nB\t1\n"));
 }
 

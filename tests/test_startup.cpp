@@ -24,6 +24,7 @@ private slots:
     void scale();
     void laterRunRepairsTableBeforePanelOpens();
     void quitWithOpenMaintenanceSavesTableFirst();
+    void quitRepairsTheFileAsItIsNow();
     void quitSavesAndNextRunRestores();
 
 private:
@@ -140,6 +141,25 @@ void TestStartup::quitWithOpenMaintenanceSavesTableFirst()
     QVERIFY(!prefsExistedAtBox);
     QCOMPARE(readFile(MessageStore::filePath()).count("\t1\n"), 1);
     QVERIFY(QFile::exists(Settings::filePath()));
+    QCOMPARE(m_program.quits, 1);
+}
+
+void TestStartup::quitRepairsTheFileAsItIsNow()
+{
+    // With no maintenance window open, the quit reads the file again (another program may have
+    // changed it meanwhile), repairs it and saves it, before the settings.
+    writeFile(MessageStore::filePath(), "*K\t2\nA\t1\n");
+    startApp();
+    writeFile(MessageStore::filePath(), "*K\t2\nB\t0\nC\t0\n");
+    bool prefsExistedAtBox = true;
+    desktop().onMessageBox = [&](const QString&) { prefsExistedAtBox = QFile::exists(Settings::filePath()); };
+    m_program.app->requestQuit();
+    QCOMPARE(desktop().messages,
+             QStringList{QStringLiteral("You must have at least one checked message!  I will check the first "
+                                        "message in the list!")});
+    QVERIFY(!prefsExistedAtBox);
+    QCOMPARE(readFile(MessageStore::filePath()), QByteArray("*K\t2\nB\t1\nC\t0\n"));
+    QVERIFY(!windows().messageEditor());
     QCOMPARE(m_program.quits, 1);
 }
 
