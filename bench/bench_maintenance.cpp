@@ -3,11 +3,15 @@
 #include "BenchSupport.h"
 #include "app/App.h"
 #include "desktop/Desktop.h"
+#include "messages/MessageStore.h"
 #include "ui/MessageEditor.h"
+#include "ui/MessageListView.h"
+#include "ui/Windows.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -76,7 +80,9 @@ int main(int argc, char** argv)
     f.write(text);
     f.close();
 
-    MessageEditor* m = MessageEditor::instance();
+    App application;
+    MessageStore& messages = application.messages();
+    MessageEditor* m = application.windows().openMessageEditor();
     auto showExposed = [m] {
         m->show();
         QElapsedTimer wait;
@@ -90,7 +96,7 @@ int main(int argc, char** argv)
     auto paint = [&] {
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
-        m->Wordwell->viewport()->repaint();
+        m->messageList()->viewport()->repaint();
     };
 
     paint();
@@ -99,23 +105,23 @@ int main(int argc, char** argv)
     row("Load File (read, fill the table, count) and show",
         medianMs([m] { m->model()->clear(); },
                  [&] {
-                     m->AddFile->click();
+                     m->loadFileButton()->click();
                      paint();
                  }),
         "goal < 1000 ms");
-    row("MakeACount", medianMs([] {}, [m] { m->MakeACount(); }), "");
-    row("saveMessages (file, the flash list, counts)", medianMs([] {}, [m] { m->saveMessages(); }), "");
+    row("count", medianMs([] {}, [m] { m->updateCounts(); }), "");
+    row("save (file, flash texts)", medianMs([] {}, [&] { messages.save(); }), "");
     row("open the window on the saved message file",
         medianMs([] {},
                  [&] {
-                     auto* fresh = new MessageEditor();
-                     fresh->Event_Open();
+                     auto* fresh = new MessageEditor(messages);
+                     messages.load(fresh);
                      fresh->show();
-                     fresh->Wordwell->viewport()->repaint();
+                     fresh->messageList()->viewport()->repaint();
                      delete fresh;
                  }),
         "");
-    row("tick one box (setData, MakeACount) and repaint",
+    row("tick one box (setData, count) and repaint",
         medianMs([] {},
                  [&] {
                      const QModelIndex box = m->model()->index(kRows / 2 + 1, 0);
@@ -128,15 +134,15 @@ int main(int argc, char** argv)
     row("scroll one page and repaint",
         medianMs([] {},
                  [&] {
-                     QScrollBar* bar = m->Wordwell->verticalScrollBar();
+                     QScrollBar* bar = m->messageList()->verticalScrollBar();
                      bar->setValue((bar->value() + bar->pageStep()) % bar->maximum());
                      paint();
                  }),
         "");
     row("scroll to the end and repaint",
-        medianMs([&] { m->Wordwell->scrollToTop(); },
+        medianMs([&] { m->messageList()->scrollToTop(); },
                  [&] {
-                     m->Wordwell->scrollToBottom();
+                     m->messageList()->scrollToBottom();
                      paint();
                  }),
         "");
@@ -144,7 +150,7 @@ int main(int argc, char** argv)
         medianMs([] {},
                  [&] {
                      m->model()->moveMessageRow(1, kRows);
-                     m->Wordwell_DragRow();
+                     m->messageList()->viewport()->update();
                      paint();
                  }),
         "");
@@ -156,10 +162,10 @@ int main(int argc, char** argv)
                     rows.push_back(
                         MessageRow::message("You are message number " + QString::number(i), false));
                 m->model()->setRows(std::move(rows));
-                m->Wordwell->selectRow(0);
+                m->messageList()->selectRow(0);
             },
-            [&] { m->Wordwell_DoubleClick(); }),
+            [&] { m->checkSelectedCategory(); }),
         "");
-    row("Save File (export 100 000 lines)", medianMs([] {}, [m] { m->SaveFile->click(); }), "");
+    row("Save File (export 100 000 lines)", medianMs([] {}, [m] { m->saveFileButton()->click(); }), "");
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "flash/FlashScheduler.h"
 #include "settings/Settings.h"
 #include "support/LayoutChecks.h"
+#include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 #include "ui/AboutBox.h"
@@ -10,6 +11,7 @@
 #include "ui/LabelFit.h"
 #include "ui/MainMenu.h"
 #include "ui/VersionWindow.h"
+#include "ui/Windows.h"
 #include "update/Addresses.h"
 #include "update/Version.h"
 
@@ -70,16 +72,17 @@ static Control describe(QWidget* w)
     return c;
 }
 
-static QWidget* smallWindow(const QString& name)
+static QWidget* smallWindow(Windows& windows, const QString& name)
 {
-    return name == QLatin1String("about box") ? static_cast<QWidget*>(AboutBox::instance())
-                                              : VersionWindow::instance();
+    return name == QLatin1String("about box") ? static_cast<QWidget*>(windows.openAbout())
+                                              : windows.openVersionWindow();
 }
 
 class TestAbout : public QObject {
     Q_OBJECT
 private slots:
     void init();
+    void cleanup();
 
     void controls_data();
     void controls();
@@ -96,16 +99,18 @@ private slots:
 private:
     ScriptedDesktop* m_desktop = nullptr;
     TestHome m_home;
-    std::unique_ptr<App> m_app; // the program's objects behind the windows
+    ProgramFixture m_program;
 };
 
 void TestAbout::init()
 {
-    resetProgramState();
-    m_app.reset();
-    m_app = std::make_unique<App>();
-    m_app->settings() = Settings::defaults();
-    m_desktop = &ScriptedDesktop::install();
+    m_desktop = &m_program.setup();
+    m_program.application().settings() = Settings::defaults();
+}
+
+void TestAbout::cleanup()
+{
+    m_program.teardown();
 }
 
 static const int Left = int(Qt::AlignLeft), Right = int(Qt::AlignRight), Center = int(Qt::AlignHCenter);
@@ -141,7 +146,7 @@ void TestAbout::controls()
     QFETCH(QString, window);
     QFETCH(QList<Control>, expected);
     QList<Control> shown;
-    for (QWidget* w : LayoutChecks::controls(smallWindow(window)))
+    for (QWidget* w : LayoutChecks::controls(smallWindow(m_program.windows(), window)))
         if (qobject_cast<QLabel*>(w) || qobject_cast<QPushButton*>(w))
             shown << describe(w);
     QCOMPARE(shown, expected);
@@ -161,7 +166,7 @@ void TestAbout::whatTheUserSees()
     // The version text comes from the build: its label grows to show it whole, inside the window.
     QFETCH(QString, window);
     QFETCH(QString, check);
-    LayoutChecks::verify(LayoutChecks::run(check, smallWindow(window)),
+    LayoutChecks::verify(LayoutChecks::run(check, smallWindow(m_program.windows(), window)),
                          {{"version window: no overlaps",
                            {"\"Version:\"", "overlap"},
                            "the caption's frame ends one point inside the version's"}});
@@ -218,7 +223,8 @@ void TestAbout::windows()
     QFETCH(bool, about);
     QFETCH(QString, title);
     QFETCH(QSize, size);
-    QWidget* w = about ? static_cast<QWidget*>(AboutBox::instance()) : VersionWindow::instance();
+    QWidget* w = about ? static_cast<QWidget*>(m_program.windows().openAbout())
+                       : m_program.windows().openVersionWindow();
     QCOMPARE(w->windowTitle(), title);
     QCOMPARE(w->size(), size);
     QCOMPARE(w->minimumSize(), size); // not resizable
@@ -230,8 +236,7 @@ void TestAbout::windows()
 
 void TestAbout::buttonsOpenAddressesAndKeepBoxOpen()
 {
-    AboutBox* box = AboutBox::instance();
-    box->show();
+    AboutBox* box = m_program.windows().openAbout();
     for (int i = 0; i < 2; ++i) {
         QTest::mouseClick(box->emailButton, Qt::LeftButton);
         QTest::mouseClick(box->webSiteButton, Qt::LeftButton);
@@ -241,24 +246,24 @@ void TestAbout::buttonsOpenAddressesAndKeepBoxOpen()
     QCOMPARE(m_desktop->openedUrls, QStringList({mail, site, mail, site}));
     QVERIFY(mail.startsWith(QLatin1String("mailto:")));
     QVERIFY(site.startsWith(QLatin1String("http")));
-    QCOMPARE(AboutBox::existing(), box);
+    QCOMPARE(m_program.windows().about(), box);
     QVERIFY(box->isVisible());
 }
 
 void TestAbout::commandsShowSingleInstances()
 {
-    ControlPanel* panel = ControlPanel::instance();
+    ControlPanel* panel = m_program.openPanel();
     MainMenu::instance().route(MenuCommand::HelpAbout, panel);
     MainMenu::instance().route(MenuCommand::CheckforUpdateCheckNow, panel);
-    QPointer<AboutBox> box = AboutBox::existing();
-    QPointer<VersionWindow> version = VersionWindow::existing();
+    QPointer<AboutBox> box = m_program.windows().about();
+    QPointer<VersionWindow> version = m_program.windows().versionWindow();
     QVERIFY(box && box->isVisible());
     QVERIFY(version && version->isVisible());
 
     MainMenu::instance().route(MenuCommand::HelpAbout, panel);
     MainMenu::instance().route(MenuCommand::CheckforUpdateCheckNow, panel);
-    QCOMPARE(AboutBox::existing(), box.data());
-    QCOMPARE(VersionWindow::existing(), version.data());
+    QCOMPARE(m_program.windows().about(), box.data());
+    QCOMPARE(m_program.windows().versionWindow(), version.data());
     int count = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
         count += qobject_cast<VersionWindow*>(w) || qobject_cast<AboutBox*>(w);
@@ -267,12 +272,11 @@ void TestAbout::commandsShowSingleInstances()
 
 void TestAbout::closingDestroysAndNextCommandCreatesAfresh()
 {
-    QPointer<AboutBox> box = AboutBox::instance();
-    box->show();
+    QPointer<AboutBox> box = m_program.windows().openAbout();
     box->close();
-    QVERIFY(!AboutBox::existing());
+    QVERIFY(!m_program.windows().about());
     QTRY_VERIFY(box.isNull());
-    AboutBox* again = AboutBox::instance();
+    AboutBox* again = m_program.windows().openAbout();
     QVERIFY(again);
     QCOMPARE(again->versionLabel->text(), Version::longText());
 }

@@ -3,6 +3,7 @@
 #include "base/Timer.h"
 #include "desktop/Autostart.h"
 #include "flash/FlashScheduler.h"
+#include "messages/MessageStore.h"
 #include "settings/Settings.h"
 #include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
@@ -12,8 +13,10 @@
 #include "ui/HelpWindow.h"
 #include "ui/MainMenu.h"
 #include "ui/MessageEditor.h"
+#include "ui/MessageListView.h"
 #include "ui/UpdateCheckDialog.h"
 #include "ui/VersionWindow.h"
+#include "ui/Windows.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -21,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTextLayout>
 #include <QtTest>
 #include <memory>
@@ -37,7 +41,8 @@ private slots:
     void windowsAreWindowsToAScreenReader();
     void helpersAreNotExposed();
     void maintenanceControlsAreNamed();
-    void startUpLeavesOneMaintenanceWindow();
+    void startUpOpensOnlyTheControlPanel();
+    void windowsGoWithTheProgram();
     void firstFocusIsOnAVisibleControl();
     void quitRunsTheShutdown_data();
     void quitRunsTheShutdown();
@@ -52,6 +57,7 @@ private slots:
 
 private:
     ControlPanel* start();
+    Windows& windows() { return m_program.windows(); }
     static void activate(QWidget* w);
 
     TestHome m_home;
@@ -116,9 +122,10 @@ void TestDesktop::windowsAreWindowsToAScreenReader()
     menus.route(MenuCommand::HelpShow, panel);
     menus.route(MenuCommand::MessagesShow, panel);
     for (QWidget* w :
-         {static_cast<QWidget*>(panel), static_cast<QWidget*>(AboutBox::instance()),
-          static_cast<QWidget*>(VersionWindow::instance()), static_cast<QWidget*>(HelpWindow::existing()),
-          static_cast<QWidget*>(MessageEditor::existing())}) {
+         {static_cast<QWidget*>(panel), static_cast<QWidget*>(windows().about()),
+          static_cast<QWidget*>(windows().versionWindow()), static_cast<QWidget*>(windows().help()),
+          static_cast<QWidget*>(windows().messageEditor())}) {
+        QVERIFY(w);
         QAccessibleInterface* node = QAccessible::queryAccessibleInterface(w);
         QVERIFY(node);
         QCOMPARE(node->role(), QAccessible::Window); // "frame" over AT-SPI, not "filler"
@@ -148,27 +155,21 @@ void TestDesktop::helpersAreNotExposed()
 
     MainMenu::instance().route(MenuCommand::HelpShow, panel);
     nodes.clear();
-    collect(QAccessible::queryAccessibleInterface(HelpWindow::existing()), nodes);
+    collect(QAccessible::queryAccessibleInterface(windows().help()), nodes);
     for (QAccessibleInterface* n : nodes)
-        QVERIFY(n->object() !=
-                HelpWindow::existing()->cursorPositionButton); // the tool beyond the right edge
+        QVERIFY(n->object() != windows().help()->cursorPositionButton); // the tool beyond the right edge
 }
 
 void TestDesktop::maintenanceControlsAreNamed()
 {
-    writeFile(MessageEditor::filePath(), "*Strength\t2\nYou feel strong\t1\nYou rest well\t0\n");
+    writeFile(MessageStore::filePath(), "*Strength\t2\nYou feel strong\t1\nYou rest well\t0\n");
     ControlPanel* panel = start();
     MainMenu::instance().route(MenuCommand::MessagesShow, panel);
-    MessageEditor* m = MessageEditor::existing();
-    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(m);
-    QList<QAccessibleInterface*> nodes;
-    collect(window, nodes);
-    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(m->Wordwell);
+    MessageEditor* m = windows().messageEditor();
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(m->messageList());
     QCOMPARE(table->text(QAccessible::Name), QStringLiteral("Messages"));
-    QCOMPARE(QAccessible::queryAccessibleInterface(m->NewWord)->text(QAccessible::Name),
+    QCOMPARE(QAccessible::queryAccessibleInterface(m->newRowField())->text(QAccessible::Name),
              QStringLiteral("New Row"));
-    for (QAccessibleInterface* n : nodes)
-        QVERIFY(n->object() != m->Wordwell2); // the default list, never seen
 
     // Two columns: the check boxes, named after the message they tick, and the texts. The state
     // codes are not there.
@@ -187,19 +188,42 @@ void TestDesktop::maintenanceControlsAreNamed()
                 QVERIFY(cells->cellAt(row, column)->text(QAccessible::Name) != QLatin1String(code));
     // The codes themselves are still kept and saved.
     m->close();
-    QCOMPARE(readFile(MessageEditor::filePath()),
+    QCOMPARE(readFile(MessageStore::filePath()),
              QByteArray("*Strength\t2\nYou feel strong\t1\nYou rest well\t0\n"));
 }
 
-void TestDesktop::startUpLeavesOneMaintenanceWindow()
+void TestDesktop::startUpOpensOnlyTheControlPanel()
 {
-    start();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    int tables = 0;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        tables += qobject_cast<MessageEditor*>(w) ? 1 : 0;
-    QCOMPARE(tables, 1); // the hidden one kept for "Show Messages"; the start-up's own is gone
-    QVERIFY(!MessageEditor::existing()->isVisible());
+    // No window nobody sees, which a screen reader would still list: the table loads without one.
+    ControlPanel* panel = start();
+    auto programWindows = [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QList<QWidget*> found;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<AppWindow*>(w))
+                found << w;
+        return found;
+    };
+    QCOMPARE(programWindows(), QList<QWidget*>{panel});
+    // Asking for the others creates none.
+    QVERIFY(!windows().messageEditor() && !windows().help() && !windows().about() &&
+            !windows().versionWindow());
+    QCOMPARE(programWindows(), QList<QWidget*>{panel});
+}
+
+void TestDesktop::windowsGoWithTheProgram()
+{
+    // Open windows refer to the messages the App owns: none may outlive it, closed or not.
+    ControlPanel* panel = start();
+    MainMenu::instance().route(MenuCommand::MessagesShow, panel);
+    MainMenu::instance().route(MenuCommand::HelpShow, panel);
+    QPointer<QWidget> editor = windows().messageEditor();
+    QPointer<QWidget> help = windows().help();
+    QPointer<QWidget> panelLeft = panel;
+    QVERIFY(editor && help);
+    help->close(); // destroyed later, by the event loop
+    m_program.app.reset();
+    QVERIFY(!panelLeft && !editor && !help);
 }
 
 void TestDesktop::firstFocusIsOnAVisibleControl()
@@ -236,8 +260,8 @@ void TestDesktop::quitRunsTheShutdown()
              QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     // The maintenance window open with an unchecked table: the close rules run before the save.
-    MessageEditor* m = MessageEditor::instance();
     MainMenu::instance().route(MenuCommand::MessagesShow, panel);
+    MessageEditor* m = windows().messageEditor();
     for (int i = 0; i < m->model()->rowCount(); ++i)
         if (m->model()->row(i).hasCheckBox())
             m->model()->setState(i, RowState::Unchecked);
@@ -249,9 +273,9 @@ void TestDesktop::quitRunsTheShutdown()
         MainMenu::instance().item(MenuCommand::FileQuit)->trigger();
     }
     QCOMPARE(m_program.quits, 1);
-    QVERIFY(!ControlPanel::existing());
+    QVERIFY(!windows().controlPanel());
     QCOMPARE(m_desktop->messages.size(), 1); // "You must have at least one checked message!..."
-    QCOMPARE(readFile(MessageEditor::filePath()).count("\t1\n"), 1);
+    QCOMPARE(readFile(MessageStore::filePath()).count("\t1\n"), 1);
     QVERIFY(readFile(Settings::filePath()).startsWith("#Window1Position 70,10\n"));
 }
 
@@ -270,7 +294,7 @@ void TestDesktop::f1ShowsHelp()
     ControlPanel* panel = start();
     activate(panel);
     QTest::keyClick(panel, Qt::Key_F1);
-    QVERIFY(HelpWindow::existing() && HelpWindow::existing()->isVisible());
+    QVERIFY(windows().help() && windows().help()->isVisible());
     QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Off);
 }
 
@@ -292,10 +316,10 @@ void TestDesktop::keysCloseTheSmallWindows()
     QFETCH(int, modifiers);
     ControlPanel* panel = start();
     MainMenu::instance().route(commandNamed(command), panel);
-    QWidget* window = QApplication::topLevelWidgets().contains(HelpWindow::existing())
-                          ? static_cast<QWidget*>(HelpWindow::existing())
-                      : Instance<AboutBox>::exists() ? static_cast<QWidget*>(AboutBox::instance())
-                                                     : static_cast<QWidget*>(VersionWindow::instance());
+    QWidget* window = windows().help()    ? static_cast<QWidget*>(windows().help())
+                      : windows().about() ? static_cast<QWidget*>(windows().about())
+                                          : static_cast<QWidget*>(windows().versionWindow());
+    QVERIFY(window);
     QPointer<QWidget> watched = window;
     activate(window);
     QTest::keyClick(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));

@@ -2,6 +2,7 @@
 #include "flash/FlashLayout.h"
 #include "flash/FlashOverlay.h"
 #include "flash/FlashScheduler.h"
+#include "messages/MessageStore.h"
 #include "settings/Settings.h"
 #include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
@@ -9,8 +10,8 @@
 #include "text/QtTextEngine.h"
 #include "text/TextEngine.h"
 #include "ui/ControlPanel.h"
-#include "ui/MessageEditor.h"
 
+#include <QApplication>
 #include <QGlyphRun>
 #include <QPointer>
 #include <QRawFont>
@@ -363,7 +364,8 @@ void TestDrawCode::layout()
     const FlashLayout fitted = FlashLayout::fit(text, relative, scale, QSize(W, H), engine);
     OverlayCanvas context;
     fitted.draw(context, engine, text, Qt::black);
-    QVERIFY(!ControlPanel::existing());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<ControlPanel*>(w));
 
     QCOMPARE(m_log.passes(), passes);
     Ints drawnEnds, drawnX;
@@ -489,7 +491,7 @@ void TestDrawCode::createWindow()
     QFETCH(bool, second);
     m_desktop->frames = frames;
     m_desktop->available = {QRect(0, 25, 1440, 875)};
-    writeFile(MessageEditor::filePath(), "A\t1\n");
+    writeFile(MessageStore::filePath(), "A\t1\n");
 
     m_program.start();
 
@@ -513,7 +515,7 @@ void TestDrawCode::failedWindowIsNeverShownOrDrawn()
 {
     m_desktop->frames = {QRect(0, 0, 1440, 900), QRect(1440, 0, 1440, 900)};
     m_desktop->available = {QRect(0, 25, 0, 875)}; // nothing can be created with no size
-    writeFile(MessageEditor::filePath(), "A\t1\n");
+    writeFile(MessageStore::filePath(), "A\t1\n");
     useStandIn();
 
     m_program.start();

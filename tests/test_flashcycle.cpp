@@ -2,13 +2,14 @@
 #include "flash/FlashChoices.h"
 #include "flash/FlashOverlay.h"
 #include "flash/FlashScheduler.h"
+#include "messages/MessageStore.h"
 #include "settings/Settings.h"
 #include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 #include "ui/ControlPanel.h"
 #include "ui/MenuCommand.h"
-#include "ui/MessageEditor.h"
+#include "ui/Windows.h"
 
 #include <QFile>
 #include <QtTest>
@@ -54,9 +55,10 @@ private:
     void start(const QByteArray& messageFile, const std::function<void(Settings&)>& settings = {});
     QStringList ticks(int count);
     ScriptedDesktop& desktop() { return static_cast<ScriptedDesktop&>(Desktop::instance()); }
-    ControlPanel* panel() { return ControlPanel::existing(); }
+    ControlPanel* panel() { return m_program.windows().controlPanel(); }
     FlashScheduler& scheduler() { return m_program.scheduler(); }
     Settings& settings() { return m_program.settings(); }
+    MessageStore& messages() { return m_program.messages(); }
 
     TestHome m_home;
     ProgramFixture m_program;
@@ -74,7 +76,7 @@ void TestFlashCycle::cleanup()
 
 void TestFlashCycle::start(const QByteArray& messageFile, const std::function<void(Settings&)>& settings)
 {
-    writeFile(MessageEditor::filePath(), messageFile);
+    writeFile(MessageStore::filePath(), messageFile);
     if (settings) {
         Settings written = Settings::defaults();
         settings(written);
@@ -186,10 +188,12 @@ void TestFlashCycle::randomOrder()
     settings().order = QStringLiteral("ListOrder");
     QCOMPARE(ticks(2), (QStringList{"B", "C"}));
     QCOMPARE(scheduler().listPosition(), 2);
-    scheduler().setMessages({"A", "B"});
+    messages().model()->removeMessageRow(2);
+    messages().save();
     QCOMPARE(ticks(2), (QStringList{"A", "B"}));
 
-    scheduler().setMessages({"Only"});
+    messages().model()->setRows({MessageRow::message(QStringLiteral("Only"))});
+    messages().save();
     settings().order = QStringLiteral("random");
     QCOMPARE(ticks(3), (QStringList{"Only", "Only", "Only"}));
 }
@@ -318,7 +322,7 @@ void TestFlashCycle::pauseCommands()
 // A command that comes while start-up still runs (a message box's loop) waits for the panel.
 void TestFlashCycle::commandsDuringStartUpWait()
 {
-    writeFile(MessageEditor::filePath(), "A\t1\n");
+    writeFile(MessageStore::filePath(), "A\t1\n");
     m_program.app = std::make_unique<App>();
     m_program.app->quit = [] {};
     QVERIFY(m_program.app->handleCommand(QStringLiteral("pause")));
@@ -427,9 +431,12 @@ void TestFlashCycle::intervals()
 // Every message unticked: the tick shows nothing and still draws the next interval.
 void TestFlashCycle::tickWithNoMessages()
 {
-    start("A\t1\n");
+    // A category unticked in the table leaves nothing to flash.
+    start("*C\t2\nA\t1\n");
+    messages().model()->setMessagesChecked(1, 1, false);
+    messages().save();
     FlashScheduler& s = scheduler();
-    s.setMessages({});
+    QVERIFY(s.messages().isEmpty());
     Controls::setChecked(panel()->randomReverse, true);
     int interval = 3000;
     for (const char* order : {"Random", "ListOrder"}) {

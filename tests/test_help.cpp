@@ -3,12 +3,14 @@
 #include "flash/FlashScheduler.h"
 #include "settings/Settings.h"
 #include "support/LayoutChecks.h"
+#include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 #include "ui/ControlPanel.h"
 #include "ui/HelpMenuBar.h"
 #include "ui/HelpPrint.h"
 #include "ui/HelpWindow.h"
+#include "ui/Windows.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
@@ -219,15 +221,19 @@ private:
     QList<Page> print(bool fromPanel, std::function<void(QPrinter&)> prepare = {});
     QString stampsBetween(const QDateTime& from, const QDateTime& to, const QString& stamp);
     void setHelpText(const QString& text);
+    Windows& windows() { return m_program.windows(); }
+    // The help window as printing from the control panel finds it: created, not shown, if needed.
+    HelpWindow* help() { return windows().openHelpUnseen(); }
+    ControlPanel* panel() { return m_program.openPanel(); }
 
     TestHome m_home;
-    std::unique_ptr<App> m_app; // the program's objects behind the windows
     QTemporaryDir m_dir;
     QString m_pdf;
     ScriptedDesktop* m_desktop = nullptr;
     int m_linesPerPage = 0;
     QDateTime m_printStart, m_printEnd;
     QLocale m_systemLocale;
+    ProgramFixture m_program;
 };
 
 void TestHelp::initTestCase()
@@ -260,11 +266,9 @@ void TestHelp::initTestCase()
 
 void TestHelp::init()
 {
-    resetProgramState();
-    m_app = std::make_unique<App>();
-    m_app->settings() = Settings::defaults();
     QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
-    m_desktop = &ScriptedDesktop::install();
+    m_desktop = &m_program.setup();
+    m_program.application().settings() = Settings::defaults();
     m_pdf = m_dir.filePath(QString("help-%1.pdf").arg(QDateTime::currentMSecsSinceEpoch()));
     m_desktop->preparePrinter = [this](QPrinter& printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -275,12 +279,12 @@ void TestHelp::init()
 void TestHelp::cleanup()
 {
     QLocale::setDefault(m_systemLocale);
-    resetProgramState();
+    m_program.stop();
 }
 
 void TestHelp::setHelpText(const QString& text)
 {
-    HelpWindow::instance()->textArea->setPlainText(text);
+    help()->textArea->setPlainText(text);
 }
 
 QList<Page> TestHelp::print(bool fromPanel, std::function<void(QPrinter&)> prepare)
@@ -294,9 +298,9 @@ QList<Page> TestHelp::print(bool fromPanel, std::function<void(QPrinter&)> prepa
     }
     m_printStart = QDateTime::currentDateTime();
     if (fromPanel)
-        ControlPanel::instance()->printHelp();
+        panel()->printHelp();
     else
-        HelpWindow::instance()->printHelpText();
+        help()->printHelpText();
     m_printEnd = QDateTime::currentDateTime();
     if (!QFile::exists(m_pdf))
         return {};
@@ -364,7 +368,7 @@ void TestHelp::headingsOfTheHelpText()
 
 void TestHelp::headingStyle()
 {
-    HelpWindow* help = HelpWindow::instance();
+    HelpWindow* help = this->help();
     QTextDocument* doc = help->textArea->document();
     QCOMPARE(help->textArea->toPlainText(), HelpWindow::helpText());
 
@@ -395,7 +399,7 @@ void TestHelp::headingStyle()
 
 void TestHelp::selectionHiddenWhileUnfocused()
 {
-    HelpWindow* help = HelpWindow::instance();
+    HelpWindow* help = this->help();
     help->show();
     QVERIFY(QTest::qWaitForWindowExposed(help));
     QTextEdit* area = help->textArea;
@@ -433,7 +437,7 @@ void TestHelp::selectionHiddenWhileUnfocused()
 
 void TestHelp::windowLayout()
 {
-    HelpWindow* help = HelpWindow::instance();
+    HelpWindow* help = this->help();
     help->show();
     QCOMPARE(help->windowTitle(), QStringLiteral("Help"));
     QCOMPARE(help->body->size(), QSize(350, 348));
@@ -455,10 +459,10 @@ void TestHelp::windowLayout()
     QVERIFY(!help->body->rect().intersects(help->cursorPositionButton->geometry())); // out of sight
 
     // A single instance; closing destroys it, and the next one starts from the fixed text.
-    QCOMPARE(HelpWindow::instance(), help);
+    QCOMPARE(windows().openHelp(), help);
     QPointer<HelpWindow> old = help;
     help->close();
-    QCOMPARE(HelpWindow::existing(), nullptr);
+    QCOMPARE(windows().help(), nullptr);
     QTRY_VERIFY(old.isNull());
 }
 
@@ -472,8 +476,7 @@ void TestHelp::whatTheUserSees_data()
 void TestHelp::whatTheUserSees()
 {
     QFETCH(QString, check);
-    HelpWindow* help = HelpWindow::instance();
-    help->show();
+    HelpWindow* help = windows().openHelp();
     QVERIFY(QTest::qWaitForWindowExposed(help));
     LayoutChecks::verify(LayoutChecks::run(check, help));
 }
@@ -499,7 +502,7 @@ void TestHelp::measuringButton()
     QFETCH(int, anchor);
     QFETCH(int, position);
     QFETCH(QString, message);
-    HelpWindow* help = HelpWindow::instance();
+    HelpWindow* help = this->help();
     QTextCursor c = help->textArea->textCursor();
     c.setPosition(anchor);
     c.setPosition(position, QTextCursor::KeepAnchor);
@@ -512,7 +515,7 @@ void TestHelp::measuringButton()
 
 void TestHelp::menuBar()
 {
-    HelpWindow* help = HelpWindow::instance();
+    HelpWindow* help = this->help();
     QStringList menus;
     QStringList items;
     for (QAction* title : help->menuBar->actions()) {
@@ -530,12 +533,12 @@ void TestHelp::menuBar()
     HelpMenuBar::instance().item(MenuCommand::FilePrintHelp)->trigger();
     QCOMPARE(m_desktop->printDialogs, 1);
     QVERIFY(QFile::exists(m_pdf));
-    QCOMPARE(HelpWindow::existing(), help);
+    QCOMPARE(windows().help(), help);
 }
 
 void TestHelp::editCommands()
 {
-    HelpWindow* help = HelpWindow::instance();
+    HelpWindow* help = this->help();
     help->show();
     help->textArea->setFocus();
     HelpMenuBar& bar = HelpMenuBar::instance();
@@ -575,23 +578,23 @@ void TestHelp::editCommands()
 
 void TestHelp::showHelpSuspendsFlashingUntilClosed()
 {
-    ControlPanel* panel = ControlPanel::instance();
-    m_app->scheduler().nextFlashTimer().setMode(Timer::Repeating);
+    ControlPanel* panel = this->panel();
+    m_program.scheduler().resume();
     panel->showHelp();
-    HelpWindow* help = HelpWindow::existing();
+    HelpWindow* help = windows().help();
     QVERIFY(help && help->isVisible());
-    QCOMPARE(m_app->scheduler().nextFlashTimer().mode(), Timer::Off);
+    QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Off);
 
     panel->showHelp(); // again: the same window
-    QCOMPARE(HelpWindow::existing(), help);
+    QCOMPARE(windows().help(), help);
     int helpWindows = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
         helpWindows += qobject_cast<HelpWindow*>(w) != nullptr;
     QCOMPARE(helpWindows, 1);
 
     help->close(); // the close box
-    QCOMPARE(m_app->scheduler().nextFlashTimer().mode(), Timer::Repeating);
-    QCOMPARE(HelpWindow::existing(), nullptr);
+    QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Repeating);
+    QCOMPARE(windows().help(), nullptr);
 }
 
 void TestHelp::printedHelpText()
@@ -766,7 +769,7 @@ void TestHelp::cancel()
 {
     QFETCH(bool, fromPanel);
     QFETCH(bool, helpOpen);
-    ControlPanel* panel = ControlPanel::instance();
+    ControlPanel* panel = this->panel();
     if (helpOpen)
         panel->showHelp();
     m_desktop->printAccepted = false;
@@ -775,27 +778,27 @@ void TestHelp::cancel()
     QVERIFY(!QFile::exists(m_pdf));
     QVERIFY(m_desktop->messages.isEmpty());
     if (fromPanel) {
-        QCOMPARE(HelpWindow::existing(), nullptr); // closed, or not left open
-        QCOMPARE(m_app->scheduler().nextFlashTimer().mode(), Timer::Repeating);
+        QCOMPARE(windows().help(), nullptr); // closed, or not left open
+        QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Repeating);
     } else {
-        QVERIFY(HelpWindow::existing() && HelpWindow::existing()->isVisible());
-        QCOMPARE(m_app->scheduler().nextFlashTimer().mode(), Timer::Off);
+        QVERIFY(windows().help() && windows().help()->isVisible());
+        QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Off);
     }
 }
 
 void TestHelp::printFromPanelWhileHelpClosed()
 {
-    ControlPanel* panel = ControlPanel::instance();
-    m_app->scheduler().nextFlashTimer().setMode(Timer::Off);
-    QVERIFY(!HelpWindow::existing());
+    ControlPanel* panel = this->panel();
+    m_program.scheduler().stop();
+    QVERIFY(!windows().help());
     const QList<Page> pages = print(true);
     QStringList words;
     for (const Page& page : pages)
         words << bodyWords(page);
     QCOMPARE(flowed(words.join(' '), true), flowed(HelpWindow::helpText(), false));
     QCOMPARE(footerText(pages.last()).section(' ', 0, 1), QString("page %1").arg(pages.size()));
-    QCOMPARE(HelpWindow::existing(), nullptr);
-    QCOMPARE(m_app->scheduler().nextFlashTimer().mode(), Timer::Repeating);
+    QCOMPARE(windows().help(), nullptr);
+    QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Repeating);
 
     // The headings keep their style when the window was never shown.
     const QString png = m_dir.filePath("closed");
@@ -814,9 +817,9 @@ void TestHelp::printFromPanelWhileHelpClosed()
 
 void TestHelp::typedTextIsPrintedAndGoneAfterReopening()
 {
-    ControlPanel* panel = ControlPanel::instance();
+    ControlPanel* panel = this->panel();
     panel->showHelp();
-    HelpWindow* help = HelpWindow::existing();
+    HelpWindow* help = windows().help();
     help->textArea->moveCursor(QTextCursor::End);
     QTest::keyClicks(help->textArea, " Typed by the user.");
     QVERIFY(help->textArea->toPlainText().endsWith("good for you. Typed by the user."));
@@ -824,11 +827,11 @@ void TestHelp::typedTextIsPrintedAndGoneAfterReopening()
     const QList<Page> pages = print(true); // from the control panel: prints, then closes the window
     QVERIFY(!pages.isEmpty());
     QVERIFY(bodyWords(pages.last()).join(' ').endsWith("good for you. Typed by the user."));
-    QCOMPARE(HelpWindow::existing(), nullptr);
-    QCOMPARE(m_app->scheduler().nextFlashTimer().mode(), Timer::Repeating);
+    QCOMPARE(windows().help(), nullptr);
+    QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Repeating);
 
     panel->showHelp();
-    QCOMPARE(HelpWindow::existing()->textArea->toPlainText(), HelpWindow::helpText());
+    QCOMPARE(windows().help()->textArea->toPlainText(), HelpWindow::helpText());
 }
 
 void TestHelp::outputThatCannotBeWrittenIsReported()
@@ -836,7 +839,7 @@ void TestHelp::outputThatCannotBeWrittenIsReported()
     m_pdf = m_dir.filePath("no such folder/help.pdf");
     print(false);
     QCOMPARE(m_desktop->messages, QStringList{"The help could not be printed."});
-    QVERIFY(HelpWindow::existing()); // and nothing else happens
+    QVERIFY(windows().help()); // and nothing else happens
 }
 
 QTEST_MAIN(TestHelp)

@@ -1,21 +1,26 @@
 #include "app/App.h"
+#include "base/Numbers.h"
 #include "base/Paths.h"
-#include "base/Random.h"
-#include "base/Timer.h"
 #include "flash/FlashScheduler.h"
-#include "settings/Settings.h"
+#include "messages/MessageStore.h"
 #include "support/LayoutChecks.h"
+#include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 #include "ui/ControlPanel.h"
 #include "ui/MessageEditor.h"
 #include "ui/MessageItemDelegate.h"
+#include "ui/MessageListView.h"
+#include "ui/Windows.h"
 
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPushButton>
 #include <QtTest>
 #include <optional>
 
@@ -66,41 +71,38 @@ private:
     MessageEditor* open(const QByteArray& file);
     QStringList counts() const;
     QPoint cellCentre(int row, int column) const;
-    QStringList suggestions() const;
+    Windows& windows() { return m_program.windows(); }
+    // What the flashes show: the store's published texts as the scheduler got them.
+    QStringList flashTexts() { return m_program.scheduler().messages(); }
 
     TestHome m_home;
-    std::unique_ptr<App> m_app; // the program's objects behind the windows
+    ProgramFixture m_program;
     ScriptedDesktop* m_desktop = nullptr;
     MessageEditor* m = nullptr;
 };
 
 void TestMaintenance::init()
 {
-    resetProgramState();
-    m_desktop = &ScriptedDesktop::install();
-    m_app.reset();
-    m_app = std::make_unique<App>();
-    m_app->settings() = Settings::defaults();
-    m_app->scheduler().orderRandom() = Random(1);
-    m_app->scheduler().intervalRandom() = Random(2);
-    QFile::remove(MessageEditor::filePath());
+    m_desktop = &m_program.setup();
+    m_program.application().scheduler().orderRandom() = Random(1);
+    m_program.scheduler().intervalRandom() = Random(2);
     m = nullptr;
 }
 
 void TestMaintenance::cleanup()
 {
-    resetProgramState();
+    m_program.teardown();
 }
 
-// Opens the window shown, over a message file with `file` (none when empty).
+// Opens the window shown, over a message file with `file` (none when empty), with the control panel
+// open but not flashing.
 MessageEditor* TestMaintenance::open(const QByteArray& file)
 {
     if (!file.isEmpty())
-        writeFile(MessageEditor::filePath(), file);
-    m = MessageEditor::instance();
-    ControlPanel::instance();
-    m_app->scheduler().stop();
-    m->show();
+        writeFile(MessageStore::filePath(), file);
+    m_program.openPanel();
+    m_program.scheduler().stop();
+    m = windows().openMessageEditor();
     if (!QTest::qWaitForWindowExposed(m))
         qWarning("maintenance window not exposed");
     return m;
@@ -108,28 +110,23 @@ MessageEditor* TestMaintenance::open(const QByteArray& file)
 
 QStringList TestMaintenance::counts() const
 {
-    return {m->NumWords->text(), m->TotalWords->text(), m->NumCategories->text()};
+    return {m->checkedCount()->text(), m->messageCount()->text(), m->categoryCount()->text()};
 }
 
 QPoint TestMaintenance::cellCentre(int row, int column) const
 {
-    m->Wordwell->scrollTo(m->model()->index(row, column));
-    return m->Wordwell->visualRect(m->model()->index(row, column)).center();
-}
-
-QStringList TestMaintenance::suggestions() const
-{
-    return m_app->scheduler().messages();
+    m->messageList()->scrollTo(m->model()->index(row, column));
+    return m->messageList()->visualRect(m->model()->index(row, column)).center();
 }
 
 static void selectRow(MessageEditor* m, int row)
 {
     if (row < 0)
-        m->Wordwell->clearSelection();
+        m->messageList()->clearSelection();
     else
-        QTest::mouseClick(m->Wordwell->viewport(), Qt::LeftButton, {},
-                          m->Wordwell->visualRect(m->model()->index(row, 1)).center());
-    QCOMPARE(m->Wordwell->selectedRow(), row);
+        QTest::mouseClick(m->messageList()->viewport(), Qt::LeftButton, {},
+                          m->messageList()->visualRect(m->model()->index(row, 1)).center());
+    QCOMPARE(m->messageList()->selectedRow(), row);
 }
 
 void TestMaintenance::addRow_data()
@@ -161,14 +158,14 @@ void TestMaintenance::addRow()
     QFETCH(QStringList, counted);
 
     open(kSmallFile);
-    const QByteArray fileBefore = readFile(MessageEditor::filePath());
+    const QByteArray fileBefore = readFile(MessageStore::filePath());
     selectRow(m, selected);
-    QTest::keyClicks(m->NewWord, typed);
-    QTest::mouseClick(m->AddWord, Qt::LeftButton);
+    QTest::keyClicks(m->newRowField(), typed);
+    QTest::mouseClick(m->addRowButton(), Qt::LeftButton);
 
     QCOMPARE(m->model()->fileLines(), lines);
     QCOMPARE(counts(), counted);
-    QVERIFY(m->NewWord->text().isEmpty());
+    QVERIFY(m->newRowField()->text().isEmpty());
     if (!typed.isEmpty()) {
         const int at = selected >= 0 ? selected + 1 : m->model()->rowCount() - 1;
         const bool category = typed.startsWith('*');
@@ -180,29 +177,29 @@ void TestMaintenance::addRow()
             QCOMPARE(box.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
     }
     // Adding never saves.
-    QCOMPARE(readFile(MessageEditor::filePath()), fileBefore);
+    QCOMPARE(readFile(MessageStore::filePath()), fileBefore);
 }
 
 void TestMaintenance::typingMakesAddRowTheDefaultButton()
 {
     open(kSmallFile);
-    QVERIFY(!m->AddWord->isDefault());
-    QVERIFY(!m->DeleteWord->isDefault());
-    m->DeleteWord->setDefault(true);
-    m->NewWord->setFocus();
-    QTest::keyClicks(m->NewWord, "typed");
-    QVERIFY(m->AddWord->isDefault());
-    QVERIFY(!m->DeleteWord->isDefault());
-    QTest::keyClick(m->NewWord, Qt::Key_Return);
+    QVERIFY(!m->addRowButton()->isDefault());
+    QVERIFY(!m->deleteRowButton()->isDefault());
+    m->deleteRowButton()->setDefault(true);
+    m->newRowField()->setFocus();
+    QTest::keyClicks(m->newRowField(), "typed");
+    QVERIFY(m->addRowButton()->isDefault());
+    QVERIFY(!m->deleteRowButton()->isDefault());
+    QTest::keyClick(m->newRowField(), Qt::Key_Return);
     QCOMPARE(m->model()->texts().last(), QString("typed"));
-    QTest::keyClicks(m->NewWord, "*Keypad");
-    QTest::keyClick(m->NewWord, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClicks(m->newRowField(), "*Keypad");
+    QTest::keyClick(m->newRowField(), Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(m->model()->fileLines().last(), QString("*Keypad\t2"));
     QCOMPARE(m->model()->rowCount(), 7);
     QVERIFY(m_desktop->confirmations.isEmpty());
     // A pasted line break would split the row in two lines of the message file.
-    m->NewWord->setText("two\nlines\r\nhere");
-    QTest::mouseClick(m->AddWord, Qt::LeftButton);
+    m->newRowField()->setText("two\nlines\r\nhere");
+    QTest::mouseClick(m->addRowButton(), Qt::LeftButton);
     QCOMPARE(m->model()->fileLines().last(), QString("two lines  here\t1"));
 }
 
@@ -211,13 +208,13 @@ void TestMaintenance::pastedTabsAndLineBreaksBecomeSpaces()
     // A tab would start the state field: after a restart the row would have lost its state and box.
     open(kSmallFile);
     QApplication::clipboard()->setText("Good\tday\n");
-    m->NewWord->setFocus();
-    QTest::keyClick(m->NewWord, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(m->NewWord->text(), QString("Good day "));
-    QTest::mouseClick(m->AddWord, Qt::LeftButton);
+    m->newRowField()->setFocus();
+    QTest::keyClick(m->newRowField(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(m->newRowField()->text(), QString("Good day "));
+    QTest::mouseClick(m->addRowButton(), Qt::LeftButton);
 
     selectRow(m, 1);
-    QTest::keyClick(m->Wordwell, Qt::Key_F2);
+    QTest::keyClick(m->messageList(), Qt::Key_F2);
     QPointer<QLineEdit> editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     QVERIFY(editor);
     editor->selectAll();
@@ -228,10 +225,10 @@ void TestMaintenance::pastedTabsAndLineBreaksBecomeSpaces()
     m->model()->setData(m->model()->index(2, 1), "set\tby\nthe model", Qt::EditRole);
 
     m->close();
-    QTRY_VERIFY(!MessageEditor::existing());
-    QCOMPARE(readFile(MessageEditor::filePath()),
+    QTRY_VERIFY(!windows().messageEditor());
+    QCOMPARE(readFile(MessageStore::filePath()),
              QByteArray("*A\t2\nFine and  well\t1\nset by the model\t0\n*B\t2\nb1\t1\nGood day \t1\n"));
-    m = MessageEditor::instance();
+    m = windows().openMessageEditor();
     for (int row : {1, 2, 5})
         QVERIFY(m->model()->row(row).hasCheckBox());
 }
@@ -267,7 +264,7 @@ void TestMaintenance::deleteRow()
     open(kSmallFile);
     selectRow(m, selected);
     m_desktop->confirmAnswers.enqueue(ok);
-    QTest::mouseClick(m->DeleteWord, Qt::LeftButton);
+    QTest::mouseClick(m->deleteRowButton(), Qt::LeftButton);
     QCOMPARE(m_desktop->confirmations, asked.isEmpty() ? QStringList() : QStringList{asked});
     QCOMPARE(m->model()->fileLines(), lines);
     QCOMPARE(counts(), counted);
@@ -277,9 +274,9 @@ void TestMaintenance::deletedCategoryMessagesJoinTheCategoryAbove()
 {
     open("*A\t2\na1\t0\n*B\t2\nb1\t0\nb2\t0\n*C\t2\nc1\t0\n");
     selectRow(m, 2);
-    QTest::mouseClick(m->DeleteWord, Qt::LeftButton);
+    QTest::mouseClick(m->deleteRowButton(), Qt::LeftButton);
     // Ticking category A now reaches B's former messages and stops at C.
-    QTest::mouseDClick(m->Wordwell->viewport(), Qt::LeftButton, {}, cellCentre(0, 1));
+    QTest::mouseDClick(m->messageList()->viewport(), Qt::LeftButton, {}, cellCentre(0, 1));
     QCOMPARE(m->model()->fileLines(), (QStringList{"*A\t2", "a1\t1", "b1\t1", "b2\t1", "*C\t2", "c1\t0"}));
     QCOMPARE(counts(), (QStringList{"3", "4", "2"}));
 }
@@ -287,12 +284,12 @@ void TestMaintenance::deletedCategoryMessagesJoinTheCategoryAbove()
 void TestMaintenance::checkBoxClicksCount()
 {
     open(kSmallFile);
-    const QByteArray fileBefore = readFile(MessageEditor::filePath());
-    const QStringList suggestionsBefore = suggestions();
+    const QByteArray fileBefore = readFile(MessageStore::filePath());
+    const QStringList suggestionsBefore = flashTexts();
     auto clickBox = [this](int row) {
-        const QRect cell = m->Wordwell->visualRect(m->model()->index(row, 0));
-        QTest::mouseClick(m->Wordwell->viewport(), Qt::LeftButton, {},
-                          MessageItemDelegate::checkBoxRect(cell, m->Wordwell).center());
+        const QRect cell = m->messageList()->visualRect(m->model()->index(row, 0));
+        QTest::mouseClick(m->messageList()->viewport(), Qt::LeftButton, {},
+                          MessageItemDelegate::checkBoxRect(cell, m->messageList()).center());
     };
     clickBox(2);
     QCOMPARE(m->model()->row(2).code(), QString("1"));
@@ -306,29 +303,29 @@ void TestMaintenance::checkBoxClicksCount()
     clickBox(0);
     QCOMPARE(m->model()->row(0).code(), QString("2"));
     // Space on the current row's box ticks it, like a click.
-    m->Wordwell->setFocus();
-    m->Wordwell->setCurrentIndex(m->model()->index(4, 0));
-    QTest::keyClick(m->Wordwell, Qt::Key_Space);
+    m->messageList()->setFocus();
+    m->messageList()->setCurrentIndex(m->model()->index(4, 0));
+    QTest::keyClick(m->messageList(), Qt::Key_Space);
     QCOMPARE(m->model()->row(4).code(), QString("1"));
     QCOMPARE(counts(), (QStringList{"1", "3", "2"}));
     // Ticks reach neither the file nor the flash list before a save.
-    QCOMPARE(readFile(MessageEditor::filePath()), fileBefore);
-    QCOMPARE(suggestions(), suggestionsBefore);
+    QCOMPARE(readFile(MessageStore::filePath()), fileBefore);
+    QCOMPARE(flashTexts(), suggestionsBefore);
 }
 
 void TestMaintenance::pressOnCheckBoxTakesThatRow()
 {
     open(kSmallFile);
-    QWidget* vp = m->Wordwell->viewport();
+    QWidget* vp = m->messageList()->viewport();
     auto boxCentre = [this](int row) {
-        return MessageItemDelegate::checkBoxRect(m->Wordwell->visualRect(m->model()->index(row, 0)),
-                                                 m->Wordwell)
+        return MessageItemDelegate::checkBoxRect(m->messageList()->visualRect(m->model()->index(row, 0)),
+                                                 m->messageList())
             .center();
     };
     // A press on b1's box while category A is selected: a drag from there carries b1.
     selectRow(m, 0);
     QTest::mousePress(vp, Qt::LeftButton, {}, boxCentre(4));
-    QCOMPARE(m->Wordwell->selectedRow(), 4);
+    QCOMPARE(m->messageList()->selectedRow(), 4);
     QCOMPARE(m->model()->row(4).code(), QString("1")); // the box toggles on release
     QTest::mouseRelease(vp, Qt::LeftButton, {}, boxCentre(4));
     QCOMPARE(m->model()->row(4).code(), QString("0"));
@@ -337,8 +334,8 @@ void TestMaintenance::pressOnCheckBoxTakesThatRow()
     // before (which would tick b1 and save that).
     selectRow(m, 3);
     QTest::mouseDClick(vp, Qt::LeftButton, {}, boxCentre(2));
-    QCOMPARE(m->Wordwell->selectedRow(), 2);
-    const QByteArray saved = readFile(MessageEditor::filePath());
+    QCOMPARE(m->messageList()->selectedRow(), 2);
+    const QByteArray saved = readFile(MessageStore::filePath());
     QVERIFY2(saved.endsWith("*B\t2\nb1\t0\n"), saved.constData());
 }
 
@@ -368,7 +365,7 @@ void TestMaintenance::dragRow()
     QFETCH(QStringList, texts);
 
     open(kSmallFile);
-    MessageListView* list = m->Wordwell;
+    MessageListView* list = m->messageList();
     const int rows = m->model()->rowCount();
     int y;
     if (dropOnRow < 0)
@@ -421,14 +418,15 @@ void TestMaintenance::doubleClick()
     QFETCH(QStringList, flashed);
 
     open(file);
-    QFile::remove(MessageEditor::filePath());
+    QFile::remove(MessageStore::filePath());
     // The key state is read when the double-click arrives, not from the mouse event.
     m_desktop->keys.shift = shift;
-    QTest::mouseDClick(m->Wordwell->viewport(), Qt::LeftButton, {}, cellCentre(row, 1));
+    QTest::mouseDClick(m->messageList()->viewport(), Qt::LeftButton, {}, cellCentre(row, 1));
     QCOMPARE(m->model()->fileLines(), lines);
-    QCOMPARE(QString::fromUtf8(readFile(MessageEditor::filePath())), lines.join('\n') + '\n');
-    QCOMPARE(suggestions(), flashed);
-    QCOMPARE(m->NumWords->text(), flashed.isEmpty() ? QString() : QString::number(flashed.size()));
+    QCOMPARE(QString::fromUtf8(readFile(MessageStore::filePath())), lines.join('\n') + '\n');
+    QCOMPARE(flashTexts(), flashed);
+    QCOMPARE(formatCount(flashTexts().size()), m->checkedCount()->text());
+    QCOMPARE(m->checkedCount()->text(), flashed.isEmpty() ? QString() : QString::number(flashed.size()));
 }
 
 void TestMaintenance::inPlaceEditKeepsKind_data()
@@ -454,7 +452,7 @@ void TestMaintenance::inPlaceEditKeepsKind()
     open(kSmallFile);
     const QVariant box = m->model()->index(row, 0).data(Qt::CheckStateRole);
     const QVariant highlight = m->model()->index(row, 1).data(Qt::BackgroundRole);
-    QWidget* vp = m->Wordwell->viewport();
+    QWidget* vp = m->messageList()->viewport();
     selectRow(m, row);
     // A second click on the selected row's text opens the editor (after the double-click time).
     QTest::mouseClick(vp, Qt::LeftButton, {}, cellCentre(row, 1));
@@ -473,18 +471,18 @@ void TestMaintenance::inPlaceEditKeepsKind()
 void TestMaintenance::closingWhileEditingKeepsTheText()
 {
     open(kSmallFile);
-    QWidget* vp = m->Wordwell->viewport();
+    QWidget* vp = m->messageList()->viewport();
     selectRow(m, 4);
-    QTest::keyClick(m->Wordwell, Qt::Key_F2);
+    QTest::keyClick(m->messageList(), Qt::Key_F2);
     QPointer<QLineEdit> editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     QVERIFY(editor && editor->parent() == vp);
     editor->selectAll();
     QTest::keyClicks(editor, "typed, not yet confirmed");
     m->close();
-    QTRY_VERIFY(!MessageEditor::existing());
-    QCOMPARE(readFile(MessageEditor::filePath()),
+    QTRY_VERIFY(!windows().messageEditor());
+    QCOMPARE(readFile(MessageStore::filePath()),
              QByteArray("*A\t2\na1\t1\na2\t0\n*B\t2\ntyped, not yet confirmed\t1\n"));
-    QCOMPARE(suggestions(), (QStringList{"a1", "typed, not yet confirmed"}));
+    QCOMPARE(flashTexts(), (QStringList{"a1", "typed, not yet confirmed"}));
 }
 
 void TestMaintenance::loadFile_data()
@@ -524,7 +522,7 @@ void TestMaintenance::loadFile()
     const QString path = m_home.documentsDir() + "/in.txt";
     writeFile(path, bytes);
     m_desktop->openFileAnswers.enqueue(path);
-    QTest::mouseClick(m->AddFile, Qt::LeftButton);
+    QTest::mouseClick(m->loadFileButton(), Qt::LeftButton);
     QCOMPARE(m_desktop->openFileTitles, QStringList{"Select a Text file"});
     QCOMPARE(m_desktop->dialogFolders, QStringList{Paths::documentsFolder()});
     QCOMPARE(m->model()->fileLines(), lines);
@@ -536,12 +534,12 @@ void TestMaintenance::loadFileCancelledOrUnreadableKeepsTable()
 {
     open(kSmallFile);
     const QStringList before = m->model()->fileLines();
-    QTest::mouseClick(m->AddFile, Qt::LeftButton); // cancelled
+    QTest::mouseClick(m->loadFileButton(), Qt::LeftButton); // cancelled
     QCOMPARE(m->model()->fileLines(), before);
     QVERIFY(m_desktop->messages.isEmpty());
 
     m_desktop->openFileAnswers.enqueue(m_home.documentsDir() + "/missing.txt");
-    QTest::mouseClick(m->AddFile, Qt::LeftButton);
+    QTest::mouseClick(m->loadFileButton(), Qt::LeftButton);
     QCOMPARE(m->model()->fileLines(), before);
     QCOMPARE(m_desktop->messages, QStringList{"\"missing.txt\" could not be opened."});
 
@@ -549,10 +547,10 @@ void TestMaintenance::loadFileCancelledOrUnreadableKeepsTable()
     const QString path = m_home.documentsDir() + "/long.txt";
     writeFile(path, QByteArray(1 << 20, 'x') + "\nshort\n");
     m_desktop->openFileAnswers.enqueue(path);
-    QTest::mouseClick(m->AddFile, Qt::LeftButton);
+    QTest::mouseClick(m->loadFileButton(), Qt::LeftButton);
     QCOMPARE(m->model()->rowCount(), 2);
     QCOMPARE(m->model()->row(0).text.size(), 1 << 20);
-    m->Wordwell->viewport()->repaint();
+    m->messageList()->viewport()->repaint();
 }
 
 void TestMaintenance::exportThenLoadGivesSameTextsAllChecked()
@@ -560,10 +558,10 @@ void TestMaintenance::exportThenLoadGivesSameTextsAllChecked()
     open(kSmallFile);
     const QString path = m_home.documentsDir() + "/export.txt";
     m_desktop->saveFileAnswers.enqueue(path);
-    QTest::mouseClick(m->SaveFile, Qt::LeftButton);
+    QTest::mouseClick(m->saveFileButton(), Qt::LeftButton);
     QCOMPARE(readFile(path), QByteArray("*A\na1\na2\n*B\nb1\n"));
     m_desktop->openFileAnswers.enqueue(path);
-    QTest::mouseClick(m->AddFile, Qt::LeftButton);
+    QTest::mouseClick(m->loadFileButton(), Qt::LeftButton);
     QCOMPARE(m->model()->fileLines(), (QStringList{"*A\t2", "a1\t1", "a2\t1", "*B\t2", "b1\t1"}));
     QCOMPARE(m->model()->index(0, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(79, 255, 20));
     QCOMPARE(counts(), (QStringList{"3", "3", "2"}));
@@ -598,23 +596,23 @@ void TestMaintenance::saveFile()
 
     open(kSmallFile);
     if (clear)
-        QTest::mouseClick(m->ClearTable, Qt::LeftButton);
+        QTest::mouseClick(m->clearTableButton(), Qt::LeftButton);
     const QString path = m_home.documentsDir() + "/" + (name.isEmpty() ? QString("none.txt") : name);
     writeFile(m_home.documentsDir() + "/old.txt", "previous contents\n");
     if (!name.isEmpty())
         m_desktop->saveFileAnswers.enqueue(path);
-    const QByteArray messageFile = readFile(MessageEditor::filePath());
+    const QByteArray messageFile = readFile(MessageStore::filePath());
     {
         std::optional<FileSizeLimit> full;
         if (diskLeft >= 0)
             full.emplace(rlim_t(diskLeft));
-        QTest::mouseClick(m->SaveFile, Qt::LeftButton);
+        QTest::mouseClick(m->saveFileButton(), Qt::LeftButton);
     }
     QCOMPARE(m_desktop->suggestedNames, QStringList{"Glimmerline Messages.txt"});
     QCOMPARE(m_desktop->dialogFolders, QStringList{Paths::documentsFolder()});
     QCOMPARE(readFile(path), written);
     QCOMPARE(m_desktop->messages, reported);
-    QCOMPARE(readFile(MessageEditor::filePath()), messageFile);
+    QCOMPARE(readFile(MessageStore::filePath()), messageFile);
 }
 
 void TestMaintenance::clearTable_data()
@@ -630,7 +628,7 @@ void TestMaintenance::clearTable()
     open(kSmallFile);
     const QStringList before = m->model()->fileLines();
     m_desktop->confirmAnswers.enqueue(ok);
-    QTest::mouseClick(m->ClearTable, Qt::LeftButton);
+    QTest::mouseClick(m->clearTableButton(), Qt::LeftButton);
     QCOMPARE(m_desktop->confirmations, QStringList{"Last chance - I'm going to clear the table!"});
     QCOMPARE(m->model()->fileLines(), ok ? QStringList() : before);
     QCOMPARE(counts(), ok ? (QStringList{"", "", ""}) : (QStringList{"2", "3", "2"}));
@@ -639,36 +637,36 @@ void TestMaintenance::clearTable()
 void TestMaintenance::useDefaultList()
 {
     open(kSmallFile);
-    const QByteArray file = readFile(MessageEditor::filePath());
-    QTest::mouseClick(m->UseDefaultList, Qt::LeftButton);
+    const QByteArray file = readFile(MessageStore::filePath());
+    QTest::mouseClick(m->useDefaultListButton(), Qt::LeftButton);
     QCOMPARE(m->model()->rowCount(), 30);
     QCOMPARE(m->model()->fileLines().first(), QString("*Health\t2"));
     QCOMPARE(m->model()->fileLines().last(), QString("You like to learn\t1"));
     QCOMPARE(counts(), (QStringList{"25", "25", "5"}));
     QVERIFY(m_desktop->confirmations.isEmpty());
-    QCOMPARE(readFile(MessageEditor::filePath()), file); // not saved
+    QCOMPARE(readFile(MessageStore::filePath()), file); // not saved
 }
 
 void TestMaintenance::resizesInHeightOnly()
 {
     open(QByteArray());
-    const int bar = m->body->y();
+    const int bar = m->body()->y();
     QCOMPARE(m->size(), QSize(320, 494 + bar));
-    const QRect list = m->Wordwell->geometry();
-    const QRect button = m->UseDefaultList->geometry();
+    const QRect list = m->messageList()->geometry();
+    const QRect button = m->useDefaultListButton()->geometry();
     QCOMPARE(list, QRect(18, 16, 282, 178));
     QCOMPARE(button, QRect(175, 458, 125, 20));
 
     m->resize(600, 800 + bar);
     QCOMPARE(m->size(), QSize(320, 800 + bar));
-    QCOMPARE(m->Wordwell->geometry(), list.adjusted(0, 0, 0, 306));
-    QCOMPARE(m->UseDefaultList->geometry(), button.translated(0, 306));
-    QCOMPARE(m->NumWords->geometry(), QRect(228, 205 + 306, 72, 20));
-    QCOMPARE(m->NewWord->geometry(), QRect(18, 315 + 306, 282, 22));
+    QCOMPARE(m->messageList()->geometry(), list.adjusted(0, 0, 0, 306));
+    QCOMPARE(m->useDefaultListButton()->geometry(), button.translated(0, 306));
+    QCOMPARE(m->checkedCount()->geometry(), QRect(228, 205 + 306, 72, 20));
+    QCOMPARE(m->newRowField()->geometry(), QRect(18, 315 + 306, 282, 22));
 
     m->resize(320, 100);
     QCOMPARE(m->size(), QSize(320, 494 + bar));
-    QCOMPARE(m->Wordwell->geometry(), list);
+    QCOMPARE(m->messageList()->geometry(), list);
     m->resize(320, 40000);
     QCOMPARE(m->height(), 32000 + bar);
 }
@@ -722,66 +720,67 @@ void TestMaintenance::closeRules()
     m_desktop->keys.shift = true;
     for (int i = 0; i < m->model()->rowCount(); ++i)
         if (m->model()->row(i).highlight)
-            QTest::mouseDClick(m->Wordwell->viewport(), Qt::LeftButton, {}, cellCentre(i, 1));
-    QCOMPARE(m->NumWords->text(), QString());
-    QVERIFY(suggestions().isEmpty());
+            QTest::mouseDClick(m->messageList()->viewport(), Qt::LeftButton, {}, cellCentre(i, 1));
+    QCOMPARE(m->checkedCount()->text(), QString());
+    QVERIFY(flashTexts().isEmpty());
 
     m->close();
-    QTRY_VERIFY(!MessageEditor::existing());
+    QTRY_VERIFY(!windows().messageEditor());
     QCOMPARE(m_desktop->messages, shown);
     const QStringList lines =
-        QString::fromUtf8(readFile(MessageEditor::filePath())).split('\n', Qt::SkipEmptyParts);
+        QString::fromUtf8(readFile(MessageStore::filePath())).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), rows);
     if (!flashed.isEmpty()) {
         QCOMPARE(lines.filter(QRegularExpression("\t1$")), QStringList{"a1\t1"});
-        QCOMPARE(suggestions(), flashed);
+        QCOMPARE(flashTexts(), flashed);
     } else {
-        QCOMPARE(suggestions().size(), 25);
+        QCOMPARE(flashTexts().size(), 25);
     }
-    QCOMPARE(m_app->scheduler().nextFlashTimer().mode(), Timer::Repeating);
+    QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Repeating);
 }
 
 void TestMaintenance::showMessagesSuspendsFlashingUntilClose()
 {
-    writeFile(MessageEditor::filePath(), kSmallFile);
-    ControlPanel* panel = ControlPanel::instance();
-    m_app->scheduler().nextFlashTimer().setMode(Timer::Repeating);
+    writeFile(MessageStore::filePath(), kSmallFile);
+    ControlPanel* panel = m_program.openPanel();
+    FlashScheduler& scheduler = m_program.scheduler();
+    scheduler.resume();
     panel->showMessageEditor();
-    m = MessageEditor::existing();
+    m = windows().messageEditor();
     QVERIFY(m && m->isVisible());
     QCOMPARE(m->geometry().topLeft(), QPoint(370, 47));
-    QCOMPARE(m_app->scheduler().nextFlashTimer().mode(), Timer::Off);
+    QCOMPARE(scheduler.nextFlashTimer().mode(), Timer::Off);
 
-    const QStringList published = suggestions();
-    QTest::keyClicks(m->NewWord, "added");
-    QTest::keyClick(m->NewWord, Qt::Key_Return);
-    QCOMPARE(suggestions(), published); // not before the window closes
+    const QStringList published = flashTexts();
+    QTest::keyClicks(m->newRowField(), "added");
+    QTest::keyClick(m->newRowField(), Qt::Key_Return);
+    QCOMPARE(flashTexts(), published); // not before the window closes
     m->close();
-    QTRY_VERIFY(!MessageEditor::existing());
-    QCOMPARE(m_app->scheduler().nextFlashTimer().mode(), Timer::Repeating);
-    QCOMPARE(suggestions(), (QStringList{"a1", "b1", "added"}));
-    QCOMPARE(m_app->scheduler().messages().size(), 3);
-    // The next reference reloads what was saved.
-    QCOMPARE(MessageEditor::instance()->model()->texts().last(), QString("added"));
+    QTRY_VERIFY(!windows().messageEditor());
+    QCOMPARE(scheduler.nextFlashTimer().mode(), Timer::Repeating);
+    QCOMPARE(flashTexts(), (QStringList{"a1", "b1", "added"}));
+    // The next opening reloads what was saved.
+    m_program.messages().clear();
+    QCOMPARE(windows().openMessageEditor()->model()->texts().last(), QString("added"));
 }
 
 void TestMaintenance::categoryCellsAreGreen()
 {
     open(QByteArray()); // first run: the default list
     QCOMPARE(counts(), (QStringList{"25", "25", "5"}));
-    QVERIFY(m->menuBar);
-    m->Wordwell->clearSelection();
-    m->Wordwell->setCurrentIndex({});
-    const QImage shot = m->Wordwell->viewport()->grab().toImage();
+    QVERIFY(m->menuBar());
+    m->messageList()->clearSelection();
+    m->messageList()->setCurrentIndex({});
+    const QImage shot = m->messageList()->viewport()->grab().toImage();
     const QColor green(79, 255, 20);
-    const QRect category = m->Wordwell->visualRect(m->model()->index(0, 1));
-    const QRect message = m->Wordwell->visualRect(m->model()->index(1, 1));
+    const QRect category = m->messageList()->visualRect(m->model()->index(0, 1));
+    const QRect message = m->messageList()->visualRect(m->model()->index(1, 1));
     // The whole text cell of a category, its corners included, and nothing else.
     for (const QPoint& p : {category.topLeft(), category.bottomLeft(), category.topRight(),
                             category.bottomRight(), QPoint(category.right() - 3, category.center().y())})
         QCOMPARE(QColor(shot.pixel(p)), green);
     QVERIFY(QColor(shot.pixel(message.right() - 3, message.center().y())) != green);
-    QVERIFY(QColor(shot.pixel(m->Wordwell->visualRect(m->model()->index(0, 0)).center())) != green);
+    QVERIFY(QColor(shot.pixel(m->messageList()->visualRect(m->model()->index(0, 0)).center())) != green);
 
     // The list's paint handler is what paints it.
     QImage cell(category.size(), QImage::Format_ARGB32);
@@ -789,7 +788,7 @@ void TestMaintenance::categoryCellsAreGreen()
                                                std::tuple{1, 1, false}, std::tuple{99, 1, false}}) {
         cell.fill(Qt::white);
         QPainter g(&cell);
-        m->Wordwell_CellBackgroundPaint(&g, row, column, cell.rect());
+        m->paintCellBackground(&g, row, column, cell.rect());
         g.end();
         QCOMPARE(QColor(cell.pixel(cell.rect().center())), painted ? green : QColor(Qt::white));
     }
@@ -798,10 +797,10 @@ void TestMaintenance::categoryCellsAreGreen()
 void TestMaintenance::emojiShowInColour()
 {
     open("*Love\t2\nYou are loved \xF0\x9F\x92\x96\t1\n");
-    m->Wordwell->clearSelection();
-    m->Wordwell->setCurrentIndex({});
-    const QRect text = m->Wordwell->visualRect(m->model()->index(1, 1));
-    const QImage shot = m->Wordwell->viewport()->grab().toImage().copy(text);
+    m->messageList()->clearSelection();
+    m->messageList()->setCurrentIndex({});
+    const QRect text = m->messageList()->visualRect(m->model()->index(1, 1));
+    const QImage shot = m->messageList()->viewport()->grab().toImage().copy(text);
     int coloured = 0;
     for (int y = 0; y < shot.height(); ++y)
         for (int x = 0; x < shot.width(); ++x) {

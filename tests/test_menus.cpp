@@ -10,6 +10,7 @@
 #include "ui/MainMenu.h"
 #include "ui/MessageEditor.h"
 #include "ui/VersionWindow.h"
+#include "ui/Windows.h"
 
 #include <QAction>
 #include <QFile>
@@ -36,6 +37,7 @@ private slots:
 
 private:
     ControlPanel* start();
+    Windows& windows() { return m_program.windows(); }
     TestHome m_home;
     ScriptedDesktop* m_desktop = nullptr;
     ProgramFixture m_program;
@@ -189,15 +191,15 @@ void TestMenus::commandsFromThePanel()
     MainMenu& menus = MainMenu::instance();
 
     QVERIFY(!menus.route(MenuCommand::CheckforUpdateCheckNow, panel));
-    QVERIFY(VersionWindow::instance()->isVisible());
+    QVERIFY(windows().versionWindow() && windows().versionWindow()->isVisible());
     QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Repeating); // flashing goes on
     QVERIFY(!menus.route(MenuCommand::HelpAbout, panel));
-    QVERIFY(AboutBox::instance()->isVisible());
+    QVERIFY(windows().about() && windows().about()->isVisible());
     QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Repeating);
 
     menus.route(MenuCommand::MessagesShow, panel);
     QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Off);
-    MessageEditor* m = MessageEditor::existing();
+    MessageEditor* m = windows().messageEditor();
     QVERIFY(m && m->isVisible());
     QCOMPARE(m->geometry().topLeft(), QPoint(370, 47));
     // Again while open: back to its place, flashing still suspended.
@@ -208,9 +210,9 @@ void TestMenus::commandsFromThePanel()
 
     // "Show Help" then closing help resumes flashing although the maintenance window is open.
     menus.route(MenuCommand::HelpShow, panel);
-    QVERIFY(HelpWindow::existing() && HelpWindow::existing()->isVisible());
+    QVERIFY(windows().help() && windows().help()->isVisible());
     QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Off);
-    HelpWindow::existing()->close();
+    windows().help()->close();
     QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Repeating);
 }
 
@@ -225,13 +227,12 @@ void TestMenus::maintenanceInFrontHandlesNothing()
 {
     QFETCH(QString, name);
     ControlPanel* panel = start();
-    MessageEditor* m = MessageEditor::instance();
-    m->show();
+    MessageEditor* m = windows().openMessageEditor();
     const QPoint before = m->geometry().topLeft();
     QVERIFY(!MainMenu::instance().route(commandNamed(name), m));
-    QVERIFY(!HelpWindow::existing());
-    QVERIFY(!Instance<AboutBox>::exists());
-    QVERIFY(!Instance<VersionWindow>::exists());
+    QVERIFY(!windows().help());
+    QVERIFY(!windows().about());
+    QVERIFY(!windows().versionWindow());
     QCOMPARE(m->geometry().topLeft(), before);
     QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Repeating);
     QCOMPARE(m_desktop->printDialogs, 0);
@@ -260,12 +261,12 @@ void TestMenus::chosenInAWindowGoesToThatWindow()
     };
     choose(&other, "MessagesMenu", "MessagesShow");
     QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Repeating);
-    QVERIFY(!MessageEditor::existing()->isVisible());
+    QVERIFY(!windows().messageEditor());
     QTest::qWait(1); // the menu's window is forgotten once its command has run
 
     choose(panel, "MessagesMenu", "MessagesShow");
     QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Off);
-    QVERIFY(MessageEditor::existing()->isVisible());
+    QVERIFY(windows().messageEditor() && windows().messageEditor()->isVisible());
 }
 
 void TestMenus::menusEnableTheirItems()

@@ -4,13 +4,17 @@
 #include "flash/FlashScheduler.h"
 #include "messages/DefaultList.h"
 #include "messages/MessageFile.h"
+#include "messages/MessageStore.h"
 #include "messages/MessageTableModel.h"
 #include "settings/Settings.h"
+#include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 #include "ui/ControlPanel.h"
 #include "ui/MessageEditor.h"
+#include "ui/Windows.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -50,6 +54,7 @@ class TestMessages : public QObject {
     Q_OBJECT
 private slots:
     void init();
+    void cleanup();
     void fileLine_data();
     void fileLine();
     void fileRoundTrip_data();
@@ -72,33 +77,35 @@ private:
     static void writeFile(const QByteArray& bytes);
     static QByteArray readFile();
     ScriptedDesktop& desktop() { return static_cast<ScriptedDesktop&>(Desktop::instance()); }
-    QStringList suggestions() const;
+    MessageStore& messages() { return m_program.messages(); }
+    QStringList flashTexts() { return messages().flashTexts(); }
+    // The maintenance window as the program opens it: over the message file as it is now.
+    MessageEditor* openEditor() { return m_program.windows().openMessageEditor(); }
+    // No window at all: the table's rules work without one.
+    static bool noWindow() { return QApplication::topLevelWidgets().isEmpty(); }
     TestHome m_home;
-    std::unique_ptr<App> m_app; // the program's objects behind the windows
+    ProgramFixture m_program;
 };
 
 void TestMessages::init()
 {
-    resetProgramState();
-    m_app = std::make_unique<App>();
-    m_app->settings() = Settings::defaults();
-    ScriptedDesktop::install();
-    QFile::remove(MessageEditor::filePath());
+    m_program.setup();
+    m_program.application().settings() = Settings::defaults();
+}
+
+void TestMessages::cleanup()
+{
+    m_program.teardown();
 }
 
 void TestMessages::writeFile(const QByteArray& bytes)
 {
-    ::writeFile(MessageEditor::filePath(), bytes);
+    ::writeFile(MessageStore::filePath(), bytes);
 }
 
 QByteArray TestMessages::readFile()
 {
-    return ::readFile(MessageEditor::filePath());
-}
-
-QStringList TestMessages::suggestions() const
-{
-    return m_app->scheduler().messages();
+    return ::readFile(MessageStore::filePath());
 }
 
 void TestMessages::fileLine_data()
@@ -165,7 +172,7 @@ void TestMessages::fileRoundTrip()
     QCOMPARE(model.checkedTexts(), flashed);
     QVERIFY(TextFile::writeLines(path, model.fileLines()));
     QCOMPARE(::readFile(path), written);
-    QVERIFY(!ControlPanel::existing());
+    QVERIFY(noWindow());
 }
 
 void TestMessages::closeFix_data()
@@ -192,12 +199,12 @@ void TestMessages::closeFix()
     model.setRows(MessageFile::rowsFromFileLines(TextFile::splitLines(file)));
     QCOMPARE(int(MessageFile::closeFix(model.counts())), fix);
     QCOMPARE(MessageFile::firstMessage(model.rows()), first);
-    QVERIFY(!ControlPanel::existing());
+    QVERIFY(noWindow());
 }
 
 void TestMessages::firstRunWritesDefaultList()
 {
-    MessageEditor* m = MessageEditor::instance();
+    MessageEditor* m = openEditor();
     QCOMPARE(m->model()->rowCount(), 30);
 
     QStringList expected;
@@ -208,12 +215,12 @@ void TestMessages::firstRunWritesDefaultList()
     QCOMPARE(expected.first(), QStringLiteral("*Health\t2"));
     QCOMPARE(expected.last(), QStringLiteral("You like to learn\t1"));
 
-    QCOMPARE(suggestions().size(), 25);
-    QCOMPARE(suggestions().first(), QStringLiteral("You feel strong"));
-    QCOMPARE(m->NumWords->text(), QStringLiteral("25"));
-    QCOMPARE(m->TotalWords->text(), QStringLiteral("25"));
-    QCOMPARE(m->NumCategories->text(), QStringLiteral("5"));
-    QCOMPARE(m_app->scheduler().messages().size(), 25);
+    QCOMPARE(flashTexts().size(), 25);
+    QCOMPARE(flashTexts().first(), QStringLiteral("You feel strong"));
+    QCOMPARE(m->checkedCount()->text(), QStringLiteral("25"));
+    QCOMPARE(m->messageCount()->text(), QStringLiteral("25"));
+    QCOMPARE(m->categoryCount()->text(), QStringLiteral("5"));
+    QCOMPARE(m_program.scheduler().messages(), flashTexts());
     QVERIFY(desktop().messages.isEmpty());
 }
 
@@ -222,20 +229,20 @@ void TestMessages::readsAndWritesBackByteExact()
     // Malformed lines survive a load and a save unchanged, except that a line without a tab gains one.
     const QByteArray file = "Above\t1\n*Cat\t2\nA\t1\nB\t0\nNoTab\nOdd\t2\nWeird\tx\n\t1\n";
     writeFile(file);
-    MessageEditor* m = MessageEditor::instance();
-    QCOMPARE(m->NumWords->text(), QStringLiteral("3"));
-    QCOMPARE(m->TotalWords->text(), QStringLiteral("4"));
-    QCOMPARE(m->NumCategories->text(), QStringLiteral("2"));
+    MessageEditor* m = openEditor();
+    QCOMPARE(m->checkedCount()->text(), QStringLiteral("3"));
+    QCOMPARE(m->messageCount()->text(), QStringLiteral("4"));
+    QCOMPARE(m->categoryCount()->text(), QStringLiteral("2"));
     m->close();
     QVERIFY(desktop().messages.isEmpty());
     QCOMPARE(readFile(), QByteArray("Above\t1\n*Cat\t2\nA\t1\nB\t0\nNoTab\t\nOdd\t2\nWeird\tx\n\t1\n"));
-    QCOMPARE(suggestions(), (QStringList{"Above", "A", ""}));
+    QCOMPARE(flashTexts(), (QStringList{"Above", "A", ""}));
 }
 
 void TestMessages::emptyLineEndsTable()
 {
     writeFile("\xEF\xBB\xBF*Cat\t2\r\nA\t1\rB\t0\n\nLost\t1\n");
-    MessageEditor* m = MessageEditor::instance();
+    MessageEditor* m = openEditor();
     QCOMPARE(m->model()->rowCount(), 3);
     m->close();
     QCOMPARE(readFile(), QByteArray("*Cat\t2\nA\t1\nB\t0\n"));
@@ -244,17 +251,16 @@ void TestMessages::emptyLineEndsTable()
 void TestMessages::editedTextKeepsKindUntilReload()
 {
     writeFile("*Cat\t2\nA\t1\nB\t1\n");
-    MessageEditor* m = MessageEditor::instance();
+    MessageEditor* m = openEditor();
     m->model()->setText(1, QStringLiteral("*Now a category?"));
-    m->MakeACount();
     QCOMPARE(RowFacts(m->model()->row(1)), (RowFacts{"*Now a category?", "1", true, false}));
-    QCOMPARE(m->NumCategories->text(), QStringLiteral("1"));
+    QCOMPARE(m->categoryCount()->text(), QStringLiteral("1"));
     m->close();
-    QCOMPARE(suggestions(), (QStringList{"*Now a category?", "B"}));
+    QCOMPARE(flashTexts(), (QStringList{"*Now a category?", "B"}));
 
-    m = MessageEditor::instance();
+    m = openEditor();
     QCOMPARE(m->model()->row(1), MessageRow::category(QStringLiteral("*Now a category?")));
-    QCOMPARE(m->NumCategories->text(), QStringLiteral("2"));
+    QCOMPARE(m->categoryCount()->text(), QStringLiteral("2"));
 }
 
 void TestMessages::closeRules_data()
@@ -272,7 +278,7 @@ void TestMessages::closeRules_data()
                                      << QByteArray();
     QTest::newRow("rows without check boxes only")
         << QByteArray("X\nY\t7\n") << QStringList{kBoxNoMessages} << QByteArray();
-    // The control panel, opened first, finds the table empty.
+    // The control panel, opened over the loaded table, first finds it empty.
     QTest::newRow("empty file") << QByteArray("")
                                 << QStringList{QStringLiteral(
                                                    "There are no messages loaded.  I will open the Message "
@@ -288,9 +294,9 @@ void TestMessages::closeRules()
     QFETCH(QByteArray, saved);
 
     writeFile(file);
-    ControlPanel::instance(); // opens first and finds the table as the file has it
-    m_app->scheduler().nextFlashTimer().setMode(Timer::Off);
-    MessageEditor::instance()->close();
+    m_program.openPanel(); // opens first and finds the table as the file has it
+    m_program.scheduler().stop();
+    openEditor()->close();
 
     QCOMPARE(desktop().messages, boxes);
     if (saved.isEmpty()) {
@@ -300,20 +306,25 @@ void TestMessages::closeRules()
         saved = defaults;
     }
     QCOMPARE(readFile(), saved);
-    QCOMPARE(m_app->scheduler().nextFlashTimer().mode(), Timer::Repeating);
-    QCOMPARE(m_app->scheduler().messages().size(), saved.count("\t1\n"));
+    QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Repeating);
+    QCOMPARE(flashTexts().size(), saved.count("\t1\n"));
+    QCOMPARE(m_program.scheduler().messages(), flashTexts());
 }
 
 void TestMessages::tickingWaitsForSave()
 {
     writeFile("A\t1\nB\t0\n");
-    MessageEditor* m = MessageEditor::instance();
-    QCOMPARE(suggestions(), QStringList{});
+    MessageEditor* m = openEditor();
+    QSignalSpy published(&messages(), &MessageStore::flashTextsChanged);
+    QCOMPARE(flashTexts(), QStringList{});
     m->model()->setData(m->model()->index(1, 0), Qt::Checked, Qt::CheckStateRole);
     QCOMPARE(m->model()->row(1).code(), QStringLiteral("1"));
     QCOMPARE(readFile(), QByteArray("A\t1\nB\t0\n"));
-    m->saveMessages();
-    QCOMPARE(suggestions(), (QStringList{"A", "B"}));
+    QCOMPARE(flashTexts(), QStringList{});
+    QCOMPARE(published.size(), 0);
+    messages().save();
+    QCOMPARE(flashTexts(), (QStringList{"A", "B"}));
+    QCOMPARE(published.size(), 1);
     QCOMPARE(readFile(), QByteArray("A\t1\nB\t1\n"));
 }
 
@@ -325,75 +336,76 @@ void TestMessages::countsFormatting()
     for (int i = 0; i < 1234; ++i)
         file += "M\t0\n";
     writeFile(file);
-    MessageEditor* m = MessageEditor::instance();
+    MessageEditor* m = openEditor();
     QLocale::setDefault(QLocale::c());
-    QCOMPARE(m->NumWords->text(), QString());
-    QCOMPARE(m->TotalWords->text(), QStringLiteral("1.234"));
-    QCOMPARE(m->NumCategories->text(), QStringLiteral("1"));
+    QCOMPARE(m->checkedCount()->text(), QString());
+    QCOMPARE(m->messageCount()->text(), QStringLiteral("1.234"));
+    QCOMPARE(m->categoryCount()->text(), QStringLiteral("1"));
 }
 
 void TestMessages::saveFailureReportedOnceOldFileKept()
 {
     writeFile("A\t1\n");
-    MessageEditor* m = MessageEditor::instance();
-    m->model()->appendRow(MessageRow::message(QStringLiteral("B")));
+    messages().load();
+    messages().model()->appendRow(MessageRow::message(QStringLiteral("B")));
     // A directory where the save's temporary file must go makes every save fail, even as root.
-    const QString folder = QFileInfo(MessageEditor::filePath()).absolutePath();
+    const QString folder = QFileInfo(MessageStore::filePath()).absolutePath();
     const QString moved = folder + QStringLiteral(".moved");
     QVERIFY(QDir().rename(folder, moved));
     QFile blocker(folder);
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    m->saveMessages();
-    m->saveMessages();
+    messages().save();
+    messages().save();
     QCOMPARE(desktop().messages.size(), 1);
     QVERIFY(desktop().messages.first().startsWith(QStringLiteral("The messages could not be saved to \"")));
     QVERIFY(desktop().messages.first().endsWith(QStringLiteral("The previous file was kept.")));
     // The flash cycle still gets the table in memory.
-    QCOMPARE(suggestions(), (QStringList{"A", "B"}));
+    QCOMPARE(flashTexts(), (QStringList{"A", "B"}));
 
     QVERIFY(QFile::remove(folder));
     QVERIFY(QDir().rename(moved, folder));
     QCOMPARE(readFile(), QByteArray("A\t1\n"));
-    m->saveMessages();
+    messages().save();
     QCOMPARE(readFile(), QByteArray("A\t1\nB\t1\n"));
+    QVERIFY(noWindow());
 }
 
 void TestMessages::fullDiskKeepsOldFileAndSaysSo()
 {
     writeFile("A\t1\n");
-    MessageEditor* m = MessageEditor::instance();
-    m->model()->appendRow(MessageRow::message(QStringLiteral("B")));
+    messages().load();
+    messages().model()->appendRow(MessageRow::message(QStringLiteral("B")));
     {
         FileSizeLimit full(4);
-        m->saveMessages();
+        messages().save();
     }
     QCOMPARE(readFile(), QByteArray("A\t1\n"));
     QCOMPARE(desktop().messages.size(), 1);
     QVERIFY(desktop().messages.first().startsWith(QStringLiteral("The messages could not be saved to \"")));
-    QCOMPARE(suggestions(), (QStringList{"A", "B"}));
+    QCOMPARE(flashTexts(), (QStringList{"A", "B"}));
 }
 
 void TestMessages::unreadableFileIsReportedAndNeverReplaced()
 {
     // A folder where the file should be cannot be read, even by root.
-    QVERIFY(QDir().mkdir(MessageEditor::filePath()));
-    MessageEditor* m = MessageEditor::instance();
+    QVERIFY(QDir().mkdir(MessageStore::filePath()));
+    MessageEditor* m = openEditor();
     QCOMPARE(desktop().messages.size(), 1);
     const QString box = desktop().messages.first();
     QVERIFY2(box.startsWith(QStringLiteral("The messages could not be read from \"%1\": ")
-                                .arg(QDir::toNativeSeparators(MessageEditor::filePath()))),
+                                .arg(QDir::toNativeSeparators(MessageStore::filePath()))),
              qPrintable(box));
     QVERIFY(box.endsWith(
         QStringLiteral("The default messages are used for now, and that file will not be changed.")));
     QCOMPARE(m->model()->rowCount(), 30);
 
     // Whatever becomes of the file meanwhile, this run never writes over it.
-    QVERIFY(QDir().rmdir(MessageEditor::filePath()));
+    QVERIFY(QDir().rmdir(MessageStore::filePath()));
     writeFile("Mine\t1\n");
     m->close();
-    QCOMPARE(suggestions().size(), 25);
+    QCOMPARE(flashTexts().size(), 25);
     QVERIFY(!desktop().messages.contains(kBoxNoMessages));
     QCOMPARE(readFile(), QByteArray("Mine\t1\n"));
     QCOMPARE(desktop().messages.size(), 1); // reported once per run

@@ -1,6 +1,7 @@
 #include "app/App.h"
 #include "flash/FlashOverlay.h"
 #include "flash/FlashScheduler.h"
+#include "messages/MessageStore.h"
 #include "settings/Settings.h"
 #include "support/LayoutChecks.h"
 #include "support/ProgramFixture.h"
@@ -9,6 +10,7 @@
 #include "ui/ControlPanel.h"
 #include "ui/MainMenu.h"
 #include "ui/MessageEditor.h"
+#include "ui/Windows.h"
 
 #include <QAction>
 #include <QFile>
@@ -287,13 +289,13 @@ void TestPanel::restoredSettings()
 void TestPanel::handlersRunForUnchangedValues()
 {
     // The opening assigns the values the controls already hold; the handlers must still run.
-    m_program.app = std::make_unique<App>();
+    App& app = m_program.application();
     m_program.settings() = Settings::defaults();
     m_program.settings().darkness = 255;
-    m_program.app->createOverlays(QSize(100, 100));
+    app.createOverlays(QSize(100, 100));
     m_program.scheduler().mainOverlay()->setOpacity(0.25);
     m_program.settings().order = QStringLiteral("Random");
-    ControlPanel* panel = ControlPanel::instance();
+    ControlPanel* panel = m_program.openPanel();
     QCOMPARE(panel->minReadout->text(), QStringLiteral("14"));
     QCOMPARE(panel->maxReadout->text(), QStringLiteral("20"));
     QCOMPARE(m_program.scheduler().mainOverlay()->window()->opacity(), 1.0);
@@ -478,18 +480,17 @@ void TestPanel::pauseShowsPaused()
 
 void TestPanel::emptyTableOpensMaintenance()
 {
-    m_program.app = std::make_unique<App>();
-    m_program.settings() = Settings::defaults();
-    QFile f(MessageEditor::filePath());
+    m_program.application().settings() = Settings::defaults();
+    QFile f(MessageStore::filePath());
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.close();
-    MessageEditor* m = MessageEditor::instance();
-    QCOMPARE(m->model()->rowCount(), 0);
-    ControlPanel* panel = ControlPanel::instance();
+    ControlPanel* panel = m_program.openPanel();
+    QCOMPARE(m_program.messages().rowCount(), 0);
     QCOMPARE(m_desktop->messages,
              QStringList{"There are no messages loaded.  I will open the Message Maintenance window so "
                          "that you can add messages."});
-    QVERIFY(m->isVisible());
+    MessageEditor* m = m_program.windows().messageEditor();
+    QVERIFY(m && m->isVisible());
     QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Off);
     QCOMPARE(m_program.scheduler().nextFlashTimer().period(), 1000);
 }

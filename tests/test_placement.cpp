@@ -8,8 +8,11 @@
 #include "ui/ControlPanel.h"
 #include "ui/MainMenu.h"
 #include "ui/MessageEditor.h"
+#include "ui/MessageListView.h"
+#include "ui/Windows.h"
 
 #include <QFile>
+#include <QPushButton>
 #include <QtTest>
 #include <memory>
 
@@ -33,6 +36,7 @@ private slots:
 private:
     void startApp();
     ScriptedDesktop& desktop() { return static_cast<ScriptedDesktop&>(Desktop::instance()); }
+    Windows& windows() { return m_program.windows(); }
 
     TestHome m_home;
     ProgramFixture m_program;
@@ -138,19 +142,18 @@ void TestPlacement::panelCountsFromTheMainDisplay()
 
     // First run: (10, 70) on the main display.
     startApp();
-    QCOMPARE(ControlPanel::existing()->geometry().topLeft(), origin + QPoint(10, 70));
-    QCOMPARE(MessageEditor::existing()->geometry().topLeft(), origin + QPoint(340, 47));
-    MainMenu::instance().route(MenuCommand::MessagesShow, ControlPanel::existing());
-    QCOMPARE(MessageEditor::existing()->geometry().topLeft(), origin + QPoint(370, 47));
+    QCOMPARE(windows().controlPanel()->geometry().topLeft(), origin + QPoint(10, 70));
+    MainMenu::instance().route(MenuCommand::MessagesShow, windows().controlPanel());
+    QCOMPARE(windows().messageEditor()->geometry().topLeft(), origin + QPoint(370, 47));
 
     // The saved place is counted from there too, in the same file format, both ways.
-    ControlPanel::existing()->moveClientTo(200, 150);
-    QCOMPARE(ControlPanel::existing()->geometry().topLeft(), origin + QPoint(200, 150));
+    windows().controlPanel()->moveClientTo(200, 150);
+    QCOMPARE(windows().controlPanel()->geometry().topLeft(), origin + QPoint(200, 150));
     m_program.app->requestQuit();
     QVERIFY(readFile(Settings::filePath()).startsWith("#Window1Position 150,200\n"));
     m_program.stop();
     startApp();
-    QCOMPARE(ControlPanel::existing()->geometry().topLeft(), origin + QPoint(200, 150));
+    QCOMPARE(windows().controlPanel()->geometry().topLeft(), origin + QPoint(200, 150));
 }
 
 void TestPlacement::maintenanceFitsItsDisplay_data()
@@ -169,8 +172,8 @@ void TestPlacement::maintenanceFitsItsDisplay()
     desktop().frames = {QRect(QPoint(0, 0), available.bottomRight() + QPoint(1, 1))};
     desktop().available = {available};
     startApp();
-    MainMenu::instance().route(MenuCommand::MessagesShow, ControlPanel::existing());
-    MessageEditor* m = MessageEditor::existing();
+    MainMenu::instance().route(MenuCommand::MessagesShow, windows().controlPanel());
+    MessageEditor* m = windows().messageEditor();
     QVERIFY(m->isVisible());
     QVERIFY2(
         available.contains(m->geometry()),
@@ -178,12 +181,12 @@ void TestPlacement::maintenanceFitsItsDisplay()
     QCOMPARE(m->minimumHeight() >= MessageEditor::kHeight, minimumKept);
     // Every control can be reached: the lowest buttons lie inside the window, below the list.
     for (QWidget* control :
-         {static_cast<QWidget*>(m->ClearTable), static_cast<QWidget*>(m->UseDefaultList)}) {
+         {static_cast<QWidget*>(m->clearTableButton()), static_cast<QWidget*>(m->useDefaultListButton())}) {
         const QRect inWindow(control->mapTo(m, QPoint(0, 0)), control->size());
         QVERIFY(m->rect().contains(inWindow));
-        QVERIFY(inWindow.top() > m->Wordwell->mapTo(m, QPoint(0, m->Wordwell->height())).y());
+        QVERIFY(inWindow.top() > m->messageList()->mapTo(m, QPoint(0, m->messageList()->height())).y());
     }
-    QVERIFY(m->Wordwell->height() >= MessageEditor::kMinListHeight);
+    QVERIFY(m->messageList()->height() >= MessageEditor::kMinListHeight);
 }
 
 // A placing or tiling window manager puts a window where it likes right after it shows; the place to

@@ -2,9 +2,11 @@
 #include "base/Numbers.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
+#include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 #include "ui/ControlPanel.h"
+#include "ui/Windows.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -58,6 +60,7 @@ class TestPrefs : public QObject {
     Q_OBJECT
 private slots:
     void init();
+    void cleanup();
     void load_data();
     void load();
     void directivesAreKeptInFileOrder();
@@ -78,7 +81,7 @@ private:
     // What the program's quit saves.
     void saveAsQuitDoes();
     TestHome m_home;
-    std::unique_ptr<App> m_app;
+    ProgramFixture m_program;
 };
 
 void TestPrefs::colorSetting_data()
@@ -105,23 +108,24 @@ void TestPrefs::colorSetting()
 
 void TestPrefs::init()
 {
-    resetProgramState();
-    m_app.reset();
-    ScriptedDesktop::install();
-    QFile::remove(Settings::filePath());
+    m_program.setup();
 }
 
 ControlPanel* TestPrefs::openPanel()
 {
-    m_app = std::make_unique<App>();
-    m_app->settings() = Settings::defaults();
-    return ControlPanel::instance();
+    m_program.application().settings() = Settings::defaults();
+    return m_program.openPanel();
 }
 
 void TestPrefs::saveAsQuitDoes()
 {
-    ControlPanel::existing()->storeSettings();
-    QVERIFY(m_app->settings().save(Settings::filePath()));
+    m_program.windows().controlPanel()->storeSettings();
+    QVERIFY(m_program.settings().save(Settings::filePath()));
+}
+
+void TestPrefs::cleanup()
+{
+    m_program.stop();
 }
 
 void TestPrefs::writeFile(const QByteArray& bytes)
@@ -210,11 +214,11 @@ void TestPrefs::directivesAreKeptInFileOrder()
 void TestPrefs::saveWritesTwelveExactLines()
 {
     ControlPanel* panel = openPanel();
-    m_app->settings().periodBetweenFlashes = 12345;
+    m_program.settings().periodBetweenFlashes = 12345;
     panel->moveClientTo(33, 44);
     panel->fontSizeField->setText(QStringLiteral("big"));
     panel->autoMinimize->setChecked(true);
-    m_app->settings().reverseMode = QStringLiteral("true");
+    m_program.settings().reverseMode = QStringLiteral("true");
     saveAsQuitDoes();
 
     QFile f(Settings::filePath());
@@ -303,7 +307,7 @@ void TestPrefs::lineBreaksNeverSplitAValue()
     ControlPanel* panel = openPanel();
     panel->fontSizeField->setValidator(nullptr); // as if the field had taken the text anyway
     panel->fontSizeField->setText(value);
-    Settings& settings = m_app->settings();
+    Settings& settings = m_program.settings();
     settings.order = value;
     settings.color = value;
     settings.autoMinimize = value;

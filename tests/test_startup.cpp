@@ -1,12 +1,14 @@
 #include "app/App.h"
 #include "flash/FlashOverlay.h"
 #include "flash/FlashScheduler.h"
+#include "messages/MessageStore.h"
 #include "settings/Settings.h"
 #include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 #include "ui/ControlPanel.h"
 #include "ui/MessageEditor.h"
+#include "ui/Windows.h"
 
 #include <QFile>
 #include <QtTest>
@@ -22,11 +24,14 @@ private slots:
     void scale();
     void laterRunRepairsTableBeforePanelOpens();
     void quitWithOpenMaintenanceSavesTableFirst();
+    void quitRepairsTheFileAsItIsNow();
     void quitSavesAndNextRunRestores();
 
 private:
     void startApp();
     ScriptedDesktop& desktop() { return static_cast<ScriptedDesktop&>(Desktop::instance()); }
+    Windows& windows() { return m_program.windows(); }
+    MessageStore& messages() { return m_program.messages(); }
 
     TestHome m_home;
     ProgramFixture m_program;
@@ -51,23 +56,23 @@ void TestStartup::firstRun()
 {
     startApp();
 
-    const QList<QByteArray> lines = readFile(MessageEditor::filePath()).split('\n');
+    const QList<QByteArray> lines = readFile(MessageStore::filePath()).split('\n');
     QCOMPARE(lines.size(), 31); // 30 lines, each ended
     QCOMPARE(lines.first(), QByteArray("*Health\t2"));
     QCOMPARE(readFile(Settings::filePath()), QByteArray("<missing>"));
 
-    ControlPanel* panel = ControlPanel::existing();
+    ControlPanel* panel = windows().controlPanel();
     QVERIFY(panel && panel->isVisible());
     QCOMPARE(panel->geometry().topLeft(), QPoint(10, 70));
+    QCOMPARE(messages().flashTexts().size(), 25);
     QCOMPARE(m_program.scheduler().messages().size(), 25);
     QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Repeating);
     QCOMPARE(m_program.scheduler().nextFlashTimer().period(), 1000);
     QCOMPARE(m_program.scheduler().nextInterval(), 1000);
 
-    MessageEditor* table = MessageEditor::existing();
-    QVERIFY(table && !table->isVisible());
-    QCOMPARE(table->geometry().topLeft(), QPoint(340, 47));
-    QCOMPARE(table->model()->rowCount(), 30);
+    // The table is loaded, with no maintenance window, seen or not.
+    QVERIFY(!windows().messageEditor());
+    QCOMPARE(messages().rowCount(), 30);
 
     QCOMPARE(m_program.scheduler().mainOverlay()->width(), 1440);
     QCOMPARE(m_program.scheduler().mainOverlay()->height(), 875);
@@ -108,24 +113,23 @@ void TestStartup::laterRunRepairsTableBeforePanelOpens()
 {
     // Nothing checked: the close rules at start-up tick the first message, so the control panel,
     // opened by that save, never finds an unusable table.
-    writeFile(MessageEditor::filePath(), "*K\t2\nA\t0\nB\t0\n");
+    writeFile(MessageStore::filePath(), "*K\t2\nA\t0\nB\t0\n");
     bool panelExistedAtBox = true;
-    desktop().onMessageBox = [&](const QString&) { panelExistedAtBox = ControlPanel::existing() != nullptr; };
+    desktop().onMessageBox = [&](const QString&) { panelExistedAtBox = windows().controlPanel() != nullptr; };
     startApp();
     QCOMPARE(desktop().messages,
              QStringList{QStringLiteral("You must have at least one checked message!  I will check the first "
                                         "message in the list!")});
     QVERIFY(!panelExistedAtBox);
-    QCOMPARE(readFile(MessageEditor::filePath()), QByteArray("*K\t2\nA\t1\nB\t0\n"));
+    QCOMPARE(readFile(MessageStore::filePath()), QByteArray("*K\t2\nA\t1\nB\t0\n"));
     QCOMPARE(m_program.scheduler().messages().size(), 1);
-    QCOMPARE(MessageEditor::existing()->model()->row(1).code(), QStringLiteral("1"));
+    QCOMPARE(messages().model()->row(1).code(), QStringLiteral("1"));
 }
 
 void TestStartup::quitWithOpenMaintenanceSavesTableFirst()
 {
     startApp();
-    MessageEditor* table = MessageEditor::existing();
-    table->show();
+    MessageEditor* table = windows().openMessageEditor();
     for (int i = 0; i < table->model()->rowCount(); ++i)
         if (table->model()->row(i).hasCheckBox())
             table->model()->setState(i, RowState::Unchecked);
@@ -135,26 +139,44 @@ void TestStartup::quitWithOpenMaintenanceSavesTableFirst()
     m_program.app->requestQuit();
     QCOMPARE(desktop().messages.size(), 1);
     QVERIFY(!prefsExistedAtBox);
-    QCOMPARE(readFile(MessageEditor::filePath()).count("\t1\n"), 1);
+    QCOMPARE(readFile(MessageStore::filePath()).count("\t1\n"), 1);
     QVERIFY(QFile::exists(Settings::filePath()));
+    QCOMPARE(m_program.quits, 1);
+}
+
+void TestStartup::quitRepairsTheFileAsItIsNow()
+{
+    // With no maintenance window open, the quit reads the file again (another program may have
+    // changed it meanwhile), repairs it and saves it, before the settings.
+    writeFile(MessageStore::filePath(), "*K\t2\nA\t1\n");
+    startApp();
+    writeFile(MessageStore::filePath(), "*K\t2\nB\t0\nC\t0\n");
+    bool prefsExistedAtBox = true;
+    desktop().onMessageBox = [&](const QString&) { prefsExistedAtBox = QFile::exists(Settings::filePath()); };
+    m_program.app->requestQuit();
+    QCOMPARE(desktop().messages,
+             QStringList{QStringLiteral("You must have at least one checked message!  I will check the first "
+                                        "message in the list!")});
+    QVERIFY(!prefsExistedAtBox);
+    QCOMPARE(readFile(MessageStore::filePath()), QByteArray("*K\t2\nB\t1\nC\t0\n"));
+    QVERIFY(!windows().messageEditor());
     QCOMPARE(m_program.quits, 1);
 }
 
 void TestStartup::quitSavesAndNextRunRestores()
 {
     // A file written by another program, in its own line ends.
-    writeFile(MessageEditor::filePath(), "\xEF\xBB\xBFOutside\t1\r\n");
+    writeFile(MessageStore::filePath(), "\xEF\xBB\xBFOutside\t1\r\n");
     startApp();
-    ControlPanel::existing()->moveClientTo(200, 150);
+    windows().controlPanel()->moveClientTo(200, 150);
     m_program.app->requestQuit();
-    QCOMPARE(readFile(MessageEditor::filePath()), QByteArray("Outside\t1\n"));
+    QCOMPARE(readFile(MessageStore::filePath()), QByteArray("Outside\t1\n"));
     QVERIFY(readFile(Settings::filePath()).startsWith("#Window1Position 150,200\n"));
 
     m_program.stop();
     startApp();
-    QCOMPARE(ControlPanel::existing()->geometry().topLeft(), QPoint(200, 150));
-    QCOMPARE(m_program.scheduler().messages().size(), 1);
-    QCOMPARE(m_program.scheduler().messages().at(0), QStringLiteral("Outside"));
+    QCOMPARE(windows().controlPanel()->geometry().topLeft(), QPoint(200, 150));
+    QCOMPARE(m_program.scheduler().messages(), QStringList{QStringLiteral("Outside")});
 }
 
 QTEST_MAIN(TestStartup)

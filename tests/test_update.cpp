@@ -1,8 +1,10 @@
 #include "support/LayoutChecks.h"
+#include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 #include "ui/UpdateCheckDialog.h"
 #include "ui/VersionWindow.h"
+#include "ui/Windows.h"
 #include "update/Addresses.h"
 #include "update/UpdateDocument.h"
 #include "update/Version.h"
@@ -128,6 +130,7 @@ private:
     ScriptedDesktop* m_desktop = nullptr;
     QPointer<UpdateCheckDialog> m_window;
     TestHome m_home;
+    ProgramFixture m_program;
 };
 
 void TestUpdate::initTestCase()
@@ -146,6 +149,7 @@ void TestUpdate::cleanup()
 {
     delete m_window;
     Addresses::resetUpdateServer();
+    m_program.stop();
 }
 
 UpdateCheckDialog* TestUpdate::startCheck()
@@ -527,12 +531,12 @@ void TestUpdate::checkForUpdatesRunsModallyAndClosesVersionWindow()
 {
     CannedServer server;
     server.response = http("200 OK", document(Version::shortText().toUtf8(), "", ""));
-    QPointer<VersionWindow> version = VersionWindow::instance();
-    version->show();
+    Windows& windows = m_program.windows();
+    QPointer<VersionWindow> version = windows.openVersionWindow();
     bool versionOpenDuringCheck = true;
     bool updateWindowModal = false;
     m_desktop->onMessageBox = [&](const QString&) {
-        versionOpenDuringCheck = VersionWindow::existing() != nullptr;
+        versionOpenDuringCheck = windows.versionWindow() != nullptr;
         updateWindowModal = qobject_cast<UpdateCheckDialog*>(QApplication::activeModalWidget()) != nullptr;
     };
     QTest::keyClick(version, Qt::Key_Return); // the default button
@@ -541,7 +545,7 @@ void TestUpdate::checkForUpdatesRunsModallyAndClosesVersionWindow()
              QStringList{QStringLiteral("You are using the current version. No update is available.")});
     QVERIFY(!versionOpenDuringCheck);
     QVERIFY(updateWindowModal);
-    QVERIFY(!VersionWindow::existing());
+    QVERIFY(!windows.versionWindow());
     QTRY_VERIFY(version.isNull());
 }
 

@@ -7,21 +7,24 @@
 #include "flash/FlashOverlay.h"
 #include "flash/FlashScheduler.h"
 #include "text/QtTextEngine.h"
+#include "messages/MessageStore.h"
 #include "ui/ControlPanel.h"
 #include "ui/HelpWindow.h"
 #include "ui/MainMenu.h"
 #include "ui/MessageEditor.h"
+#include "ui/Windows.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QPointer>
 #include <utility>
 
 namespace {
 App* s_app = nullptr;
 }
 
-App::App() : m_scheduler(new FlashScheduler(m_settings, this))
+App::App()
+    : m_scheduler(new FlashScheduler(m_settings, this)), m_messages(std::make_unique<MessageStore>()),
+      m_windows(std::make_unique<Windows>(m_settings, *m_scheduler, *m_messages))
 {
     s_app = this;
     // Queued: quit() is ignored before the event loop runs, and the shutdown may end a start-up.
@@ -30,23 +33,11 @@ App::App() : m_scheduler(new FlashScheduler(m_settings, this))
     menus.applicationHandler = [this](MenuCommand command) { return handleMenuCommand(command); };
     menus.enableApplicationItems = [this] { enableMenuItems(); };
 
-    // The windows that need the program's objects.
-    Instance<ControlPanel>::factory = [this] {
-        auto* panel = new ControlPanel(m_settings, *m_scheduler);
-        connect(panel, &ControlPanel::closing, this, &App::shutdown);
-        return panel;
-    };
-    Instance<HelpWindow>::factory = [this] {
-        auto* help = new HelpWindow();
-        connect(help, &HelpWindow::closed, m_scheduler, &FlashScheduler::resume);
-        return help;
-    };
-    Instance<MessageEditor>::factory = [this] {
-        auto* editor = new MessageEditor();
-        connect(editor, &MessageEditor::saved, m_scheduler, &FlashScheduler::setMessages);
-        connect(editor, &MessageEditor::closed, m_scheduler, &FlashScheduler::resume);
-        return editor;
-    };
+    connect(m_windows.get(), &Windows::controlPanelClosed, this, &App::shutdown);
+    connect(m_windows.get(), &Windows::messageEditorClosed, m_scheduler, &FlashScheduler::resume);
+    connect(m_windows.get(), &Windows::helpClosed, m_scheduler, &FlashScheduler::resume);
+    connect(m_messages.get(), &MessageStore::flashTextsChanged, m_scheduler,
+            [this] { m_scheduler->setMessages(m_messages->flashTexts()); });
 }
 
 App::~App()
@@ -59,9 +50,6 @@ App::~App()
     MainMenu& menus = MainMenu::instance();
     menus.applicationHandler = nullptr;
     menus.enableApplicationItems = nullptr;
-    Instance<ControlPanel>::factory = nullptr;
-    Instance<HelpWindow>::factory = [] { return new HelpWindow(); };
-    Instance<MessageEditor>::factory = [] { return new MessageEditor(); };
 }
 
 App* App::instance()
@@ -76,22 +64,19 @@ void App::start()
     const QSize available = Desktop::instance().availableArea(0).size();
     createOverlays(available);
 
-    // Load, repair and save the message table through a maintenance window that is never seen.
-    // On a first run the control panel opens while it opens, otherwise while it closes.
-    QPointer<MessageEditor> offscreen = MessageEditor::instance();
-    offscreen->setAttribute(Qt::WA_DontShowOnScreen);
-    offscreen->setGeometry(offscreen->x(), -1000, offscreen->width(), offscreen->height()); // unplaced
-    offscreen->show();
-    offscreen->close();
-    // Closing destroys a window; on X11 this never-mapped one would otherwise linger, a stale copy
-    // of the table that a screen reader still lists.
-    delete offscreen.data();
+    // The message table loaded, repaired and saved as closing the maintenance window would, before
+    // the control panel opens: it never finds an unusable table.
+    m_messages->load();
+    m_messages->applyCloseRules();
+    m_messages->save();
 
-    MessageEditor::instance()->moveClientTo(340, 47);
+    m_scheduler->setMessages(m_messages->flashTexts());
+
     m_scheduler->setScale(available.width() / 170);
     if (m_mainOverlay)
         m_mainOverlay->hide();
-    ControlPanel* panel = ControlPanel::instance();
+    ControlPanel* panel = m_windows->createControlPanel();
+    panel->Event_Open();
     // Filling the font size field gave the focus to the hidden holder; a keyboard or screen reader
     // user starts on the first control instead.
     if (panel->focusWidget() == panel->focusHolder)
@@ -147,7 +132,7 @@ void App::setTimeOnScreen(MenuCommand command)
         const FlashChoices::TimeOnScreen& choice = FlashChoices::kTimeOnScreen[i];
         m_settings.timeOnScreen = QLatin1String(choice.setting);
         MainMenu::instance().checkTimeOnScreen(choice.period);
-        if (ControlPanel::existing())
+        if (m_windows->controlPanel())
             m_scheduler->setTimeOnScreen(choice.period);
     }
 }
@@ -190,7 +175,7 @@ bool App::handleCommand(const QString& command, const ActivationToken& token)
         m_early.append({command, token});
         return true;
     }
-    ControlPanel* panel = ControlPanel::existing();
+    ControlPanel* panel = m_windows->controlPanel();
     if (!panel || m_shuttingDown)
         return false;
     if (command == QLatin1String("activate")) {
@@ -229,7 +214,7 @@ void App::requestQuit()
         m_quitRequested = true;
         return;
     }
-    if (ControlPanel* panel = ControlPanel::existing())
+    if (ControlPanel* panel = m_windows->controlPanel())
         panel->close();
     else
         quit();
@@ -241,8 +226,15 @@ void App::shutdown()
         return;
     m_shuttingDown = true;
     delete m_portal.data(); // closes its session while the event loop still runs
-    MessageEditor::instance()->close();
-    if (ControlPanel* panel = ControlPanel::existing())
+    if (MessageEditor* editor = m_windows->messageEditor()) {
+        editor->close(); // its own closing: the close rules, then the save
+    } else {
+        // As opening and closing the maintenance window would: the file as it is now, repaired.
+        m_messages->load();
+        m_messages->applyCloseRules();
+        m_messages->save();
+    }
+    if (ControlPanel* panel = m_windows->controlPanel())
         panel->storeSettings();
     // A file that cannot be written is left as it was; nothing is reported.
     m_settings.save(Settings::filePath());

@@ -9,15 +9,18 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <utility>
 
 class FlashOverlay;
 class FlashScheduler;
+class MessageStore;
 class PortalShortcuts;
 class QDBusConnection;
+class Windows;
 
-// The application: it owns the settings, the flash scheduler and the overlays, makes the windows
-// over them, runs the start-up in its fixed order and is the one way the program ends.
+// The application: it owns the settings, the flash scheduler, the overlays, the messages and the
+// windows' keeper, runs the start-up in its fixed order and is the one way the program ends.
 class App : public QObject {
     Q_OBJECT
 public:
@@ -27,6 +30,9 @@ public:
 
     // Reads the settings, makes the overlays, loads the messages and opens the control panel.
     void start();
+
+    MessageStore& messages() const { return *m_messages; }
+    Windows& windows() const { return *m_windows; }
 
     Settings& settings() { return m_settings; }
     FlashScheduler& scheduler() { return *m_scheduler; }
@@ -64,6 +70,9 @@ private:
     FlashScheduler* m_scheduler;
     QPointer<FlashOverlay> m_mainOverlay;
     QPointer<FlashOverlay> m_externalOverlay;
+    // The windows refer to the messages, so they go first.
+    std::unique_ptr<MessageStore> m_messages;
+    std::unique_ptr<Windows> m_windows;
     bool m_shuttingDown = false;
     bool m_starting = false;
     bool m_quitRequested = false;

@@ -46,7 +46,7 @@ QAccessibleInterface* factory(const QString& className, QObject* object)
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget)
         return nullptr;
-    if (className == QLatin1String("InstanceWindow"))
+    if (className == QLatin1String("AppWindow"))
         return new FilteringWidget(widget, widget->isWindow() ? QAccessible::Window : QAccessible::Client);
     // Plain containers (a window's body) list their children through the filter too.
     if (className == QLatin1String("QWidget"))

@@ -87,14 +87,12 @@ bool MessageTableModel::setData(const QModelIndex& index, const QVariant& value,
     if (index.column() == 0 && role == Qt::CheckStateRole && r.hasCheckBox()) {
         r.state = value.toInt() == Qt::Checked ? RowState::Checked : RowState::Unchecked;
         emit dataChanged(index, this->index(index.row(), kColumns - 1));
-        emit cellAction(index.row(), 0);
         return true;
     }
     if (index.column() == 1 && role == Qt::EditRole) {
         // A line of the message file holds exactly one row: its text, a tab, its code.
         r.text = TextFile::oneField(value.toString());
         emit dataChanged(index, index);
-        emit cellAction(index.row(), 1);
         return true;
     }
     return false;

@@ -81,10 +81,6 @@ public:
     QStringList checkedTexts() const;
     QStringList texts() const;
 
-signals:
-    // The user ticked or unticked a check box (column 0) or ended an in-place edit (column 1).
-    void cellAction(int row, int column);
-
 private:
     std::vector<MessageRow> m_rows;
 };

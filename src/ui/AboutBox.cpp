@@ -44,7 +44,7 @@ QPushButton* button(const QString& caption, const QRect& frame, QWidget* parent)
 }
 } // namespace
 
-AboutBox::AboutBox() : InstanceWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+AboutBox::AboutBox() : AppWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("About..."));
     setFixedSize(250, 334);
@@ -64,16 +64,6 @@ AboutBox::AboutBox() : InstanceWindow(nullptr, Qt::Window | Qt::WindowTitleHint 
     webSiteButton = button(QStringLiteral("Visit Web Site"), QRect(65, 289, 120, 21), this);
     connect(emailButton, &QPushButton::clicked, this, &AboutBox::emailAuthor);
     connect(webSiteButton, &QPushButton::clicked, this, &AboutBox::visitWebSite);
-}
-
-AboutBox* AboutBox::instance()
-{
-    return Instance<AboutBox>::get();
-}
-
-AboutBox* AboutBox::existing()
-{
-    return Instance<AboutBox>::existing();
 }
 
 void AboutBox::showVersion()

@@ -1,17 +1,15 @@
 #pragma once
 
-#include "ui/InstanceWindow.h"
+#include "ui/AppWindow.h"
 
 class QLabel;
 class QPushButton;
 
 // The about box: name, version, credits, and the author's and maker's addresses.
-class AboutBox : public InstanceWindow {
+class AboutBox : public AppWindow {
     Q_OBJECT
 public:
     AboutBox();
-    static AboutBox* instance();
-    static AboutBox* existing(); // null when it is not open
 
     void showVersion();
     void emailAuthor();  // Email Author

@@ -7,13 +7,12 @@
 #include "desktop/UserPlacement.h"
 #include "flash/FlashChoices.h"
 #include "flash/FlashScheduler.h"
+#include "messages/MessageStore.h"
 #include "settings/Settings.h"
-#include "ui/AboutBox.h"
 #include "ui/HelpPrint.h"
 #include "ui/HelpWindow.h"
 #include "ui/MainMenu.h"
-#include "ui/MessageEditor.h"
-#include "ui/VersionWindow.h"
+#include "ui/Windows.h"
 
 #include <QPointer>
 
@@ -58,21 +57,12 @@ QPoint panelPlace(QPoint saved, QSize size, QPoint origin, const QList<QRect>& d
     return displays.isEmpty() ? saved : QPoint(10, 70);
 }
 
-ControlPanel* ControlPanel::instance()
-{
-    return Instance<ControlPanel>::get();
-}
-
-ControlPanel* ControlPanel::existing()
-{
-    return Instance<ControlPanel>::existing();
-}
-
-ControlPanel::ControlPanel(Settings& settings, FlashScheduler& scheduler)
-    : InstanceWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                                  Qt::WindowMinimizeButtonHint),
-      m_settings(settings), m_scheduler(scheduler)
+ControlPanel::ControlPanel(Settings& settings, FlashScheduler& scheduler, MessageStore& messages,
+                           Windows& windows)
+    : AppWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                             Qt::WindowMinimizeButtonHint),
+      m_settings(settings), m_scheduler(scheduler), m_messages(messages), m_windows(windows)
 {
     setObjectName(QStringLiteral("controlPanel"));
     setWindowTitle(QStringLiteral("Glimmerline"));
@@ -222,14 +212,13 @@ void ControlPanel::Event_Open()
     darknessReadout->setText(QString::number(darknessSlider->value() * 100 / 255) + QStringLiteral(" %"));
 
     bool suspended = false;
-    if (MessageEditor::instance()->model()->rowCount() == 0) {
+    if (m_messages.rowCount() == 0) {
         desktop.messageBox(
             QStringLiteral("There are no messages loaded.  I will open the Message Maintenance window so "
                            "that you can add messages."),
             this);
         m_scheduler.stop();
-        MessageEditor::instance()->show();
-        MessageEditor::instance()->raise();
+        m_windows.openMessageEditor();
         suspended = true;
     }
 
@@ -258,11 +247,6 @@ void ControlPanel::Event_Open()
     m_scheduler.begin();
     if (!suspended)
         m_scheduler.resume();
-}
-
-void ControlPanel::Event_Close()
-{
-    emit closing();
 }
 
 void ControlPanel::storeSettings()
@@ -352,45 +336,35 @@ void ControlPanel::showPaused(bool paused)
 bool ControlPanel::showHelp()
 {
     m_scheduler.stop();
-    HelpWindow* help = HelpWindow::instance();
-    help->show();
-    help->raise();
-    help->activateWindow();
+    m_windows.openHelp();
     return false;
 }
 
 bool ControlPanel::showMessageEditor()
 {
     m_scheduler.stop();
-    MessageEditor* m = MessageEditor::instance();
-    m->moveClientTo(370, 47);
-    m->show();
-    m->raise();
-    m->activateWindow();
+    m_windows.openMessageEditor(QPoint(370, 47));
     return false;
 }
 
 bool ControlPanel::showAbout()
 {
-    AboutBox* box = AboutBox::instance();
-    box->show();
-    box->raise();
-    box->activateWindow();
+    m_windows.openAbout();
     return false;
 }
 
 bool ControlPanel::printHelp()
 {
-    ::printHelp(this);
-    HelpWindow::instance()->close();
+    // What the help window holds (its fixed text when it is not open); then it is closed.
+    QPointer<HelpWindow> help = m_windows.openHelpUnseen();
+    help->printHelpText();
+    if (help)
+        help->close();
     return true;
 }
 
 bool ControlPanel::showVersionWindow()
 {
-    VersionWindow* window = VersionWindow::instance();
-    window->show();
-    window->raise();
-    window->activateWindow();
+    m_windows.openVersionWindow();
     return false;
 }

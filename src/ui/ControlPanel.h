@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ui/AppWindow.h"
 #include "ui/Controls.h"
-#include "ui/InstanceWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,22 +13,22 @@
 #include <QSlider>
 
 class FlashScheduler;
+class MessageStore;
 class Timer;
 class UserPlacement;
+class Windows;
 struct Settings;
 
 // The control panel "Glimmerline", the program's main window: it shows and edits the settings and
-// drives the flash scheduler; closing it ends the program.
-class ControlPanel : public InstanceWindow {
+// drives the flash scheduler; it opens the other windows through their keeper; closing it ends the
+// program.
+class ControlPanel : public AppWindow {
     Q_OBJECT
 public:
-    ControlPanel(Settings& settings, FlashScheduler& scheduler);
-    static ControlPanel* instance();
-    static ControlPanel* existing();
+    ControlPanel(Settings& settings, FlashScheduler& scheduler, MessageStore& messages, Windows& windows);
 
     // Places the panel, puts the settings into its controls and starts the flash cycle.
-    void Event_Open() override;
-    void Event_Close() override;
+    void Event_Open();
 
     void onIntervalMinChanged();
     void onIntervalMaxChanged();
@@ -99,14 +99,12 @@ public:
     QPoint userPosition() const;
     UserPlacement* userPlacement;
 
-signals:
-    // The panel is closing: the program ends.
-    void closing();
-
 private:
     void intervalChanged(QSlider* slider, QLabel* readout, int& setting);
     Settings& m_settings;
     FlashScheduler& m_scheduler;
+    MessageStore& m_messages;
+    Windows& m_windows;
 };
 
 // Where the control panel opens, counted from `origin`: the saved place, or the first run's (10, 70)

@@ -39,8 +39,13 @@ QAction* HelpMenuBar::add(MenuCommand command, const QString& caption, const QKe
     return action;
 }
 
-QMenuBar* HelpMenuBar::attach(QWidget* window)
+QMenuBar* HelpMenuBar::attach(HelpWindow* window)
 {
+    m_window = window;
+    connect(window, &AppWindow::closed, this, [this, window] {
+        if (m_window == window)
+            m_window = nullptr;
+    });
     auto* bar = new QMenuBar(window);
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("FileMenu"));
@@ -62,15 +67,13 @@ QMenuBar* HelpMenuBar::attach(QWidget* window)
 namespace {
 
 // The text control the editing commands act on: the focused one, else the help window's own.
-QWidget* editTarget()
+QWidget* editTarget(HelpWindow* help)
 {
     QWidget* focus = QApplication::focusWidget();
     if (qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus) ||
         qobject_cast<QLineEdit*>(focus))
         return focus;
-    if (HelpWindow* help = HelpWindow::existing())
-        return help->textArea;
-    return nullptr;
+    return help ? help->textArea : nullptr;
 }
 
 bool clipboardHasText()
@@ -113,11 +116,9 @@ template <class Editor> bool runEdit(Editor* editor, MenuCommand command)
 bool HelpMenuBar::route(MenuCommand command)
 {
     if (command == MenuCommand::FilePrintHelp) {
-        if (HelpWindow* help = HelpWindow::existing())
-            return help->printHelpText();
-        return false;
+        return m_window && m_window->printHelpText();
     }
-    QWidget* target = editTarget();
+    QWidget* target = editTarget(m_window);
     if (auto* text = qobject_cast<QTextEdit*>(target))
         return runEdit(text, command);
     if (auto* text = qobject_cast<QPlainTextEdit*>(target))
@@ -130,7 +131,7 @@ bool HelpMenuBar::route(MenuCommand command)
 void HelpMenuBar::enableEditItems()
 {
     bool undo = false, selection = false, writable = false, any = false;
-    QWidget* target = editTarget();
+    QWidget* target = editTarget(m_window);
     if (auto* text = qobject_cast<QTextEdit*>(target)) {
         undo = text->document()->isUndoAvailable();
         selection = text->textCursor().hasSelection();

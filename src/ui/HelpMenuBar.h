@@ -4,11 +4,12 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
+class HelpWindow;
 class QAction;
 class QMenuBar;
-class QWidget;
 
 // The help window's own menu bar: printing and editing only. Its actions are built once and kept
 // for the run; each help window shows them in a menu bar of its own.
@@ -17,7 +18,8 @@ class HelpMenuBar : public QObject {
 public:
     static HelpMenuBar& instance();
 
-    QMenuBar* attach(QWidget* window);
+    // A menu bar for `window`, the help window these commands then act on until it closes.
+    QMenuBar* attach(HelpWindow* window);
     QAction* item(MenuCommand command) const { return m_items.value(command); }
 
     // Runs `command`: "Print Help" in the help window, editing on its focused text control. Returns
@@ -30,4 +32,5 @@ private:
     HelpMenuBar();
     QAction* add(MenuCommand command, const QString& caption, const QKeySequence& shortcut);
     QHash<MenuCommand, QAction*> m_items;
+    QPointer<HelpWindow> m_window;
 };

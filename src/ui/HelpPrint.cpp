@@ -2,13 +2,12 @@
 
 #include "desktop/Desktop.h"
 #include "text/StyledTextPrinter.h"
-#include "ui/HelpWindow.h"
 
 #include <QDateTime>
 #include <QLocale>
 #include <QPainter>
 #include <QPrinter>
-#include <QTextEdit>
+#include <QTextDocument>
 
 namespace {
 
@@ -57,7 +56,7 @@ QString helpTimeStamp(const QDateTime& when)
            locale.toString(when.date(), QLocale::ShortFormat);
 }
 
-void printHelp(QWidget* parent)
+void printHelpText(const QTextDocument& text, QWidget* parent)
 {
     const QString stamp = helpTimeStamp(QDateTime::currentDateTime());
 
@@ -78,11 +77,11 @@ void printHelp(QWidget* parent)
     g.setPen(QColor(0, 0, 0));
     g.setFont(bodyFont());
 
-    StyledTextPrinter text(*HelpWindow::instance()->textArea->document(), g, kWrapWidth);
+    StyledTextPrinter printed(text, g, kWrapWidth);
     int page = 1;
-    while (!text.atEnd()) {
-        text.drawBlock(kLeft, kTop, kBlockHeight);
-        if (!text.atEnd()) {
+    while (!printed.atEnd()) {
+        printed.drawBlock(kLeft, kTop, kBlockHeight);
+        if (!printed.atEnd()) {
             drawFooter(g, page, stamp);
             g.setFont(bodyFont());
             printer.newPage();

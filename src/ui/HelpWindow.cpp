@@ -54,8 +54,8 @@ QList<HelpWindow::Range> HelpWindow::headingRanges(const QString& text)
 }
 
 HelpWindow::HelpWindow()
-    : InstanceWindow(nullptr,
-                     Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : AppWindow(nullptr,
+                Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("Help"));
     closeWithKeys();
@@ -103,16 +103,6 @@ HelpWindow::HelpWindow()
     textArea->setUndoRedoEnabled(true);
 }
 
-HelpWindow* HelpWindow::instance()
-{
-    return Instance<HelpWindow>::get();
-}
-
-HelpWindow* HelpWindow::existing()
-{
-    return Instance<HelpWindow>::existing();
-}
-
 void HelpWindow::styleHeadings()
 {
     QTextCharFormat heading;
@@ -141,11 +131,6 @@ void HelpWindow::showCursorPosition()
 
 bool HelpWindow::printHelpText()
 {
-    printHelp(this);
+    ::printHelpText(*textArea->document(), this);
     return true;
-}
-
-void HelpWindow::Event_Close()
-{
-    emit closed();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/InstanceWindow.h"
+#include "ui/AppWindow.h"
 
 #include <QList>
 #include <QPushButton>
@@ -9,20 +9,12 @@
 class QMenuBar;
 
 // The help window "Help": the program's help text with its headings in bold blue. While it is open
-// nothing flashes; closing it resumes flashing.
-class HelpWindow : public InstanceWindow {
+// nothing flashes; closing it resumes flashing (through `closed`).
+class HelpWindow : public AppWindow {
     Q_OBJECT
 public:
     HelpWindow();
-    static HelpWindow* instance();
-    static HelpWindow* existing();
 
-    void Event_Close() override;
-
-signals:
-    void closed();
-
-public:
     void styleHeadings();
     void showCursorPosition();
     // "Print Help" chosen in this window's menu bar.

@@ -1,102 +1,99 @@
 #pragma once
 
 #include "messages/MessageTableModel.h"
-#include "ui/InstanceWindow.h"
-#include "ui/MessageItemDelegate.h"
-#include "ui/MessageListView.h"
+#include "ui/AppWindow.h"
 
-#include <QFrame>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
-#include <QTableView>
+#include <QString>
 #include <utility>
 #include <vector>
 
+class MessageItemDelegate;
+class MessageListView;
+class MessageStore;
+class QFrame;
+class QLabel;
+class QLineEdit;
 class QMenuBar;
+class QPainter;
+class QPushButton;
 
-// "Message Maintenance": the window that holds the message table and edits it.
-class MessageEditor : public InstanceWindow {
+// "Message Maintenance": a view over the message store that edits its table. Closing it commits
+// an open edit, applies the close rules and saves, then emits `closed`.
+class MessageEditor : public AppWindow {
     Q_OBJECT
 public:
-    MessageEditor();
-    static MessageEditor* instance();
-    static MessageEditor* existing();
+    explicit MessageEditor(MessageStore& messages, QWidget* parent = nullptr);
 
-    static inline const QString kFileName = QStringLiteral("glimmerlinem1.txt");
     static inline const QString kSuggestedExportName = QStringLiteral("Glimmerline Messages.txt");
-    static QString filePath();
-    // Forgets what this run learnt about the message file (its faults reported, an unreadable file).
-    static void resetRunState();
 
-    void Event_Open() override;
-    void Event_Close() override;
-
-    void loadMessages();
-    void saveMessages();
-    void MakeACount();
-    void UseDefaultList_Action();
-
-    // The list and the controls below it.
-    void Wordwell_Open();
-    void Wordwell_CellBackgroundPaint(QPainter* g, int row, int column, const QRect& cell);
-    void Wordwell_CellAction(int row, int column);
-    void Wordwell_DoubleClick();
-    void Wordwell_DragRow();
-    void NewWord_TextChange();
-    void AddWord_Action();
-    void DeleteWord_Action();
-    void AddFile_Action();
-    void SaveFile_Action();
-    void ClearTable_Action();
-    void getNewFileData();
-    void saveFileData();
-
-    MessageTableModel* model() const { return m_model; }
+    MessageTableModel* model() const;
     void moveClientTo(int left, int top);
 
-    // The controls, by their layout names. All live in `body`, below the menu bar where there is one.
-    QWidget* body;
-    MessageListView* Wordwell;
-    QLabel* StaticText1;
-    QLabel* NumWords;
-    QLabel* StaticText3;
-    QLabel* TotalWords;
-    QLabel* StaticText4;
-    QLabel* NumCategories;
-    QLabel* StaticText2;
-    QLineEdit* NewWord;
-    QPushButton* AddWord;
-    QPushButton* DeleteWord;
-    QFrame* Separator1;
-    QPushButton* AddFile;
-    QPushButton* SaveFile;
-    QPushButton* ClearTable;
-    QPushButton* UseDefaultList;
-    QListWidget* Wordwell2; // the default list, never seen
-    MessageItemDelegate* WordwellDelegate;
-    QMenuBar* menuBar = nullptr;
+    // What the buttons do.
+    void addRow();
+    void deleteRow();
+    void loadFromFile();
+    void exportToFile();
+    void clearTable();
+    void useDefaultList();
+    // A double-click on a category row ticks its messages (with Shift: unticks them); on any row
+    // it saves, so flashing follows at once.
+    void checkSelectedCategory();
+    void updateCounts();
+    // The list's own painter of a cell's background: the colour the table gives it.
+    void paintCellBackground(QPainter* g, int row, int column, const QRect& cell);
+
+    // The controls. All live in `body`, below the menu bar where there is one.
+    QWidget* body() const { return m_body; }
+    QMenuBar* menuBar() const { return m_menuBar; }
+    MessageListView* messageList() const { return m_messageList; }
+    QLabel* checkedCount() const { return m_checkedCount; }
+    QLabel* messageCount() const { return m_messageCount; }
+    QLabel* categoryCount() const { return m_categoryCount; }
+    QLineEdit* newRowField() const { return m_newRowField; }
+    QPushButton* addRowButton() const { return m_addRowButton; }
+    QPushButton* deleteRowButton() const { return m_deleteRowButton; }
+    QPushButton* loadFileButton() const { return m_loadFileButton; }
+    QPushButton* saveFileButton() const { return m_saveFileButton; }
+    QPushButton* clearTableButton() const { return m_clearTableButton; }
+    QPushButton* useDefaultListButton() const { return m_useDefaultListButton; }
 
     static constexpr int kWidth = 320;
     static constexpr int kHeight = 494;
     static constexpr int kMaxHeight = 32000;
     static constexpr int kMinListHeight = 60; // on a display shorter than the window
 
-signals:
-    // The messages were saved; `checked` are the checked messages in table order.
-    void saved(const QStringList& checked);
-    void closed();
-
 protected:
+    void handleClose() override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     int menuBarHeight() const;
     void layoutControls();
+    // Typing a new row makes Add Row the button Return presses.
+    void makeAddRowDefault();
 
-    MessageTableModel* m_model;
+    MessageStore& m_messages;
+    QWidget* m_body;
+    QMenuBar* m_menuBar = nullptr;
+    MessageListView* m_messageList;
+    MessageItemDelegate* m_delegate;
+    QLabel* m_checkedCaption;
+    QLabel* m_checkedCount;
+    QLabel* m_messageCaption;
+    QLabel* m_messageCount;
+    QLabel* m_categoryCaption;
+    QLabel* m_categoryCount;
+    QLabel* m_newRowCaption;
+    QLineEdit* m_newRowField;
+    QPushButton* m_addRowButton;
+    QPushButton* m_deleteRowButton;
+    QFrame* m_separator;
+    QPushButton* m_loadFileButton;
+    QPushButton* m_saveFileButton;
+    QPushButton* m_clearTableButton;
+    QPushButton* m_useDefaultListButton;
     // Controls that keep their distance from the bottom edge, with their place at the initial height.
     std::vector<std::pair<QWidget*, QRect>> m_bottomControls;
 };

@@ -1,7 +1,6 @@
 #include "ui/UpdateCheckDialog.h"
 
 #include "desktop/Desktop.h"
-#include "ui/VersionWindow.h"
 #include "update/Addresses.h"
 #include "update/UpdateDocument.h"
 #include "update/Version.h"
@@ -52,18 +51,19 @@ UpdateCheckDialog::~UpdateCheckDialog()
     dropReply();
 }
 
-UpdateCheckDialog* UpdateCheckDialog::start()
+UpdateCheckDialog* UpdateCheckDialog::start(QWidget* closeAsItOpens)
 {
     auto* window = new UpdateCheckDialog();
     window->setAttribute(Qt::WA_DeleteOnClose);
+    window->m_closeAsItOpens = closeAsItOpens;
     window->Event_Open();
     return window;
 }
 
-void UpdateCheckDialog::showModal()
+void UpdateCheckDialog::showModal(QWidget* closeAsItOpens)
 {
     // exec() deletes the window itself once its loop ends (WA_DeleteOnClose).
-    start()->exec();
+    start(closeAsItOpens)->exec();
 }
 
 int UpdateCheckDialog::timeoutCode()
@@ -91,8 +91,8 @@ void UpdateCheckDialog::Event_Open()
     connect(m_reply, &QNetworkReply::finished, this, &UpdateCheckDialog::replyFinished);
     m_timeout.start(timeoutMs);
 
-    if (VersionWindow* version = VersionWindow::existing())
-        version->close();
+    if (m_closeAsItOpens)
+        m_closeAsItOpens->close();
 }
 
 void UpdateCheckDialog::replyHeadersArrived()

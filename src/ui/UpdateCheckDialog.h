@@ -25,10 +25,11 @@ public:
     UpdateCheckDialog();
     ~UpdateCheckDialog() override;
 
-    // Creates the window and starts the check; the window deletes itself when it closes.
-    static UpdateCheckDialog* start();
+    // Creates the window and starts the check, closing `closeAsItOpens` (the version window it was
+    // started from); the window deletes itself when it closes.
+    static UpdateCheckDialog* start(QWidget* closeAsItOpens = nullptr);
     // start(), then waits modally until the window has closed.
-    static void showModal();
+    static void showModal(QWidget* closeAsItOpens = nullptr);
 
     void Event_Open();
     void hp_PageReceived(const QUrl& url, int httpStatus, const Headers& headers, const QByteArray& content);
@@ -67,6 +68,7 @@ private:
     void dropReply();
 
     QPointer<QNetworkReply> m_reply;
+    QPointer<QWidget> m_closeAsItOpens;
     QByteArray m_content;
     QTimer m_timeout;
     bool m_ended = false; // a reply, an error or a close has been handled

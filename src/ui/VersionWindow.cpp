@@ -26,7 +26,7 @@ QLabel* label(const QString& text, const QRect& frame, Qt::Alignment alignment, 
 } // namespace
 
 VersionWindow::VersionWindow()
-    : InstanceWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : AppWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("Self Test"));
     setFixedSize(231, 99);
@@ -46,16 +46,6 @@ VersionWindow::VersionWindow()
     connect(checkButton, &QPushButton::clicked, this, &VersionWindow::checkForUpdates);
 }
 
-VersionWindow* VersionWindow::instance()
-{
-    return Instance<VersionWindow>::get();
-}
-
-VersionWindow* VersionWindow::existing()
-{
-    return Instance<VersionWindow>::existing();
-}
-
 void VersionWindow::showVersion()
 {
     versionLabel->setText(Version::longText());
@@ -64,11 +54,9 @@ void VersionWindow::showVersion()
 
 void VersionWindow::checkForUpdates()
 {
-    // The update window closes this one as it opens (the close only takes effect once this handler
-    // has returned), and it is not shown again afterwards.
-    UpdateCheckDialog::showModal();
-    if (VersionWindow* window = existing())
-        window->close();
+    // The update window closes this one as it opens (its deletion waits until this handler has
+    // returned), and it is not shown again afterwards.
+    UpdateCheckDialog::showModal(this);
 }
 
 void VersionWindow::keyPressEvent(QKeyEvent* event)
@@ -78,5 +66,5 @@ void VersionWindow::keyPressEvent(QKeyEvent* event)
         checkButton->click();
         return;
     }
-    InstanceWindow::keyPressEvent(event);
+    AppWindow::keyPressEvent(event);
 }

@@ -1,17 +1,15 @@
 #pragma once
 
-#include "ui/InstanceWindow.h"
+#include "ui/AppWindow.h"
 
 class QLabel;
 class QPushButton;
 
 // The version window ("Self Test"): shows the version and starts the update check.
-class VersionWindow : public InstanceWindow {
+class VersionWindow : public AppWindow {
     Q_OBJECT
 public:
     VersionWindow();
-    static VersionWindow* instance();
-    static VersionWindow* existing(); // null when it is not open
 
     void showVersion();
     void checkForUpdates();

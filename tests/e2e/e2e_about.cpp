@@ -63,7 +63,8 @@ void E2eAbout::checkShown(QWidget* window, const QSize& size, const QString& nam
 
 void E2eAbout::aboutBox()
 {
-    QPointer<AboutBox> box = AboutBox::instance();
+    QPointer<AboutBox> box = new AboutBox();
+    box->setAttribute(Qt::WA_DeleteOnClose);
     box->move(100, 100);
     checkShown(box, QSize(250, 334), QStringLiteral("about"));
     box->close();
@@ -71,7 +72,8 @@ void E2eAbout::aboutBox()
 
 void E2eAbout::versionWindow()
 {
-    QPointer<VersionWindow> window = VersionWindow::instance();
+    QPointer<VersionWindow> window = new VersionWindow();
+    window->setAttribute(Qt::WA_DeleteOnClose);
     window->move(100, 100);
     checkShown(window, QSize(231, 99), QStringLiteral("selftest"));
     window->close();

@@ -3,10 +3,12 @@
 #include "e2e/ScreenProbe.h"
 #include "flash/FlashOverlay.h"
 #include "flash/FlashScheduler.h"
+#include "messages/MessageStore.h"
 #include "settings/Settings.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 #include "ui/ControlPanel.h"
+#include "ui/Windows.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -108,7 +110,9 @@ void E2EFlash::initTestCase()
     QVERIFY(overlay() && overlay()->isShown());
     QVERIFY2(!overlay()->isMapped(), "an empty overlay maps nothing");
     overlay()->hide();
-    ControlPanel* panel = ControlPanel::instance();
+    m_app->messages().load();
+    ControlPanel* panel = m_app->windows().createControlPanel();
+    panel->Event_Open();
     m_app->scheduler().stop(); // the test flashes by itself
     panel->hide();
     // After the panel's opening, which sets the colour and the darkness from the settings.

@@ -1,14 +1,17 @@
-#include "app/App.h"
-#include "base/Random.h"
-#include "settings/Settings.h"
 // e2e: plain wm
+#include "app/App.h"
 #include "flash/FlashScheduler.h"
+#include "settings/Settings.h"
+#include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 #include "ui/ControlPanel.h"
 #include "ui/MessageEditor.h"
 #include "ui/MessageItemDelegate.h"
+#include "ui/MessageListView.h"
+#include "ui/Windows.h"
 
+#include <QLabel>
 #include <QProcess>
 #include <QScreen>
 #include <QtTest>
@@ -27,36 +30,28 @@ private:
     MessageEditor* openShown();
     QPoint global(int row, int column, int dy = 0) const;
     TestHome m_home;
-    std::unique_ptr<App> m_app; // the program's objects behind the windows
+    ProgramFixture m_program;
     MessageEditor* m = nullptr;
 };
 
 void E2eMaintenance::init()
 {
-    resetProgramState();
-    ScriptedDesktop::install();
-    m_app.reset();
-    m_app = std::make_unique<App>();
-    m_app->settings() = Settings::defaults();
-    m_app->scheduler().orderRandom() = Random(1);
-    m_app->scheduler().intervalRandom() = Random(2);
-    QFile::remove(MessageEditor::filePath());
+    m_program.setup();
+    m_program.application().settings() = Settings::defaults();
+    m_program.scheduler().orderRandom() = Random(1);
+    m_program.scheduler().intervalRandom() = Random(2);
 }
 
 void E2eMaintenance::cleanup()
 {
-    resetProgramState();
+    m_program.teardown();
 }
 
 MessageEditor* E2eMaintenance::openShown()
 {
-    m = MessageEditor::instance();
-    ControlPanel::instance();
-    m_app->scheduler().stop();
-    m->moveClientTo(370, 47);
-    m->show();
-    m->raise();
-    m->activateWindow();
+    m_program.openPanel();
+    m_program.scheduler().stop();
+    m = m_program.windows().openMessageEditor(QPoint(370, 47));
     if (!QTest::qWaitForWindowExposed(m))
         qWarning("maintenance window not exposed");
     QTest::qWait(300); // let a window manager finish placing and decorating it
@@ -65,17 +60,17 @@ MessageEditor* E2eMaintenance::openShown()
 
 QPoint E2eMaintenance::global(int row, int column, int dy) const
 {
-    const QRect cell = m->Wordwell->visualRect(m->model()->index(row, column));
-    return m->Wordwell->viewport()->mapToGlobal(cell.center() + QPoint(0, dy));
+    const QRect cell = m->messageList()->visualRect(m->model()->index(row, column));
+    return m->messageList()->viewport()->mapToGlobal(cell.center() + QPoint(0, dy));
 }
 
 void E2eMaintenance::defaultListLooksRight()
 {
     openShown();
-    QCOMPARE(m->NumWords->text(), QString("25"));
-    QCOMPARE(m->TotalWords->text(), QString("25"));
-    QCOMPARE(m->NumCategories->text(), QString("5"));
-    m->Wordwell->clearSelection();
+    QCOMPARE(m->checkedCount()->text(), QString("25"));
+    QCOMPARE(m->messageCount()->text(), QString("25"));
+    QCOMPARE(m->categoryCount()->text(), QString("5"));
+    m->messageList()->clearSelection();
     QTest::qWait(200);
 
     const QImage screen = m->screen()->grabWindow(0).toImage();
@@ -89,10 +84,10 @@ void E2eMaintenance::defaultListLooksRight()
     QCOMPARE(at(global(6, 1, 0) + QPoint(100, 0)), green); // "*Wealth"
     QVERIFY(at(global(1, 1, 0) + QPoint(100, 0)) != green);
     // A message row's first cell shows its ticked box; a category's first cell is empty.
-    const QPoint vp = m->Wordwell->viewport()->mapToGlobal(QPoint());
+    const QPoint vp = m->messageList()->viewport()->mapToGlobal(QPoint());
     auto darkPixels = [&](int row) {
         const QRect box = MessageItemDelegate::checkBoxRect(
-            m->Wordwell->visualRect(m->model()->index(row, 0)), m->Wordwell);
+            m->messageList()->visualRect(m->model()->index(row, 0)), m->messageList());
         int dark = 0;
         for (int y = box.top(); y <= box.bottom(); ++y)
             for (int x = box.left(); x <= box.right(); ++x)
@@ -109,7 +104,7 @@ void E2eMaintenance::realDragMovesRowAcrossCategory()
     // "You feel strong" (row 1, under *Health) dropped below "You make more money than you need"
     // (row 7, under *Wealth).
     const QPoint from = global(1, 1);
-    const int rowHeight = m->Wordwell->rowHeight(7);
+    const int rowHeight = m->messageList()->rowHeight(7);
     const QPoint to = global(7, 1, rowHeight / 2 - 2);
     auto xy = [](const QPoint& p) { return QStringList{QString::number(p.x()), QString::number(p.y())}; };
     QStringList args{"mousemove"};
@@ -144,12 +139,12 @@ void E2eMaintenance::realDragMovesRowAcrossCategory()
     QTRY_COMPARE(m->model()->texts().mid(0, 8), expected);
     QCOMPARE(m->model()->rowCount(), 30);
     QCOMPARE(m->model()->row(7).code(), QString("1"));
-    QCOMPARE(m->Wordwell->selectedRow(), 7);
-    QCOMPARE(m->NumWords->text(), QString("25"));
+    QCOMPARE(m->messageList()->selectedRow(), 7);
+    QCOMPARE(m->checkedCount()->text(), QString("25"));
 
     const QString folder = qEnvironmentVariable("GLIMMERLINE_SCREENSHOTS");
     if (!folder.isEmpty()) {
-        m->resize(320, 700 + m->body->y());
+        m->resize(320, 700 + m->body()->y());
         QTest::qWait(300);
         m->screen()->grabWindow(0).save(folder + "/maintenance-dragged-" +
                                         qEnvironmentVariable("GLIMMERLINE_E2E_VARIANT", "plain") + ".png");

@@ -2,10 +2,11 @@
 
 #include "app/App.h"
 #include "flash/FlashScheduler.h"
+#include "messages/MessageStore.h"
 #include "settings/Settings.h"
 #include "support/TestEnv.h"
 #include "ui/ControlPanel.h"
-#include "ui/MessageEditor.h"
+#include "ui/Windows.h"
 
 #include <QFile>
 
@@ -16,7 +17,7 @@ ScriptedDesktop& ProgramFixture::setup()
 {
     ScriptedDesktop& desktop = restart();
     QFile::remove(Settings::filePath());
-    QFile::remove(MessageEditor::filePath());
+    QFile::remove(MessageStore::filePath());
     quits = 0;
     return desktop;
 }
@@ -31,10 +32,37 @@ ScriptedDesktop& ProgramFixture::restart()
 ControlPanel* ProgramFixture::start()
 {
     app.reset();
-    app = std::make_unique<App>();
-    app->quit = [this] { ++quits; };
-    app->start();
-    return ControlPanel::existing();
+    application().start();
+    return app->windows().controlPanel();
+}
+
+App& ProgramFixture::application()
+{
+    if (!app) {
+        app = std::make_unique<App>();
+        app->quit = [this] { ++quits; };
+    }
+    return *app;
+}
+
+Windows& ProgramFixture::windows()
+{
+    return application().windows();
+}
+
+MessageStore& ProgramFixture::messages()
+{
+    return application().messages();
+}
+
+ControlPanel* ProgramFixture::openPanel()
+{
+    if (ControlPanel* panel = windows().controlPanel())
+        return panel;
+    messages().load();
+    ControlPanel* panel = windows().createControlPanel();
+    panel->Event_Open();
+    return panel;
 }
 
 void ProgramFixture::stop()

@@ -8,6 +8,8 @@
 class App;
 class ControlPanel;
 class FlashScheduler;
+class MessageStore;
+class Windows;
 struct Settings;
 
 // The program run in this process as main() runs it: a scripted desktop, no settings or message
@@ -23,6 +25,14 @@ public:
     ScriptedDesktop& restart();
     // Runs the program's start-up; returns the control panel.
     ControlPanel* start();
+    // The App, made when there is none, without its start-up: the keeper of the windows and the
+    // messages for a case that opens what it needs itself.
+    App& application();
+    Windows& windows();
+    MessageStore& messages();
+    // The control panel without the rest of the start-up (no settings read, no overlays): the
+    // messages loaded from their file, then the panel created and opened. The one there is, if any.
+    ControlPanel* openPanel();
     // The App gone, every window closed and the shared state reset; the desktop and the files stay
     // for the next start, the program's next run.
     void stop();

@@ -1,9 +1,7 @@
 #include "support/TestEnv.h"
 
 #include "settings/Settings.h"
-#include "ui/ControlPanel.h"
-#include "ui/HelpWindow.h"
-#include "ui/MessageEditor.h"
+#include "ui/AppWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,14 +34,12 @@ void resetProgramState()
 {
     // Close without running the closing handlers: a test decides itself what it closes properly.
     // Deleting one window may delete others (children that are windows of their own).
-    QList<QPointer<InstanceWindow>> windows;
+    QList<QPointer<AppWindow>> windows;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* iw = qobject_cast<InstanceWindow*>(w))
-            windows << iw;
-    // Deleting forgets a window's name as closing does.
-    for (const QPointer<InstanceWindow>& iw : windows)
-        delete iw.data();
-    MessageEditor::resetRunState();
+        if (auto* window = qobject_cast<AppWindow*>(w))
+            windows << window;
+    for (const QPointer<AppWindow>& window : windows)
+        delete window.data();
 }
 
 MenuCommand commandNamed(const QString& name)

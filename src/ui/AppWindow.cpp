@@ -1,16 +1,16 @@
-#include "ui/InstanceWindow.h"
+#include "ui/AppWindow.h"
 
 #include "desktop/Accessibility.h"
 
 #include <QCloseEvent>
 #include <QShortcut>
 
-InstanceWindow::InstanceWindow(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags)
+AppWindow::AppWindow(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags)
 {
     Accessibility::install(); // a screen reader meets a window here, not a plain pane
 }
 
-void InstanceWindow::closeWithKeys()
+void AppWindow::closeWithKeys()
 {
     QList<QKeySequence> keys{QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)};
     for (const QKeySequence& platform : QKeySequence::keyBindings(QKeySequence::Close))
@@ -20,20 +20,9 @@ void InstanceWindow::closeWithKeys()
         connect(new QShortcut(k, this), &QShortcut::activated, this, &QWidget::close);
 }
 
-InstanceWindow::~InstanceWindow()
+void AppWindow::closeEvent(QCloseEvent* event)
 {
-    if (unregister)
-        unregister();
-}
-
-void InstanceWindow::closeEvent(QCloseEvent* event)
-{
-    // The window keeps its name while its closing handler runs (the handler may reach it through
-    // other windows); only then is it forgotten, and destroyed by WA_DeleteOnClose.
-    Event_Close();
-    if (unregister) {
-        unregister();
-        unregister = nullptr;
-    }
+    handleClose();
+    emit closed();
     event->accept();
 }

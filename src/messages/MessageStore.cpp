@@ -1,0 +1,96 @@
+#include "messages/MessageStore.h"
+
+#include "base/Paths.h"
+#include "base/TextFile.h"
+#include "desktop/Desktop.h"
+#include "messages/DefaultList.h"
+#include "messages/MessageFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+QString MessageStore::filePath()
+{
+    return Paths::preferencesFile(kFileName);
+}
+
+MessageStore::MessageStore(QObject* parent) : QObject(parent), m_model(new MessageTableModel(this)) {}
+
+void MessageStore::load(QWidget* dialogParent)
+{
+    QStringList lines;
+    QString error;
+    if (!QFileInfo::exists(filePath())) {
+        useDefaultList();
+        save(dialogParent);
+    } else if (!TextFile::readLines(filePath(), lines, &error)) {
+        m_fileUnreadable = true;
+        useDefaultList();
+        if (!m_readFailureReported) {
+            m_readFailureReported = true;
+            Desktop::instance().messageBox(
+                QStringLiteral("The messages could not be read from \"%1\": %2. The default messages are "
+                               "used for now, and that file will not be changed.")
+                    .arg(QDir::toNativeSeparators(filePath()), error),
+                dialogParent);
+        }
+    } else {
+        m_fileUnreadable = false;
+        m_model->setRows(MessageFile::rowsFromFileLines(lines));
+    }
+}
+
+void MessageStore::save(QWidget* dialogParent)
+{
+    // Written whole to a temporary file and renamed over the old one, so a crash or a full disk
+    // never leaves the user without a message file.
+    QString error;
+    if (m_fileUnreadable) {
+        // Keep the user's file for when it can be read again.
+    } else if (TextFile::writeLines(filePath(), m_model->fileLines(), &error)) {
+        m_saveFailureReported = false;
+    } else if (!m_saveFailureReported) {
+        m_saveFailureReported = true;
+        Desktop::instance().messageBox(QStringLiteral("The messages could not be saved to \"%1\": %2. "
+                                                      "The previous file was kept.")
+                                           .arg(QDir::toNativeSeparators(filePath()), error),
+                                       dialogParent);
+    }
+    m_flashTexts = m_model->checkedTexts();
+    emit flashTextsChanged();
+}
+
+void MessageStore::applyCloseRules(QWidget* dialogParent)
+{
+    if (MessageFile::closeFix(counts()) == MessageFile::CloseFix::CheckFirstMessage) {
+        Desktop::instance().messageBox(
+            QStringLiteral(
+                "You must have at least one checked message!  I will check the first message in the list!"),
+            dialogParent);
+        m_model->setState(MessageFile::firstMessage(m_model->rows()), RowState::Checked);
+    }
+    if (MessageFile::closeFix(counts()) == MessageFile::CloseFix::UseDefaultList) {
+        useDefaultList();
+        Desktop::instance().messageBox(
+            QStringLiteral("There are no messages.  I am using the default messages."), dialogParent);
+    }
+}
+
+void MessageStore::useDefaultList()
+{
+    m_model->setRows(MessageFile::rowsFromTextLines(defaultMessageList()));
+}
+
+bool MessageStore::loadTextFile(const QString& path)
+{
+    QStringList lines;
+    if (!TextFile::readLines(path, lines))
+        return false;
+    m_model->setRows(MessageFile::rowsFromTextLines(lines));
+    return true;
+}
+
+bool MessageStore::exportTextFile(const QString& path) const
+{
+    return TextFile::writeLines(path, m_model->texts());
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "messages/MessageTableModel.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// The user's messages: the table the maintenance window edits, its file, the rules that keep it
+// usable, and the texts the flashes show. Owned by the application; message boxes go to the
+// window given as their parent (none: the desktop's own).
+class MessageStore : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString kFileName = QStringLiteral("glimmerlinem1.txt");
+    static QString filePath();
+
+    explicit MessageStore(QObject* parent = nullptr);
+
+    MessageTableModel* model() const { return m_model; }
+    int rowCount() const { return m_model->rowCount(); }
+    MessageCounts counts() const { return m_model->counts(); }
+
+    // Reads the message file into the table. No file yet: the default list, saved at once. A file
+    // that cannot be read: the default list, said once per run, and that file is never written over
+    // in this run.
+    void load(QWidget* dialogParent = nullptr);
+    // Writes the table to its file, whole or not at all (a failure is said once per run), and
+    // publishes the checked texts for flashing, written or not.
+    void save(QWidget* dialogParent = nullptr);
+    // What closing the table repairs, each with its message box: a table with messages but none
+    // checked gets its first message checked; a table without messages takes the default list.
+    void applyCloseRules(QWidget* dialogParent = nullptr);
+
+    void useDefaultList();
+    void clear() { m_model->clear(); }
+    // Replaces the table with a text file's lines, each a checked message or a "*" category.
+    // False, and the table kept, when the file cannot be read.
+    bool loadTextFile(const QString& path);
+    // Writes the rows' texts, one a line, replacing `path` whole or not at all.
+    bool exportTextFile(const QString& path) const;
+
+    // The checked messages' texts as last saved, in table order: what the flashes show.
+    const QStringList& flashTexts() const { return m_flashTexts; }
+
+signals:
+    void flashTextsChanged();
+
+private:
+    MessageTableModel* m_model;
+    QStringList m_flashTexts;
+    bool m_saveFailureReported = false;
+    // The file exists but could not be read: the table holds the default list, not the user's
+    // messages, so saving must keep that file for when it can be read again.
+    bool m_fileUnreadable = false;
+    bool m_readFailureReported = false;
+};

@@ -1,0 +1,119 @@
+#include "ui/Windows.h"
+
+#include "messages/MessageStore.h"
+#include "ui/AboutBox.h"
+#include "ui/ControlPanel.h"
+#include "ui/HelpWindow.h"
+#include "ui/MessageEditor.h"
+#include "ui/VersionWindow.h"
+
+Windows::Windows(Settings& settings, FlashScheduler& scheduler, MessageStore& messages, QObject* parent)
+    : QObject(parent), m_settings(settings), m_scheduler(scheduler), m_messages(messages)
+{
+}
+
+Windows::~Windows()
+{
+    // The windows refer to the messages and to this keeper; none may outlive them. Deleted as
+    // they are, without their closing handlers.
+    for (const QPointer<AppWindow>& window : std::as_const(m_created))
+        delete window.data();
+}
+
+template <class W> W* Windows::adopt(QPointer<W>& slot, W* window, void (Windows::*closedSignal)())
+{
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    slot = window;
+    m_created.removeAll(nullptr);
+    m_created.append(window);
+    connect(window, &AppWindow::closed, this, [this, &slot, window, closedSignal] {
+        if (closedSignal)
+            emit(this->*closedSignal)();
+        if (slot == window)
+            slot = nullptr;
+    });
+    return window;
+}
+
+void Windows::present(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+ControlPanel* Windows::createControlPanel()
+{
+    if (!m_controlPanel)
+        adopt(m_controlPanel, new ControlPanel(m_settings, m_scheduler, m_messages, *this),
+              &Windows::controlPanelClosed);
+    return m_controlPanel;
+}
+
+MessageEditor* Windows::openMessageEditor(std::optional<QPoint> place)
+{
+    if (!m_messageEditor) {
+        adopt(m_messageEditor, new MessageEditor(m_messages), &Windows::messageEditorClosed);
+        m_messages.load(m_messageEditor);
+    }
+    if (!m_messageEditor) // closed while a message box of the loading was open
+        return nullptr;
+    if (place)
+        m_messageEditor->moveClientTo(place->x(), place->y());
+    present(m_messageEditor);
+    return m_messageEditor;
+}
+
+HelpWindow* Windows::openHelpUnseen()
+{
+    if (!m_help)
+        adopt(m_help, new HelpWindow(), &Windows::helpClosed);
+    return m_help;
+}
+
+HelpWindow* Windows::openHelp()
+{
+    present(openHelpUnseen());
+    return m_help;
+}
+
+AboutBox* Windows::openAbout()
+{
+    if (!m_about)
+        adopt(m_about, new AboutBox());
+    present(m_about);
+    return m_about;
+}
+
+VersionWindow* Windows::openVersionWindow()
+{
+    if (!m_versionWindow)
+        adopt(m_versionWindow, new VersionWindow());
+    present(m_versionWindow);
+    return m_versionWindow;
+}
+
+ControlPanel* Windows::controlPanel() const
+{
+    return m_controlPanel;
+}
+
+MessageEditor* Windows::messageEditor() const
+{
+    return m_messageEditor;
+}
+
+HelpWindow* Windows::help() const
+{
+    return m_help;
+}
+
+AboutBox* Windows::about() const
+{
+    return m_about;
+}
+
+VersionWindow* Windows::versionWindow() const
+{
+    return m_versionWindow;
+}

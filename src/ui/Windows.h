@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <optional>
+
+class AboutBox;
+class AppWindow;
+class ControlPanel;
+class FlashScheduler;
+class HelpWindow;
+class MessageEditor;
+class MessageStore;
+class QWidget;
+class VersionWindow;
+struct Settings;
+
+// The program's windows, at most one of each: created when asked to open, forgotten as they close
+// (closing destroys a window), and deleted with the keeper when still open.
+class Windows : public QObject {
+    Q_OBJECT
+public:
+    Windows(Settings& settings, FlashScheduler& scheduler, MessageStore& messages, QObject* parent = nullptr);
+    ~Windows() override;
+
+    // Creates the control panel when there is none; running its opening and showing it are the
+    // start-up's.
+    ControlPanel* createControlPanel();
+
+    // Each creates its window when none is open, then shows, raises and activates it. A new
+    // maintenance window first loads the message file; `place` puts its client area there (counted
+    // as the control panel's) before it shows.
+    MessageEditor* openMessageEditor(std::optional<QPoint> place = std::nullopt);
+    HelpWindow* openHelp();
+    AboutBox* openAbout();
+    VersionWindow* openVersionWindow();
+    // The help window as it is, or a new one that is not shown: the text printing reads.
+    HelpWindow* openHelpUnseen();
+
+    // The open window, or null. These never create one.
+    ControlPanel* controlPanel() const;
+    MessageEditor* messageEditor() const;
+    HelpWindow* help() const;
+    AboutBox* about() const;
+    VersionWindow* versionWindow() const;
+
+signals:
+    // Each after the window's closing handler, while it is still known here.
+    void controlPanelClosed();
+    void messageEditorClosed();
+    void helpClosed();
+
+private:
+    template <class W> W* adopt(QPointer<W>& slot, W* window, void (Windows::*closedSignal)() = nullptr);
+    static void present(QWidget* window);
+
+    Settings& m_settings;
+    FlashScheduler& m_scheduler;
+    MessageStore& m_messages;
+    QPointer<ControlPanel> m_controlPanel;
+    QPointer<MessageEditor> m_messageEditor;
+    QPointer<HelpWindow> m_help;
+    QPointer<AboutBox> m_about;
+    QPointer<VersionWindow> m_versionWindow;
+    // Every window created here, closed ones too until they are destroyed.
+    QList<QPointer<AppWindow>> m_created;
+};
