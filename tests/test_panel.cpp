@@ -154,30 +154,30 @@ void TestPanel::firstRun_data()
     QTest::addColumn<QString>("what");
     QTest::addColumn<QString>("expected");
     const QList<std::pair<const char*, const char*>> rows{
-        {"Slider2Min", "14000"},
-        {"Slider2Max", "20000"},
-        {"TimeMin", "14"},
-        {"TimeMax", "20"},
-        {"Problem", "hidden"},
-        {"Slider3", "255"},
-        {"DarkPercent", "100 %"},
-        {"Sample", "#000000"},
-        {"MyText", "#000000"},
-        {"myColor", "#000000"},
-        {"RandomButton", "ticked"},
-        {"ListOrderButton", "unticked"},
-        {"RandomReverse", "unticked"},
-        {"AutoMin", "unticked"},
-        {"MaxFontSize", "20"},
-        {"PauseFlag", "hidden"},
-        {"MainDisplay", "ticked disabled"},
+        {"minSlider", "14000"},
+        {"maxSlider", "20000"},
+        {"minReadout", "14"},
+        {"maxReadout", "20"},
+        {"intervalWarning", "hidden"},
+        {"darknessSlider", "255"},
+        {"darknessReadout", "100 %"},
+        {"darknessSample", "#000000"},
+        {"colorSwatch", "#000000"},
+        {"textColor", "#000000"},
+        {"randomButton", "ticked"},
+        {"listOrderButton", "unticked"},
+        {"randomReverse", "unticked"},
+        {"autoMinimize", "unticked"},
+        {"fontSizeField", "20"},
+        {"pausedLabel", "hidden"},
+        {"mainDisplay", "ticked disabled"},
         {"TimeOnScreen", "Normal"},
-        {"FlashTime", "36 36"},
-        {"FlashTimer", "2 1000"},
-        {"MinimizeTimer", "0"},
+        {"hideTimers", "36 36"},
+        {"nextFlashTimer", "2 1000"},
+        {"minimizeTimer", "0"},
         {"position", "10,70"},
         {"opacity", "1"},
-        {"TimerPeriod", "1000"},
+        {"nextInterval", "1000"},
     };
     for (const auto& [what, expected] : rows)
         QTest::newRow(what) << QString(what) << QString(expected);
@@ -187,23 +187,23 @@ void TestPanel::firstRun_data()
 static QString describe(ProgramFixture& program, ControlPanel* p, const QString& what)
 {
     const QHash<QString, std::function<QString()>> d{
-        {"Slider2Min", [&program, p] { return QString::number(p->minSlider->value()); }},
-        {"Slider2Max", [&program, p] { return QString::number(p->maxSlider->value()); }},
-        {"Slider3", [&program, p] { return QString::number(p->darknessSlider->value()); }},
-        {"TimeMin", [&program, p] { return p->minReadout->text(); }},
-        {"TimeMax", [&program, p] { return p->maxReadout->text(); }},
-        {"Problem", [&program, p] { return QString(p->intervalWarning->isHidden() ? "hidden" : "shown"); }},
-        {"DarkPercent", [&program, p] { return p->darknessReadout->text(); }},
-        {"Sample", [&program, p] { return p->darknessSample->palette().color(QPalette::WindowText).name(); }},
-        {"MyText", [&program, p] { return p->colorSwatch->fillColor().name(); }},
-        {"myColor", [&program] { return colorFromSetting(program.settings().color).name(); }},
-        {"RandomButton", [&program, p] { return checkState(p->randomButton); }},
-        {"ListOrderButton", [&program, p] { return checkState(p->listOrderButton); }},
-        {"RandomReverse", [&program, p] { return checkState(p->randomReverse); }},
-        {"AutoMin", [&program, p] { return checkState(p->autoMinimize); }},
-        {"MainDisplay", [&program, p] { return checkState(p->mainDisplay); }},
-        {"MaxFontSize", [&program, p] { return p->fontSizeField->text(); }},
-        {"PauseFlag", [&program, p] { return QString(p->pausedLabel->isHidden() ? "hidden" : "shown"); }},
+        {"minSlider", [&program, p] { return QString::number(p->minSlider->value()); }},
+        {"maxSlider", [&program, p] { return QString::number(p->maxSlider->value()); }},
+        {"darknessSlider", [&program, p] { return QString::number(p->darknessSlider->value()); }},
+        {"minReadout", [&program, p] { return p->minReadout->text(); }},
+        {"maxReadout", [&program, p] { return p->maxReadout->text(); }},
+        {"intervalWarning", [&program, p] { return QString(p->intervalWarning->isHidden() ? "hidden" : "shown"); }},
+        {"darknessReadout", [&program, p] { return p->darknessReadout->text(); }},
+        {"darknessSample", [&program, p] { return p->darknessSample->palette().color(QPalette::WindowText).name(); }},
+        {"colorSwatch", [&program, p] { return p->colorSwatch->fillColor().name(); }},
+        {"textColor", [&program] { return colorFromSetting(program.settings().color).name(); }},
+        {"randomButton", [&program, p] { return checkState(p->randomButton); }},
+        {"listOrderButton", [&program, p] { return checkState(p->listOrderButton); }},
+        {"randomReverse", [&program, p] { return checkState(p->randomReverse); }},
+        {"autoMinimize", [&program, p] { return checkState(p->autoMinimize); }},
+        {"mainDisplay", [&program, p] { return checkState(p->mainDisplay); }},
+        {"fontSizeField", [&program, p] { return p->fontSizeField->text(); }},
+        {"pausedLabel", [&program, p] { return QString(p->pausedLabel->isHidden() ? "hidden" : "shown"); }},
         {"TimeOnScreen",
          [] {
              QStringList checked;
@@ -212,19 +212,19 @@ static QString describe(ProgramFixture& program, ControlPanel* p, const QString&
                      checked << QLatin1String(n).mid(12);
              return checked.join(',');
          }},
-        {"FlashTime",
+        {"hideTimers",
          [&program, p] {
              return QStringLiteral("%1 %2")
                  .arg(program.scheduler().mainHideTimer().period())
                  .arg(program.scheduler().externalHideTimer().period());
          }},
-        {"FlashTimer",
+        {"nextFlashTimer",
          [&program, p] {
              return QStringLiteral("%1 %2")
                  .arg(program.scheduler().nextFlashTimer().mode())
                  .arg(program.scheduler().nextFlashTimer().period());
          }},
-        {"MinimizeTimer", [&program, p] { return QString::number(p->minimizeTimer->mode()); }},
+        {"minimizeTimer", [&program, p] { return QString::number(p->minimizeTimer->mode()); }},
         {"position",
          [&program, p] {
              return QStringLiteral("%1,%2").arg(p->geometry().left()).arg(p->geometry().top());
@@ -234,7 +234,7 @@ static QString describe(ProgramFixture& program, ControlPanel* p, const QString&
          [&program] {
              return QString::number(program.scheduler().mainOverlay()->window()->opacity(), 'g', 4);
          }},
-        {"TimerPeriod", [&program] { return QString::number(program.scheduler().nextInterval()); }},
+        {"nextInterval", [&program] { return QString::number(program.scheduler().nextInterval()); }},
     };
     return d.value(what, [&program] { return QStringLiteral("?"); })();
 }
@@ -257,25 +257,25 @@ void TestPanel::restoredSettings()
     ControlPanel* panel = start();
     const QList<std::pair<const char*, const char*>> expected{
         {"position", "40,120"},
-        {"Slider2Min", "25000"},
-        {"Slider2Max", "3000"},
-        {"TimeMin", "25"},
-        {"TimeMax", "3"},
-        {"Problem", "shown"},
-        {"Slider3", "128"},
-        {"DarkPercent", "50 %"},
-        {"Sample", "#7f7f7f"},
+        {"minSlider", "25000"},
+        {"maxSlider", "3000"},
+        {"minReadout", "25"},
+        {"maxReadout", "3"},
+        {"intervalWarning", "shown"},
+        {"darknessSlider", "128"},
+        {"darknessReadout", "50 %"},
+        {"darknessSample", "#7f7f7f"},
         {"opacity", "0.502"},
-        {"MyText", "#ff000c"},
-        {"myColor", "#ff000c"},
-        {"ListOrderButton", "ticked"},
-        {"RandomReverse", "ticked"},
-        {"AutoMin", "ticked"},
-        {"MinimizeTimer", "1"},
-        {"MaxFontSize", "7"},
-        {"MainDisplay", "unticked"},
+        {"colorSwatch", "#ff000c"},
+        {"textColor", "#ff000c"},
+        {"listOrderButton", "ticked"},
+        {"randomReverse", "ticked"},
+        {"autoMinimize", "ticked"},
+        {"minimizeTimer", "1"},
+        {"fontSizeField", "7"},
+        {"mainDisplay", "unticked"},
         {"TimeOnScreen", "Shortest"},
-        {"FlashTime", "16 16"},
+        {"hideTimers", "16 16"},
     };
     for (const auto& [what, value] : expected)
         QCOMPARE(describe(m_program, panel, what) + " " + what, QString(value) + " " + what);
@@ -546,20 +546,20 @@ void TestPanel::everySettingSurvivesQuitAndRestart()
     panel = start();
     const QList<std::pair<const char*, const char*>> expected{
         {"position", "222,111"},
-        {"Slider2Min", "3001"},
-        {"Slider2Max", "28980"},
-        {"TimeMin", "3"},
-        {"TimeMax", "28"},
-        {"Slider3", "100"},
-        {"DarkPercent", "39 %"},
-        {"MyText", "#010203"},
-        {"ListOrderButton", "ticked"},
-        {"RandomReverse", "ticked"},
-        {"AutoMin", "ticked"},
-        {"MainDisplay", "unticked"},
-        {"MaxFontSize", "18"},
+        {"minSlider", "3001"},
+        {"maxSlider", "28980"},
+        {"minReadout", "3"},
+        {"maxReadout", "28"},
+        {"darknessSlider", "100"},
+        {"darknessReadout", "39 %"},
+        {"colorSwatch", "#010203"},
+        {"listOrderButton", "ticked"},
+        {"randomReverse", "ticked"},
+        {"autoMinimize", "ticked"},
+        {"mainDisplay", "unticked"},
+        {"fontSizeField", "18"},
         {"TimeOnScreen", "Shorter"},
-        {"FlashTime", "26 26"},
+        {"hideTimers", "26 26"},
     };
     for (const auto& [what, value] : expected)
         QCOMPARE(describe(m_program, panel, what) + " " + what, QString(value) + " " + what);
