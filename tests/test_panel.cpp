@@ -192,9 +192,11 @@ static QString describe(ProgramFixture& program, ControlPanel* p, const QString&
         {"darknessSlider", [&program, p] { return QString::number(p->darknessSlider->value()); }},
         {"minReadout", [&program, p] { return p->minReadout->text(); }},
         {"maxReadout", [&program, p] { return p->maxReadout->text(); }},
-        {"intervalWarning", [&program, p] { return QString(p->intervalWarning->isHidden() ? "hidden" : "shown"); }},
+        {"intervalWarning",
+         [&program, p] { return QString(p->intervalWarning->isHidden() ? "hidden" : "shown"); }},
         {"darknessReadout", [&program, p] { return p->darknessReadout->text(); }},
-        {"darknessSample", [&program, p] { return p->darknessSample->palette().color(QPalette::WindowText).name(); }},
+        {"darknessSample",
+         [&program, p] { return p->darknessSample->palette().color(QPalette::WindowText).name(); }},
         {"colorSwatch", [&program, p] { return p->colorSwatch->fillColor().name(); }},
         {"textColor", [&program] { return colorFromSetting(program.settings().color).name(); }},
         {"randomButton", [&program, p] { return checkState(p->randomButton); }},
@@ -256,26 +258,13 @@ void TestPanel::restoredSettings()
                "#MyAutoMin True\n#ReverseMode true\n#MainDisplayFlag False\n#TimeOnScreen Shortest\n");
     ControlPanel* panel = start();
     const QList<std::pair<const char*, const char*>> expected{
-        {"position", "40,120"},
-        {"minSlider", "25000"},
-        {"maxSlider", "3000"},
-        {"minReadout", "25"},
-        {"maxReadout", "3"},
-        {"intervalWarning", "shown"},
-        {"darknessSlider", "128"},
-        {"darknessReadout", "50 %"},
-        {"darknessSample", "#7f7f7f"},
-        {"opacity", "0.502"},
-        {"colorSwatch", "#ff000c"},
-        {"textColor", "#ff000c"},
-        {"listOrderButton", "ticked"},
-        {"randomReverse", "ticked"},
-        {"autoMinimize", "ticked"},
-        {"minimizeTimer", "1"},
-        {"fontSizeField", "7"},
-        {"mainDisplay", "unticked"},
-        {"TimeOnScreen", "Shortest"},
-        {"hideTimers", "16 16"},
+        {"position", "40,120"},        {"minSlider", "25000"},      {"maxSlider", "3000"},
+        {"minReadout", "25"},          {"maxReadout", "3"},         {"intervalWarning", "shown"},
+        {"darknessSlider", "128"},     {"darknessReadout", "50 %"}, {"darknessSample", "#7f7f7f"},
+        {"opacity", "0.502"},          {"colorSwatch", "#ff000c"},  {"textColor", "#ff000c"},
+        {"listOrderButton", "ticked"}, {"randomReverse", "ticked"}, {"autoMinimize", "ticked"},
+        {"minimizeTimer", "1"},        {"fontSizeField", "7"},      {"mainDisplay", "unticked"},
+        {"TimeOnScreen", "Shortest"},  {"hideTimers", "16 16"},
     };
     for (const auto& [what, value] : expected)
         QCOMPARE(describe(m_program, panel, what) + " " + what, QString(value) + " " + what);
@@ -545,21 +534,11 @@ void TestPanel::everySettingSurvivesQuitAndRestart()
     m_desktop->frames = twoDisplays;
     panel = start();
     const QList<std::pair<const char*, const char*>> expected{
-        {"position", "222,111"},
-        {"minSlider", "3001"},
-        {"maxSlider", "28980"},
-        {"minReadout", "3"},
-        {"maxReadout", "28"},
-        {"darknessSlider", "100"},
-        {"darknessReadout", "39 %"},
-        {"colorSwatch", "#010203"},
-        {"listOrderButton", "ticked"},
-        {"randomReverse", "ticked"},
-        {"autoMinimize", "ticked"},
-        {"mainDisplay", "unticked"},
-        {"fontSizeField", "18"},
-        {"TimeOnScreen", "Shorter"},
-        {"hideTimers", "26 26"},
+        {"position", "222,111"},     {"minSlider", "3001"},       {"maxSlider", "28980"},
+        {"minReadout", "3"},         {"maxReadout", "28"},        {"darknessSlider", "100"},
+        {"darknessReadout", "39 %"}, {"colorSwatch", "#010203"},  {"listOrderButton", "ticked"},
+        {"randomReverse", "ticked"}, {"autoMinimize", "ticked"},  {"mainDisplay", "unticked"},
+        {"fontSizeField", "18"},     {"TimeOnScreen", "Shorter"}, {"hideTimers", "26 26"},
     };
     for (const auto& [what, value] : expected)
         QCOMPARE(describe(m_program, panel, what) + " " + what, QString(value) + " " + what);
