@@ -97,23 +97,23 @@ void App::createOverlays(QSize size)
 {
     // The first text drawn costs the font system tens of milliseconds: paid here, not by a flash.
     QtTextEngine::warmUp();
-    auto create = [size](int display) {
-        auto* window = new FlashOverlay();
+    delete m_mainOverlay.data();
+    delete m_externalOverlay.data();
+    m_mainOverlay = new FlashOverlay();
+    if (Desktop::instance().displayCount() == 2)
+        m_externalOverlay = new FlashOverlay();
+    // Known to the scheduler before they exist on the screen: making one draws its first, empty frame.
+    m_scheduler->setOverlays(m_mainOverlay, m_externalOverlay);
+    for (int display : {0, 1}) {
+        FlashOverlay* window = display == 0 ? m_mainOverlay.data() : m_externalOverlay.data();
+        if (!window)
+            continue;
         const QRect frame = Desktop::instance().displayFrame(display);
-        const int status = window->create(frame.left(), frame.top(), size.width(), size.height());
-        if (status != 0)
+        if (window->create(frame.left(), frame.top(), size.width(), size.height()) != 0)
             Desktop::instance().messageBox(QStringLiteral("Can't create overlay window!"));
         else
             window->show();
-        return window;
-    };
-    delete m_mainOverlay.data();
-    m_mainOverlay = create(0);
-    if (Desktop::instance().displayCount() == 2) {
-        delete m_externalOverlay.data();
-        m_externalOverlay = create(1);
     }
-    m_scheduler->setOverlays(m_mainOverlay, m_externalOverlay);
 }
 
 void App::enableMenuItems()
