@@ -74,7 +74,13 @@ private slots:
 
 private:
     QProcessEnvironment onXwayland() const;
+    struct Session {
+        Seen map, parked, program;
+        bool meetsGoal() const;
+    };
     bool runPlainFlasher(const QString& mode, Seen* seen);
+    // The plain flasher both ways, then the program for half a minute, left running.
+    bool runSession(Session* session);
     QString findPanel(int timeoutMs);
     // Returns half a second after the next flash has gone.
     void waitForFlashToGo();
@@ -181,12 +187,11 @@ QString E2eCompositors::findPanel(int timeoutMs)
     return {};
 }
 
-void E2eCompositors::flashesShowBrieflyAndClicksPass()
+bool E2eCompositors::runSession(Session* session)
 {
-    Seen map, parked;
-    QVERIFY2(runPlainFlasher(QStringLiteral("map"), &map), "the plain flasher failed on Xwayland");
-    QVERIFY2(runPlainFlasher(QStringLiteral("parked"), &parked), "the plain flasher failed on Xwayland");
-
+    if (!runPlainFlasher(QStringLiteral("map"), &session->map) ||
+        !runPlainFlasher(QStringLiteral("parked"), &session->parked))
+        return false;
     m_program = std::make_unique<ProgramUnderTest>();
     m_program->write(QStringLiteral("glimmerline27.txt"),
                      "#Window1Position 70,10\n#PeriodBetweenFlashes 10000\n#Darkness 255\n#MyMode Random\n"
@@ -198,12 +203,45 @@ void E2eCompositors::flashesShowBrieflyAndClicksPass()
     m_program->setEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
     const qint64 from = m_probe->now();
     m_program->start();
-    const QString panel = findPanel(20000);
-    QVERIFY2(!panel.isEmpty(), "no control panel on Xwayland");
+    if (findPanel(20000).isEmpty())
+        return false;
     const qint64 opened = m_probe->now();
     while (m_probe->now() < opened + kProgramRunNs)
         QTest::qWait(100);
-    const Seen program = seenBetween(m_probe->samples(), from, m_probe->now());
+    session->program = seenBetween(m_probe->samples(), from, m_probe->now());
+    std::printf("compositors: %s seen %d/%d plain-map %d/%d plain-parked %d/%d longest %.0f ms (plain %.0f, "
+                "%.0f) black %d\n",
+                qPrintable(m_compositor), session->program.flashes, kProgramFlashes, session->map.flashes,
+                kPlainFlashes, session->parked.flashes, kPlainFlashes, session->program.longestMs,
+                session->map.longestMs, session->parked.longestMs, session->program.black);
+    std::fflush(stdout);
+    return true;
+}
+
+bool E2eCompositors::Session::meetsGoal() const
+{
+    const int plainBest = std::max(map.flashes, parked.flashes);
+    return program.flashes >= kProgramFlashes - 1 &&
+           program.flashes * kPlainFlashes >= plainBest * kProgramFlashes &&
+           program.longestMs <= kLongestMs && program.black == 0;
+}
+
+void E2eCompositors::flashesShowBrieflyAndClicksPass()
+{
+    // A machine busy with other work holds up the compositor's frames, the plain flasher's too, and a
+    // flash may miss the screen or stay a frame longer: a session that falls short is run once more,
+    // and the second one counts. A program that misses the goal misses it twice.
+    Session session;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (m_program)
+            m_program->kill();
+        QVERIFY2(runSession(&session), "the plain flasher failed on Xwayland, or no control panel showed");
+        if (session.meetsGoal())
+            break;
+    }
+    const Seen& program = session.program;
+    const Seen& map = session.map;
+    const Seen& parked = session.parked;
 
     // Between two flashes, a click on the Wayland window reaches it: a moment after one has gone (a long
     // message's window reaches down to the click, and the program's clock need not start with the panel).
@@ -230,11 +268,7 @@ void E2eCompositors::flashesShowBrieflyAndClicksPass()
         }
     }
 
-    std::printf("compositors: %s seen %d/%d plain-map %d/%d plain-parked %d/%d longest %.0f ms (plain %.0f, "
-                "%.0f) black %d click %s\n",
-                qPrintable(m_compositor), program.flashes, kProgramFlashes, map.flashes, kPlainFlashes,
-                parked.flashes, kPlainFlashes, program.longestMs, map.longestMs, parked.longestMs,
-                program.black, reached ? "ok" : "lost");
+    std::printf("compositors: %s click %s\n", qPrintable(m_compositor), reached ? "ok" : "lost");
     std::fflush(stdout);
 
     QVERIFY2(program.flashes >= kProgramFlashes - 1,

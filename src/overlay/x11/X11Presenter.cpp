@@ -219,8 +219,10 @@ void X11Presenter::show(quint32 window, const QImage& frame, QPoint at, double o
         n->serial = ++m_serial;
         n->taken.reset();
         n->hideAfter = std::chrono::milliseconds(hideAfterMs);
-        // Up no longer than asked plus two of the compositor's frames, whether or not it was seen taken.
-        n->latest = sent + n->hideAfter + 2 * m_frames->framePeriod();
+        // On the screen no longer than asked plus two of the compositor's frames, whether or not it was
+        // seen taken. A compositor shows a frame no sooner than its next frame, so the clearing may go
+        // three frames after the map: a busy mutter takes some frames in the third.
+        n->latest = sent + n->hideAfter + 3 * m_frames->framePeriod();
         n->sent = sent;
         FrameClock::ask(m_c, n->id, n->serial);
     }
