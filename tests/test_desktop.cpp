@@ -406,7 +406,7 @@ void TestDesktop::updateErrorIsAWarningKeptWhole()
     // Through the scripted desktop: the words as given, with the caution icon.
     {
         UpdateCheckDialog window;
-        window.hp_Error(3);
+        window.checkFailed(3);
         QCOMPARE(m_desktop->messages, QStringList{UpdateCheckDialog::errorMessage(3)});
         QCOMPARE(m_desktop->messageIcons, QList<Desktop::Icon>{Desktop::Icon::Caution});
     }

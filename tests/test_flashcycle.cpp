@@ -386,14 +386,14 @@ void TestFlashCycle::longFlashCorner()
     start("A\t1\n", [](Settings& s) { s.timeOnScreen = QStringLiteral("Shorter"); });
     HoverArea* corner = panel()->longFlashCorner;
     FlashScheduler& s = scheduler();
-    corner->MouseEnter();
+    corner->onEnter();
     QCOMPARE(s.mainHideTimer().period(), 1000);
     QCOMPARE(s.externalHideTimer().period(), 1000);
-    corner->MouseExit();
+    corner->onLeave();
     QCOMPARE(s.mainHideTimer().period(), 26);
 
     // A Time On Screen command chosen while the pointer is in the corner applies at once.
-    corner->MouseEnter();
+    corner->onEnter();
     QVERIFY(App::instance()->handleMenuCommand(MenuCommand::TimeOnScreenShortest));
     QCOMPARE(s.mainHideTimer().period(), 16);
     QCOMPARE(s.externalHideTimer().period(), 16);
@@ -478,7 +478,7 @@ void TestFlashCycle::realTimersShowAndHide()
     FlashScheduler& s = scheduler();
     // The pointer in the corner makes the flash last a second, long enough to be seen up even on
     // a busy machine.
-    panel()->longFlashCorner->MouseEnter();
+    panel()->longFlashCorner->onEnter();
     // The opening's real timer: the first tick comes one second later and hides itself again.
     s.nextFlashTimer().setMode(Timer::Repeating);
     QTRY_COMPARE_WITH_TIMEOUT(s.currentText(), QStringLiteral("B"), 3000);

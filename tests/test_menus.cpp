@@ -174,7 +174,7 @@ void TestMenus::timeOnScreen()
     f.close();
     ControlPanel* panel = start();
     QVERIFY(MainMenu::instance().item(MenuCommand::TimeOnScreenShorter)->isChecked());
-    panel->longFlashCorner->MouseEnter(); // a command chosen afterwards sets the short period directly
+    panel->longFlashCorner->onEnter(); // a command chosen afterwards sets the short period directly
 
     MainMenu::instance().item(commandNamed(name))->trigger();
     QCOMPARE(m_program.settings().timeOnScreen, setting);

@@ -76,7 +76,7 @@ void App::start()
     if (m_mainOverlay)
         m_mainOverlay->hide();
     ControlPanel* panel = m_windows->createControlPanel();
-    panel->Event_Open();
+    panel->start();
     // Filling the font size field gave the focus to the hidden holder; a keyboard or screen reader
     // user starts on the first control instead.
     if (panel->focusWidget() == panel->focusHolder)

@@ -168,11 +168,11 @@ ControlPanel::ControlPanel(Settings& settings, FlashScheduler& scheduler, Messag
     connect(randomReverse, &QCheckBox::toggled, this,
             [this](bool on) { m_settings.reverseMode = trueOrFalse(on); });
     connect(fontSizeField, &QLineEdit::textChanged, this, [this] { onFontSizeEdited(); });
-    fontSizeArrows->Up = [this] { increaseFontSize(); };
-    fontSizeArrows->Down = [this] { decreaseFontSize(); };
+    fontSizeArrows->onUp = [this] { increaseFontSize(); };
+    fontSizeArrows->onDown = [this] { decreaseFontSize(); };
     connect(mainDisplay, &QCheckBox::toggled, this, [this] { onMainDisplayToggled(); });
-    longFlashCorner->MouseEnter = [this] { m_scheduler.holdFlashes(true); };
-    longFlashCorner->MouseExit = [this] { m_scheduler.holdFlashes(false); };
+    longFlashCorner->onEnter = [this] { m_scheduler.holdFlashes(true); };
+    longFlashCorner->onLeave = [this] { m_scheduler.holdFlashes(false); };
     connect(&m_scheduler, &FlashScheduler::pausedChanged, this, &ControlPanel::showPaused);
 
     MainMenu& menus = MainMenu::instance();
@@ -195,7 +195,7 @@ QPoint ControlPanel::userPosition() const
     return userPlacement->topLeft() - Placement::origin();
 }
 
-void ControlPanel::Event_Open()
+void ControlPanel::start()
 {
     Desktop& desktop = Desktop::instance();
     QList<QRect> displays;

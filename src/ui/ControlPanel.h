@@ -28,7 +28,7 @@ public:
     ControlPanel(Settings& settings, FlashScheduler& scheduler, MessageStore& messages, Windows& windows);
 
     // Places the panel, puts the settings into its controls and starts the flash cycle.
-    void Event_Open();
+    void start();
 
     void onIntervalMinChanged();
     void onIntervalMaxChanged();

@@ -112,14 +112,14 @@ HoverArea::HoverArea(QWidget* parent) : QWidget(parent)
 
 void HoverArea::enterEvent(QEnterEvent*)
 {
-    if (MouseEnter)
-        MouseEnter();
+    if (onEnter)
+        onEnter();
 }
 
 void HoverArea::leaveEvent(QEvent*)
 {
-    if (MouseExit)
-        MouseExit();
+    if (onLeave)
+        onLeave();
 }
 
 UpDownArrows::UpDownArrows(QWidget* parent) : QWidget(parent)
@@ -134,12 +134,12 @@ UpDownArrows::UpDownArrows(QWidget* parent) : QWidget(parent)
     m_up = make(Qt::UpArrow);
     m_down = make(Qt::DownArrow);
     connect(m_up, &QAbstractButton::clicked, this, [this] {
-        if (Up)
-            Up();
+        if (onUp)
+            onUp();
     });
     connect(m_down, &QAbstractButton::clicked, this, [this] {
-        if (Down)
-            Down();
+        if (onDown)
+            onDown();
     });
 }
 

@@ -64,8 +64,8 @@ class HoverArea : public QWidget {
     Q_OBJECT
 public:
     explicit HoverArea(QWidget* parent = nullptr);
-    std::function<void()> MouseEnter;
-    std::function<void()> MouseExit;
+    std::function<void()> onEnter;
+    std::function<void()> onLeave;
 
 protected:
     void enterEvent(QEnterEvent*) override;
@@ -79,8 +79,8 @@ public:
     explicit UpDownArrows(QWidget* parent = nullptr);
     QAbstractButton* upButton() const { return m_up; }
     QAbstractButton* downButton() const { return m_down; }
-    std::function<void()> Up;
-    std::function<void()> Down;
+    std::function<void()> onUp;
+    std::function<void()> onDown;
 
 protected:
     void resizeEvent(QResizeEvent*) override;

@@ -39,8 +39,8 @@ UpdateCheckDialog::UpdateCheckDialog()
     cancelButton->setDefault(true); // Return; Escape rejects the dialog, which ends up in done()
     connect(cancelButton, &QPushButton::clicked, this, &UpdateCheckDialog::cancelCheck);
 
-    hp = new QNetworkAccessManager(this);
-    hp->setProxy(QNetworkProxy::NoProxy);
+    m_network = new QNetworkAccessManager(this);
+    m_network->setProxy(QNetworkProxy::NoProxy);
 
     m_timeout.setSingleShot(true);
     connect(&m_timeout, &QTimer::timeout, this, [this] { abandon(timeoutCode()); });
@@ -56,7 +56,7 @@ UpdateCheckDialog* UpdateCheckDialog::start(QWidget* closeAsItOpens)
     auto* window = new UpdateCheckDialog();
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->m_closeAsItOpens = closeAsItOpens;
-    window->Event_Open();
+    window->startCheck();
     return window;
 }
 
@@ -76,14 +76,14 @@ int UpdateCheckDialog::tooLargeCode()
     return QNetworkReply::UnknownContentError;
 }
 
-void UpdateCheckDialog::Event_Open()
+void UpdateCheckDialog::startCheck()
 {
     progressBar->setMaximum(0); // busy bar
 
     QNetworkRequest request(Addresses::updateDocument());
     // A redirect's own page is searched like any other reply; the check never goes elsewhere.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    m_reply = hp->get(request);
+    m_reply = m_network->get(request);
     // Keeps what the client buffers for us bounded; we read as data arrives.
     m_reply->setReadBufferSize(64 * 1024);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &UpdateCheckDialog::replyHeadersArrived);
@@ -156,20 +156,20 @@ void UpdateCheckDialog::replyFinished()
     const bool transportFailure = error != QNetworkReply::NoError && !isHttpStatusError(error);
     if (!status.isValid() || transportFailure) {
         dropReply();
-        hp_Error(int(error));
+        checkFailed(int(error));
         return;
     }
     const QUrl url = reply->url();
     const Headers headers = reply->rawHeaderPairs();
     const QByteArray content = m_content;
     dropReply();
-    hp_PageReceived(url, status.toInt(), headers, content);
+    pageReceived(url, status.toInt(), headers, content);
 }
 
 void UpdateCheckDialog::abandon(int code)
 {
     dropReply();
-    hp_Error(code);
+    checkFailed(code);
 }
 
 void UpdateCheckDialog::dropReply()
@@ -184,7 +184,7 @@ void UpdateCheckDialog::dropReply()
     reply->deleteLater();
 }
 
-void UpdateCheckDialog::hp_PageReceived(const QUrl&, int, const Headers&, const QByteArray& content)
+void UpdateCheckDialog::pageReceived(const QUrl&, int, const Headers&, const QByteArray& content)
 {
     if (m_ended)
         return;
@@ -213,7 +213,7 @@ void UpdateCheckDialog::hp_PageReceived(const QUrl&, int, const Headers&, const 
     askUpgrade(version, description, Addresses::download().toString(), free);
 }
 
-void UpdateCheckDialog::hp_Error(int code)
+void UpdateCheckDialog::checkFailed(int code)
 {
     if (m_ended)
         return;

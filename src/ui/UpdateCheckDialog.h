@@ -31,9 +31,9 @@ public:
     // start(), then waits modally until the window has closed.
     static void showModal(QWidget* closeAsItOpens = nullptr);
 
-    void Event_Open();
-    void hp_PageReceived(const QUrl& url, int httpStatus, const Headers& headers, const QByteArray& content);
-    void hp_Error(int code);
+    void startCheck();
+    void pageReceived(const QUrl& url, int httpStatus, const Headers& headers, const QByteArray& content);
+    void checkFailed(int code);
     void cancelCheck();
     void askUpgrade(const QString& version, const QString& description, const QString& downloadUrl,
                     bool free);
@@ -53,7 +53,7 @@ public:
     QLabel* statusLabel;
     QProgressBar* progressBar;
     QPushButton* cancelButton;
-    QNetworkAccessManager* hp;
+    QNetworkAccessManager* m_network;
 
     void done(int result) override;
 

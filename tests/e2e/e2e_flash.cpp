@@ -112,7 +112,7 @@ void E2EFlash::initTestCase()
     overlay()->hide();
     m_app->messages().load();
     ControlPanel* panel = m_app->windows().createControlPanel();
-    panel->Event_Open();
+    panel->start();
     m_app->scheduler().stop(); // the test flashes by itself
     panel->hide();
     // After the panel's opening, which sets the colour and the darkness from the settings.

@@ -61,7 +61,7 @@ ControlPanel* ProgramFixture::openPanel()
         return panel;
     messages().load();
     ControlPanel* panel = windows().createControlPanel();
-    panel->Event_Open();
+    panel->start();
     return panel;
 }
 
