@@ -15,7 +15,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class TestPlatform : public QObject {
+class TestBase : public QObject {
     Q_OBJECT
 private slots:
     void timerSingleShotFiresOnceThenIsOff();
@@ -45,7 +45,7 @@ private:
     QTemporaryDir m_dir;
 };
 
-void TestPlatform::timerSingleShotFiresOnceThenIsOff()
+void TestBase::timerSingleShotFiresOnceThenIsOff()
 {
     Timer t(nullptr, Timer::Off, 20);
     int fired = 0;
@@ -57,7 +57,7 @@ void TestPlatform::timerSingleShotFiresOnceThenIsOff()
     QCOMPARE(fired, 1);
 }
 
-void TestPlatform::timerSettingPeriodRestartsCountdown()
+void TestBase::timerSettingPeriodRestartsCountdown()
 {
     Timer t(nullptr, Timer::Off, 150);
     int fired = 0;
@@ -70,7 +70,7 @@ void TestPlatform::timerSettingPeriodRestartsCountdown()
     QTRY_COMPARE_WITH_TIMEOUT(fired, 1, 1000);
 }
 
-void TestPlatform::timerRepeatingAndOff()
+void TestBase::timerRepeatingAndOff()
 {
     Timer t(nullptr, Timer::Repeating, 10);
     int fired = 0;
@@ -84,7 +84,7 @@ void TestPlatform::timerRepeatingAndOff()
     QCOMPARE(fired, seen);
 }
 
-void TestPlatform::val_data()
+void TestBase::val_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("value");
@@ -104,7 +104,7 @@ void TestPlatform::val_data()
     QTest::newRow("huge") << "1e999" << 0.0;
 }
 
-void TestPlatform::val()
+void TestBase::val()
 {
     QFETCH(QString, text);
     QFETCH(double, value);
@@ -112,7 +112,7 @@ void TestPlatform::val()
     QCOMPARE(leadingInt(text), int(value));
 }
 
-void TestPlatform::formatCount_data()
+void TestBase::formatCount_data()
 {
     QTest::addColumn<qint64>("count");
     QTest::addColumn<QString>("text");
@@ -122,7 +122,7 @@ void TestPlatform::formatCount_data()
     QTest::newRow("millions") << qint64(123456789) << "123,456,789";
 }
 
-void TestPlatform::formatCount()
+void TestBase::formatCount()
 {
     QFETCH(qint64, count);
     QFETCH(QString, text);
@@ -133,7 +133,7 @@ void TestPlatform::formatCount()
     QLocale::setDefault(QLocale::c());
 }
 
-void TestPlatform::readLines_data()
+void TestBase::readLines_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("lines");
@@ -156,7 +156,7 @@ void TestPlatform::readLines_data()
                                   << QStringList{QString("a") + QChar(0xFFFD) + "b"};
 }
 
-void TestPlatform::readLines()
+void TestBase::readLines()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, lines);
@@ -170,7 +170,7 @@ void TestPlatform::readLines()
     QCOMPARE(read, lines);
 }
 
-void TestPlatform::readLinesMissingFile()
+void TestBase::readLinesMissingFile()
 {
     QStringList read{"stale"};
     QVERIFY(!TextFile::readLines(m_dir.filePath(QStringLiteral("missing.txt")), read));
@@ -178,7 +178,7 @@ void TestPlatform::readLinesMissingFile()
     QVERIFY(!TextFile::readLines(QString(), read));
 }
 
-void TestPlatform::writeLinesReplacesAtomically()
+void TestBase::writeLinesReplacesAtomically()
 {
     const QString path = m_dir.filePath(QStringLiteral("write.txt"));
     QVERIFY(TextFile::writeLines(path, {"old"}));
@@ -190,14 +190,14 @@ void TestPlatform::writeLinesReplacesAtomically()
     QCOMPARE(QFileInfo(path).size(), 0);
 }
 
-void TestPlatform::writeLinesIntoMissingFolderFails()
+void TestBase::writeLinesIntoMissingFolderFails()
 {
     QString error;
     QVERIFY(!TextFile::writeLines(m_dir.filePath(QStringLiteral("no/such/folder/x.txt")), {"a"}, &error));
     QVERIFY(!error.isEmpty());
 }
 
-void TestPlatform::writeLinesThatCannotFinishKeepOldFile_data()
+void TestBase::writeLinesThatCannotFinishKeepOldFile_data()
 {
     QTest::addColumn<int>("limit");
     QTest::addColumn<int>("lineLength");
@@ -209,7 +209,7 @@ void TestPlatform::writeLinesThatCannotFinishKeepOldFile_data()
     QTest::newRow("exactly the limit") << 101 << 100 << true;
 }
 
-void TestPlatform::writeLinesThatCannotFinishKeepOldFile()
+void TestBase::writeLinesThatCannotFinishKeepOldFile()
 {
     QFETCH(int, limit);
     QFETCH(int, lineLength);
@@ -230,7 +230,7 @@ void TestPlatform::writeLinesThatCannotFinishKeepOldFile()
     QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("limited.txt*")}, QDir::Files).size(), 1);
 }
 
-void TestPlatform::oneFieldHasNoBreaks_data()
+void TestBase::oneFieldHasNoBreaks_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("line");
@@ -251,7 +251,7 @@ void TestPlatform::oneFieldHasNoBreaks_data()
                                                            << "a b c";
 }
 
-void TestPlatform::oneFieldHasNoBreaks()
+void TestBase::oneFieldHasNoBreaks()
 {
     QFETCH(QString, text);
     QFETCH(QString, line);
@@ -260,14 +260,14 @@ void TestPlatform::oneFieldHasNoBreaks()
     QCOMPARE(TextFile::oneField(text), field);
 }
 
-void TestPlatform::boxesShowTextAsItIs_data()
+void TestBase::boxesShowTextAsItIs_data()
 {
     QTest::addColumn<bool>("confirmation");
     QTest::newRow("message box") << false;
     QTest::newRow("confirmation") << true;
 }
 
-void TestPlatform::boxesShowTextAsItIs()
+void TestBase::boxesShowTextAsItIs()
 {
     // A message's text or a file name that looks like HTML must not render as a heading or an image.
     QFETCH(bool, confirmation);
@@ -294,7 +294,7 @@ void TestPlatform::boxesShowTextAsItIs()
     QCOMPARE(format, int(Qt::PlainText));
 }
 
-void TestPlatform::largeAndInvalidFilesLoad()
+void TestBase::largeAndInvalidFilesLoad()
 {
     // 10 MB of mixed garbage: NUL bytes, invalid UTF-8, very long lines. Loading must not crash.
     QByteArray bytes;
@@ -318,7 +318,7 @@ void TestPlatform::largeAndInvalidFilesLoad()
     QVERIFY(read.first().size() > 1000000);
 }
 
-void TestPlatform::reversedText_data()
+void TestBase::reversedText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("reversed");
@@ -333,7 +333,7 @@ void TestPlatform::reversedText_data()
     QTest::newRow("flag") << QString("x🇩🇪y") << QString("y🇩🇪x");
 }
 
-void TestPlatform::reversedText()
+void TestBase::reversedText()
 {
     QFETCH(QString, text);
     QFETCH(QString, reversed);
@@ -341,7 +341,7 @@ void TestPlatform::reversedText()
     QCOMPARE(FlashChoices::reversedText(FlashChoices::reversedText(text)), text);
 }
 
-void TestPlatform::randomInRange()
+void TestBase::randomInRange()
 {
     Random r(7);
     bool seenLow = false, seenHigh = false;
@@ -356,5 +356,5 @@ void TestPlatform::randomInRange()
     QCOMPARE(r.between(5, 5), 5);
 }
 
-QTEST_MAIN(TestPlatform)
-#include "test_platform.moc"
+QTEST_MAIN(TestBase)
+#include "test_base.moc"
