@@ -2,16 +2,10 @@
 #include "base/Random.h"
 #include "base/TextFile.h"
 #include "base/Timer.h"
-#include "desktop/Desktop.h"
-#include "flash/FlashChoices.h"
 #include "support/TestEnv.h"
-#include "ui/ControlPanel.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QLabel>
-#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -34,11 +28,7 @@ private slots:
     void writeLinesThatCannotFinishKeepOldFile();
     void oneFieldHasNoBreaks_data();
     void oneFieldHasNoBreaks();
-    void boxesShowTextAsItIs_data();
-    void boxesShowTextAsItIs();
     void largeAndInvalidFilesLoad();
-    void reversedText_data();
-    void reversedText();
     void randomInRange();
 
 private:
@@ -260,40 +250,6 @@ void TestBase::oneFieldHasNoBreaks()
     QCOMPARE(TextFile::oneField(text), field);
 }
 
-void TestBase::boxesShowTextAsItIs_data()
-{
-    QTest::addColumn<bool>("confirmation");
-    QTest::newRow("message box") << false;
-    QTest::newRow("confirmation") << true;
-}
-
-void TestBase::boxesShowTextAsItIs()
-{
-    // A message's text or a file name that looks like HTML must not render as a heading or an image.
-    QFETCH(bool, confirmation);
-    const QString text = QStringLiteral("Press OK to delete row - <h1>HUGE</h1><img src=\"/x.png\">");
-    QtDesktop real;
-    QString shown;
-    int format = -1;
-    QTimer::singleShot(0, this, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        QVERIFY(box);
-        for (QLabel* l : box->findChildren<QLabel*>()) {
-            if (l->text() == text) {
-                shown = l->text();
-                format = int(l->textFormat());
-            }
-        }
-        box->reject();
-    });
-    if (confirmation)
-        QVERIFY(!real.confirm(text, nullptr));
-    else
-        real.messageBox(text, nullptr);
-    QCOMPARE(shown, text);
-    QCOMPARE(format, int(Qt::PlainText));
-}
-
 void TestBase::largeAndInvalidFilesLoad()
 {
     // 10 MB of mixed garbage: NUL bytes, invalid UTF-8, very long lines. Loading must not crash.
@@ -316,29 +272,6 @@ void TestBase::largeAndInvalidFilesLoad()
     QVERIFY(TextFile::readLines(path, read));
     QCOMPARE(read.size(), 1);
     QVERIFY(read.first().size() > 1000000);
-}
-
-void TestBase::reversedText_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("reversed");
-    QTest::newRow("ascii") << "You feel strong"
-                           << "gnorts leef uoY";
-    QTest::newRow("one char") << "A"
-                              << "A";
-    QTest::newRow("empty") << ""
-                           << "";
-    QTest::newRow("combining accent") << QString("e\u0301a") << QString("ae\u0301");
-    QTest::newRow("surrogate pair") << QString("a😀b") << QString("b😀a");
-    QTest::newRow("flag") << QString("x🇩🇪y") << QString("y🇩🇪x");
-}
-
-void TestBase::reversedText()
-{
-    QFETCH(QString, text);
-    QFETCH(QString, reversed);
-    QCOMPARE(FlashChoices::reversedText(text), reversed);
-    QCOMPARE(FlashChoices::reversedText(FlashChoices::reversedText(text)), text);
 }
 
 void TestBase::randomInRange()

@@ -35,6 +35,8 @@ private slots:
     void listOrder();
     void randomOrder();
     void randomReverse();
+    void reversedText_data();
+    void reversedText();
     void pauseShortcutAndLatch();
     void pausedTickChangesNothing();
     void keysSampledOnlyWhileHeld();
@@ -211,6 +213,29 @@ void TestFlashScheduler::randomReverse()
     const qsizetype reversed = shown.count(QStringLiteral("b🙂ñA"));
     QCOMPARE(reversed + shown.count(QStringLiteral("Añ🙂b")), shown.size());
     QVERIFY2(reversed > 60 && reversed < 140, qPrintable(QString::number(reversed)));
+}
+
+void TestFlashScheduler::reversedText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("reversed");
+    QTest::newRow("ascii") << "You feel strong"
+                           << "gnorts leef uoY";
+    QTest::newRow("one char") << "A"
+                              << "A";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("combining accent") << QString("e\u0301a") << QString("ae\u0301");
+    QTest::newRow("surrogate pair") << QString("a😀b") << QString("b😀a");
+    QTest::newRow("flag") << QString("x🇩🇪y") << QString("y🇩🇪x");
+}
+
+void TestFlashScheduler::reversedText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, reversed);
+    QCOMPARE(FlashChoices::reversedText(text), reversed);
+    QCOMPARE(FlashChoices::reversedText(FlashChoices::reversedText(text)), text);
 }
 
 void TestFlashScheduler::pauseShortcutAndLatch()
