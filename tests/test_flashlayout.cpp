@@ -161,7 +161,7 @@ private:
 using Ints = QList<int>;
 using Reals = QList<double>;
 
-class TestDrawCode : public QObject {
+class TestFlashLayout : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -213,7 +213,7 @@ private:
     QPointer<FlashOverlay> m_external;
 };
 
-void TestDrawCode::init()
+void TestFlashLayout::init()
 {
     m_desktop = &m_program.setup();
     m_log = EngineLog();
@@ -224,7 +224,7 @@ void TestDrawCode::init()
     m_scheduler->setTimeOnScreen(60000);
 }
 
-void TestDrawCode::cleanup()
+void TestFlashLayout::cleanup()
 {
     m_scheduler.reset();
     delete m_main.data();
@@ -233,7 +233,7 @@ void TestDrawCode::cleanup()
     m_program.teardown();
 }
 
-FlashOverlay* TestDrawCode::makeMain(int width, int height)
+FlashOverlay* TestFlashLayout::makeMain(int width, int height)
 {
     auto* w = new FlashOverlay();
     if (w->create(0, 0, width, height) != 0)
@@ -243,7 +243,7 @@ FlashOverlay* TestDrawCode::makeMain(int width, int height)
     return w;
 }
 
-FlashOverlay* TestDrawCode::makeExternal()
+FlashOverlay* TestFlashLayout::makeExternal()
 {
     m_desktop->frames = {QRect(0, 0, 1000, 600), QRect(1000, 0, 500, 300)};
     auto* w = new FlashOverlay();
@@ -254,7 +254,7 @@ FlashOverlay* TestDrawCode::makeExternal()
     return w;
 }
 
-void TestDrawCode::flash(const QString& text, const QString& fontSize, int scale)
+void TestFlashLayout::flash(const QString& text, const QString& fontSize, int scale)
 {
     m_settings.fontSize = fontSize;
     m_scheduler->setScale(scale);
@@ -262,7 +262,7 @@ void TestDrawCode::flash(const QString& text, const QString& fontSize, int scale
     m_scheduler->flashNextMessage();
 }
 
-QRect TestDrawCode::ink() const
+QRect TestFlashLayout::ink() const
 {
     const QImage& image = m_main->canvas()->image();
     QRect bounds;
@@ -277,7 +277,7 @@ QRect TestDrawCode::ink() const
                  QPoint(int(bounds.right() / dpr), int(bounds.bottom() / dpr)));
 }
 
-void TestDrawCode::layout_data()
+void TestFlashLayout::layout_data()
 {
     QTest::addColumn<int>("W");
     QTest::addColumn<int>("H");
@@ -347,7 +347,7 @@ void TestDrawCode::layout_data()
         << Ints{14 + (100 - 90) / 2, 19, 14 + (100 - 60) / 2} << Reals{522.5, 492.5, 462.5};
 }
 
-void TestDrawCode::layout()
+void TestFlashLayout::layout()
 {
     QFETCH(int, W);
     QFETCH(int, H);
@@ -386,7 +386,7 @@ void TestDrawCode::layout()
     QCOMPARE(drawnY, baselines);
 }
 
-void TestDrawCode::longMessageBreaksOnlyTheLinesItCanShow()
+void TestFlashLayout::longMessageBreaksOnlyTheLinesItCanShow()
 {
     useStandIn();
     makeMain(220, 50);
@@ -407,7 +407,7 @@ void TestDrawCode::longMessageBreaksOnlyTheLinesItCanShow()
     QVERIFY2(m_log.breaks.size() <= 21 * 6, qPrintable(QString::number(m_log.breaks.size())));
 }
 
-void TestDrawCode::nothingToLayOutDrawsNothingAndStartsTheTimer_data()
+void TestFlashLayout::nothingToLayOutDrawsNothingAndStartsTheTimer_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("relative");
@@ -418,7 +418,7 @@ void TestDrawCode::nothingToLayOutDrawsNothingAndStartsTheTimer_data()
                                  << "-5";
 }
 
-void TestDrawCode::nothingToLayOutDrawsNothingAndStartsTheTimer()
+void TestFlashLayout::nothingToLayOutDrawsNothingAndStartsTheTimer()
 {
     QFETCH(QString, text);
     QFETCH(QString, relative);
@@ -434,7 +434,7 @@ void TestDrawCode::nothingToLayOutDrawsNothingAndStartsTheTimer()
     QCOMPARE(m_log.draws.size(), 1);
 }
 
-void TestDrawCode::externalLaysOutInTheMainWindowsSize()
+void TestFlashLayout::externalLaysOutInTheMainWindowsSize()
 {
     useStandIn();
     makeMain(1000, 600);
@@ -454,7 +454,7 @@ void TestDrawCode::externalLaysOutInTheMainWindowsSize()
 
 // Either window, moved or resized, draws the current message again and starts the main window's
 // hide timer.
-void TestDrawCode::boundsChangeRedrawsAndStartsTheMainTimer()
+void TestFlashLayout::boundsChangeRedrawsAndStartsTheMainTimer()
 {
     useStandIn();
     makeMain(1000, 600);
@@ -473,7 +473,7 @@ void TestDrawCode::boundsChangeRedrawsAndStartsTheMainTimer()
     QCOMPARE(m_scheduler->externalHideTimer().mode(), Timer::Off);
 }
 
-void TestDrawCode::createWindow_data()
+void TestFlashLayout::createWindow_data()
 {
     QTest::addColumn<QList<QRect>>("frames");
     QTest::addColumn<bool>("second");
@@ -485,7 +485,7 @@ void TestDrawCode::createWindow_data()
 }
 
 // The overlays start-up makes: the main display's available size, each at its display's corner.
-void TestDrawCode::createWindow()
+void TestFlashLayout::createWindow()
 {
     QFETCH(QList<QRect>, frames);
     QFETCH(bool, second);
@@ -511,7 +511,7 @@ void TestDrawCode::createWindow()
     QVERIFY(m_desktop->messages.isEmpty());
 }
 
-void TestDrawCode::failedWindowIsNeverShownOrDrawn()
+void TestFlashLayout::failedWindowIsNeverShownOrDrawn()
 {
     m_desktop->frames = {QRect(0, 0, 1440, 900), QRect(1440, 0, 1440, 900)};
     m_desktop->available = {QRect(0, 25, 0, 875)}; // nothing can be created with no size
@@ -532,7 +532,7 @@ void TestDrawCode::failedWindowIsNeverShownOrDrawn()
     QVERIFY(m_log.breaks.isEmpty());
 }
 
-void TestDrawCode::realEngineBreaksALongWordInside()
+void TestFlashLayout::realEngineBreaksALongWordInside()
 {
     useReal();
     makeMain(400, 875);
@@ -551,7 +551,7 @@ void TestDrawCode::realEngineBreaksALongWordInside()
     QVERIFY(QRect(0, 0, 400, 875).contains(bounds));
 }
 
-void TestDrawCode::realEngineFallsBackForMixedScripts()
+void TestFlashLayout::realEngineFallsBackForMixedScripts()
 {
     useReal();
     makeMain(1440, 875);
@@ -565,7 +565,7 @@ void TestDrawCode::realEngineFallsBackForMixedScripts()
     QVERIFY2(m_log.drawnFamilies.size() >= 2, "fallback fonts drew the other scripts");
 }
 
-void TestDrawCode::realEngineBreaksLongTextsLikeOneLayout_data()
+void TestFlashLayout::realEngineBreaksLongTextsLikeOneLayout_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("size");
@@ -590,7 +590,7 @@ void TestDrawCode::realEngineBreaksLongTextsLikeOneLayout_data()
 
 // The engine lays a long text out a few lines at a time; every line must be the one a single
 // layout of the whole text gives.
-void TestDrawCode::realEngineBreaksLongTextsLikeOneLayout()
+void TestFlashLayout::realEngineBreaksLongTextsLikeOneLayout()
 {
     QFETCH(QString, text);
     QFETCH(double, size);
@@ -628,7 +628,7 @@ void TestDrawCode::realEngineBreaksLongTextsLikeOneLayout()
     QCOMPARE(chunkedWidths, widths);
 }
 
-void TestDrawCode::realEngineDrawsColourEmoji()
+void TestFlashLayout::realEngineDrawsColourEmoji()
 {
     useReal();
     FlashOverlay* w = makeMain(1440, 875);
@@ -661,7 +661,7 @@ void TestDrawCode::realEngineDrawsColourEmoji()
     QVERIFY2(qAbs(bounds.center().x() - (720 + 4)) <= 6, qPrintable(QString::number(bounds.center().x())));
 }
 
-void TestDrawCode::realEngineCentresEachDirection_data()
+void TestFlashLayout::realEngineCentresEachDirection_data()
 {
     QTest::addColumn<QString>("text");
     QTest::newRow("left to right") << "You feel strong";
@@ -669,7 +669,7 @@ void TestDrawCode::realEngineCentresEachDirection_data()
     QTest::newRow("reversed") << "gnorts leef uoY";
 }
 
-void TestDrawCode::realEngineCentresEachDirection()
+void TestFlashLayout::realEngineCentresEachDirection()
 {
     QFETCH(QString, text);
     useReal();
@@ -682,7 +682,7 @@ void TestDrawCode::realEngineCentresEachDirection()
     QVERIFY2(qAbs(bounds.center().y() - 437) <= 12, qPrintable(QString::number(bounds.center().y())));
 }
 
-void TestDrawCode::drawingIsClearedAndShapedByTheContext()
+void TestFlashLayout::drawingIsClearedAndShapedByTheContext()
 {
     useReal();
     FlashOverlay* w = makeMain(1440, 875);
@@ -704,5 +704,5 @@ void TestDrawCode::drawingIsClearedAndShapedByTheContext()
     QVERIFY(ink().isEmpty());
 }
 
-QTEST_MAIN(TestDrawCode)
-#include "test_drawcode.moc"
+QTEST_MAIN(TestFlashLayout)
+#include "test_flashlayout.moc"
