@@ -1,181 +1,29 @@
-#include "app/App.h"
 #include "flash/FlashLayout.h"
 #include "flash/FlashOverlay.h"
 #include "flash/FlashScheduler.h"
-#include "messages/MessageStore.h"
 #include "settings/Settings.h"
-#include "support/ProgramFixture.h"
-#include "support/ScriptedDesktop.h"
-#include "support/TestEnv.h"
+#include "support/FlashRig.h"
 #include "text/QtTextEngine.h"
 #include "text/TextEngine.h"
 #include "ui/ControlPanel.h"
 
 #include <QApplication>
-#include <QGlyphRun>
-#include <QPointer>
-#include <QRawFont>
 #include <QTextLayout>
 #include <QtTest>
-
-// What the layout asked of its engine during one flash.
-struct EngineLog {
-    struct Break {
-        double size;
-        int start;
-        double width;
-        int next;
-    };
-    struct Drawn {
-        const OverlayCanvas* context;
-        double size;
-        int offset, length;
-        double x, y;
-    };
-    QList<Break> breaks;
-    QList<TextMetrics> measures;
-    QList<Drawn> draws;
-    // The real engine: the font families of the glyphs drawn, and how many had no glyph in their font.
-    QSet<QString> drawnFamilies;
-    int missingGlyphs = 0;
-    // Font size of each layout pass (a pass starts breaking at 0).
-    QList<double> passes() const
-    {
-        QList<double> sizes;
-        for (const Break& b : breaks)
-            if (b.start == 0)
-                sizes << b.size;
-        return sizes;
-    }
-};
-
-// Exact metrics: every UTF-16 unit advances half the size; a line is as tall as the size
-// (ascent 3/4, descent 1/4), or 7/4 of it when it holds a character beyond Latin-1 (a fallback
-// face); lines break after spaces, inside a word only when the word alone is too wide.
-class StandInEngine : public TextEngine {
-public:
-    explicit StandInEngine(EngineLog* log) : m_log(log) {}
-
-    int breakLine(const QString& text, const TextStyle& style, int start, double width) override
-    {
-        const int next = style.size <= 0 ? start : nextLine(text, style.size / 2, start, width);
-        m_log->breaks << EngineLog::Break{style.size, start, width, next};
-        return next;
-    }
-    TextMetrics measure(const QString& text, const TextStyle& style, int offset, int length) override
-    {
-        const QString range = text.mid(offset, length);
-        bool tall = false;
-        for (QChar c : range)
-            tall = tall || c.unicode() > 0xFF;
-        TextMetrics m;
-        m.after = visibleLength(range) * style.size / 2;
-        m.ascent = style.size * (tall ? 1.5 : 0.75);
-        m.descent = style.size / 4;
-        m_log->measures << m;
-        return m;
-    }
-    void draw(OverlayCanvas& context, const QString&, const TextStyle& style, int offset, int length,
-              double x, double y) override
-    {
-        m_log->draws << EngineLog::Drawn{&context, style.size, offset, length, x, y};
-    }
-
-private:
-    static int visibleLength(const QString& s)
-    {
-        int n = int(s.size());
-        while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
-            --n;
-        return n;
-    }
-    static int nextLine(const QString& text, double advance, int start, double width)
-    {
-        const int N = int(text.size());
-        int best = -1;
-        for (int i = start; i < N; ++i) {
-            if (text.at(i) != QLatin1Char(' ') && (i + 1 == N || text.at(i + 1) == QLatin1Char(' '))) {
-                if ((i + 1 - start) * advance > width)
-                    break;
-                int end = i + 1;
-                while (end < N && text.at(end) == QLatin1Char(' '))
-                    ++end;
-                best = end;
-            }
-        }
-        if (best > 0)
-            return best;
-        int fit = int(width / advance);
-        return qMin(N, start + qMax(1, fit));
-    }
-    EngineLog* m_log;
-};
-
-// The real engine, with every answer written down.
-class RecordingEngine : public QtTextEngine {
-public:
-    explicit RecordingEngine(EngineLog* log) : m_log(log) {}
-    int breakLine(const QString& text, const TextStyle& style, int start, double width) override
-    {
-        const int next = QtTextEngine::breakLine(text, style, start, width);
-        m_log->breaks << EngineLog::Break{style.size, start, width, next};
-        return next;
-    }
-    TextMetrics measure(const QString& text, const TextStyle& style, int offset, int length) override
-    {
-        const TextMetrics m = QtTextEngine::measure(text, style, offset, length);
-        m_log->measures << m;
-        return m;
-    }
-    void draw(OverlayCanvas& context, const QString& text, const TextStyle& style, int offset, int length,
-              double x, double y) override
-    {
-        m_log->draws << EngineLog::Drawn{&context, style.size, offset, length, x, y};
-        // Shaped with the very style the layout gave, font matching included.
-        for (const QGlyphRun& run : QtTextEngine::glyphRuns(text, style, offset, length)) {
-            m_log->drawnFamilies << run.rawFont().familyName();
-            m_log->missingGlyphs += int(run.glyphIndexes().count(0));
-        }
-        QtTextEngine::draw(context, text, style, offset, length, x, y);
-    }
-
-private:
-    EngineLog* m_log;
-};
-
-// The engine a layout gets, for the lifetime of this guard; then the one it replaced is back.
-class TextEngineGuard {
-public:
-    explicit TextEngineGuard(TextEngine::Factory factory)
-        : m_previous(TextEngine::setFactory(std::move(factory)))
-    {
-    }
-    ~TextEngineGuard() { TextEngine::setFactory(std::move(m_previous)); }
-    TextEngineGuard(const TextEngineGuard&) = delete;
-    TextEngineGuard& operator=(const TextEngineGuard&) = delete;
-
-private:
-    TextEngine::Factory m_previous;
-};
 
 using Ints = QList<int>;
 using Reals = QList<double>;
 
-class TestFlashLayout : public QObject {
+// How a message is laid out: the font size steps, the lines and their places, with the exact
+// stand-in engine and with the real one.
+class TestFlashLayout : public QObject, private FlashRig {
     Q_OBJECT
 private slots:
-    void init();
-    void cleanup();
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
     void layout_data();
     void layout();
     void longMessageBreaksOnlyTheLinesItCanShow();
-    void nothingToLayOutDrawsNothingAndStartsTheTimer_data();
-    void nothingToLayOutDrawsNothingAndStartsTheTimer();
-    void externalLaysOutInTheMainWindowsSize();
-    void boundsChangeRedrawsAndStartsTheMainTimer();
-    void createWindow_data();
-    void createWindow();
-    void failedWindowIsNeverShownOrDrawn();
     void realEngineBreaksALongWordInside();
     void realEngineFallsBackForMixedScripts();
     void realEngineBreaksLongTextsLikeOneLayout_data();
@@ -183,99 +31,7 @@ private slots:
     void realEngineDrawsColourEmoji();
     void realEngineCentresEachDirection_data();
     void realEngineCentresEachDirection();
-    void drawingIsClearedAndShapedByTheContext();
-
-private:
-    void useStandIn()
-    {
-        m_engine.emplace([this] { return std::make_unique<StandInEngine>(&m_log); });
-    }
-    void useReal()
-    {
-        m_engine.emplace([this] { return std::make_unique<RecordingEngine>(&m_log); });
-    }
-    FlashOverlay* makeMain(int width, int height);
-    // A second display right of the main one, and its overlay.
-    FlashOverlay* makeExternal();
-    // One tick of the flash cycle with `text` as the only message.
-    void flash(const QString& text, const QString& fontSize, int scale);
-    // Ink bounds of the main window's image, in points, y down.
-    QRect ink() const;
-    TestHome m_home;
-    ProgramFixture m_program; // for the overlays that start-up makes
-    ScriptedDesktop* m_desktop = nullptr;
-    EngineLog m_log;
-    std::optional<TextEngineGuard> m_engine;
-    // A flash cycle of its own over overlays of the test's size.
-    Settings m_settings;
-    std::unique_ptr<FlashScheduler> m_scheduler;
-    QPointer<FlashOverlay> m_main;
-    QPointer<FlashOverlay> m_external;
 };
-
-void TestFlashLayout::init()
-{
-    m_desktop = &m_program.setup();
-    m_log = EngineLog();
-    m_settings = Settings::defaults();
-    m_settings.order = QStringLiteral("ListOrder");
-    m_scheduler = std::make_unique<FlashScheduler>(m_settings);
-    // No hide timer fires while a case looks at a flash.
-    m_scheduler->setTimeOnScreen(60000);
-}
-
-void TestFlashLayout::cleanup()
-{
-    m_scheduler.reset();
-    delete m_main.data();
-    delete m_external.data();
-    m_engine.reset();
-    m_program.teardown();
-}
-
-FlashOverlay* TestFlashLayout::makeMain(int width, int height)
-{
-    auto* w = new FlashOverlay();
-    if (w->create(0, 0, width, height) != 0)
-        qFatal("overlay window not created");
-    m_main = w;
-    m_scheduler->setOverlays(m_main, m_external);
-    return w;
-}
-
-FlashOverlay* TestFlashLayout::makeExternal()
-{
-    m_desktop->frames = {QRect(0, 0, 1000, 600), QRect(1000, 0, 500, 300)};
-    auto* w = new FlashOverlay();
-    if (w->create(1000, 0, 500, 300) != 0)
-        qFatal("overlay window not created");
-    m_external = w;
-    m_scheduler->setOverlays(m_main, m_external);
-    return w;
-}
-
-void TestFlashLayout::flash(const QString& text, const QString& fontSize, int scale)
-{
-    m_settings.fontSize = fontSize;
-    m_scheduler->setScale(scale);
-    m_scheduler->setMessages({text});
-    m_scheduler->flashNextMessage();
-}
-
-QRect TestFlashLayout::ink() const
-{
-    const QImage& image = m_main->canvas()->image();
-    QRect bounds;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(line[x]) > 0)
-                bounds |= QRect(x, y, 1, 1);
-    }
-    const qreal dpr = image.devicePixelRatio();
-    return QRect(QPoint(int(bounds.left() / dpr), int(bounds.top() / dpr)),
-                 QPoint(int(bounds.right() / dpr), int(bounds.bottom() / dpr)));
-}
 
 void TestFlashLayout::layout_data()
 {
@@ -405,131 +161,6 @@ void TestFlashLayout::longMessageBreaksOnlyTheLinesItCanShow()
     // Each pass stops at its first line that cannot fit: at most 5 lines of 10 points fit 47.5 at
     // step 10, fewer at the larger steps.
     QVERIFY2(m_log.breaks.size() <= 21 * 6, qPrintable(QString::number(m_log.breaks.size())));
-}
-
-void TestFlashLayout::nothingToLayOutDrawsNothingAndStartsTheTimer_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("relative");
-    QTest::newRow("empty message") << ""
-                                   << "20";
-    // A negative relative size leaves no usable font: no line at all.
-    QTest::newRow("no progress") << "Hello"
-                                 << "-5";
-}
-
-void TestFlashLayout::nothingToLayOutDrawsNothingAndStartsTheTimer()
-{
-    QFETCH(QString, text);
-    QFETCH(QString, relative);
-    useStandIn();
-    FlashOverlay* w = makeMain(800, 600);
-    flash(text, relative, 4);
-    QVERIFY(m_log.draws.isEmpty());
-    QCOMPARE(m_scheduler->mainHideTimer().mode(), Timer::Once);
-    QVERIFY(w->canvas()->content().isEmpty());
-
-    // The window stays drawable: the next message appears.
-    flash(QStringLiteral("Next"), QStringLiteral("20"), 4);
-    QCOMPARE(m_log.draws.size(), 1);
-}
-
-void TestFlashLayout::externalLaysOutInTheMainWindowsSize()
-{
-    useStandIn();
-    makeMain(1000, 600);
-    FlashOverlay* external = makeExternal();
-    m_settings.mainDisplay = false;
-
-    flash(QStringLiteral("You feel strong"), QStringLiteral("27"), 1);
-
-    QCOMPARE(m_log.draws.size(), 1);
-    QCOMPARE(m_log.draws[0].context, external->canvas());
-    QCOMPARE(m_log.breaks[0].width, 980.0);
-    QCOMPARE(m_log.draws[0].x, 391.0);
-    QCOMPARE(m_log.draws[0].y, 292.5);
-    QCOMPARE(m_scheduler->externalHideTimer().mode(), Timer::Once);
-    QCOMPARE(m_scheduler->mainHideTimer().mode(), Timer::Off);
-}
-
-// Either window, moved or resized, draws the current message again and starts the main window's
-// hide timer.
-void TestFlashLayout::boundsChangeRedrawsAndStartsTheMainTimer()
-{
-    useStandIn();
-    makeMain(1000, 600);
-    FlashOverlay* external = makeExternal();
-    m_settings.mainDisplay = false;
-    flash(QStringLiteral("Moved"), QStringLiteral("20"), 1);
-    m_scheduler->externalHideTimer().setMode(Timer::Off);
-    m_log = EngineLog();
-
-    external->window()->setGeometry(1000, 0, 640, 300);
-    QTRY_COMPARE(m_log.draws.size(), 1);
-    QCOMPARE(m_log.draws[0].context, external->canvas());
-    QCOMPARE(m_log.draws[0].offset + m_log.draws[0].length, 5);
-    QCOMPARE(external->canvas()->width(), 640);
-    QCOMPARE(m_scheduler->mainHideTimer().mode(), Timer::Once);
-    QCOMPARE(m_scheduler->externalHideTimer().mode(), Timer::Off);
-}
-
-void TestFlashLayout::createWindow_data()
-{
-    QTest::addColumn<QList<QRect>>("frames");
-    QTest::addColumn<bool>("second");
-    const QRect main(0, 0, 1440, 900);
-    QTest::newRow("one display") << QList<QRect>{main} << false;
-    QTest::newRow("two displays") << QList<QRect>{main, QRect(1440, -100, 1024, 768)} << true;
-    QTest::newRow("three displays") << QList<QRect>{main, QRect(1440, 0, 800, 600), QRect(-800, 0, 800, 600)}
-                                    << false;
-}
-
-// The overlays start-up makes: the main display's available size, each at its display's corner.
-void TestFlashLayout::createWindow()
-{
-    QFETCH(QList<QRect>, frames);
-    QFETCH(bool, second);
-    m_desktop->frames = frames;
-    m_desktop->available = {QRect(0, 25, 1440, 875)};
-    writeFile(MessageStore::filePath(), "A\t1\n");
-
-    m_program.start();
-
-    FlashOverlay* main = m_program.scheduler().mainOverlay();
-    FlashOverlay* external = m_program.scheduler().externalOverlay();
-    QVERIFY(main);
-    QCOMPARE(main->window()->geometry(), QRect(0, 0, 1440, 875));
-    // Put up once at creation (offscreen it stays mapped), then hidden again by start-up.
-    QVERIFY(main->isMapped());
-    QVERIFY(!main->isShown());
-    QCOMPARE(bool(external), second);
-    if (second) {
-        // The external window has the main display's available size, at the external display's corner.
-        QCOMPARE(external->window()->geometry(), QRect(1440, -100, 1440, 875));
-        QVERIFY(external->isShown());
-    }
-    QVERIFY(m_desktop->messages.isEmpty());
-}
-
-void TestFlashLayout::failedWindowIsNeverShownOrDrawn()
-{
-    m_desktop->frames = {QRect(0, 0, 1440, 900), QRect(1440, 0, 1440, 900)};
-    m_desktop->available = {QRect(0, 25, 0, 875)}; // nothing can be created with no size
-    writeFile(MessageStore::filePath(), "A\t1\n");
-    useStandIn();
-
-    m_program.start();
-
-    QCOMPARE(m_desktop->messages, QStringList(2, QStringLiteral("Can't create overlay window!")));
-    FlashScheduler& scheduler = m_program.scheduler();
-    QVERIFY(!scheduler.mainOverlay()->isShown());
-    QVERIFY(!scheduler.externalOverlay()->isShown());
-    m_program.settings().mainDisplay = true;
-    scheduler.setMessages({QStringLiteral("Hello")});
-    scheduler.flashNextMessage();
-    QVERIFY(!scheduler.mainOverlay()->isShown());
-    QVERIFY(!scheduler.externalOverlay()->isShown());
-    QVERIFY(m_log.breaks.isEmpty());
 }
 
 void TestFlashLayout::realEngineBreaksALongWordInside()
@@ -680,28 +311,6 @@ void TestFlashLayout::realEngineCentresEachDirection()
     // Centred on the middle, 4 points to the right; the vertical middle of the block.
     QVERIFY2(qAbs(bounds.center().x() - (720 + 4)) <= 6, qPrintable(QString::number(bounds.center().x())));
     QVERIFY2(qAbs(bounds.center().y() - 437) <= 12, qPrintable(QString::number(bounds.center().y())));
-}
-
-void TestFlashLayout::drawingIsClearedAndShapedByTheContext()
-{
-    useReal();
-    FlashOverlay* w = makeMain(1440, 875);
-    m_settings.color = colorSetting(QColor(200, 30, 40));
-    flash(QStringLiteral("First message, quite long"), QStringLiteral("6"), 8);
-    const QRect first = ink();
-    QVERIFY(w->canvas()->content().contains(first));
-    // The text is in the message colour.
-    const QImage& image = w->canvas()->image();
-    bool coloured = false;
-    for (int y = 0; y < image.height() && !coloured; ++y)
-        for (int x = 0; x < image.width() && !coloured; ++x)
-            coloured = image.pixel(x, y) == qRgb(200, 30, 40);
-    QVERIFY(coloured);
-
-    flash(QStringLiteral("x"), QStringLiteral("6"), 8);
-    QVERIFY2(first.contains(ink()) && ink().width() < first.width() / 4, "the old message is gone");
-    w->hide();
-    QVERIFY(ink().isEmpty());
 }
 
 QTEST_MAIN(TestFlashLayout)
