@@ -27,7 +27,7 @@
 // A small table: two categories, an unchecked message, a line without a code.
 static const QByteArray kSmallFile = "*A\t2\na1\t1\na2\t0\n*B\t2\nb1\t1\n";
 
-class TestMaintenance : public QObject {
+class TestMessageEditor : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -81,7 +81,7 @@ private:
     MessageEditor* m = nullptr;
 };
 
-void TestMaintenance::init()
+void TestMessageEditor::init()
 {
     m_desktop = &m_program.setup();
     m_program.application().scheduler().orderRandom() = Random(1);
@@ -89,14 +89,14 @@ void TestMaintenance::init()
     m = nullptr;
 }
 
-void TestMaintenance::cleanup()
+void TestMessageEditor::cleanup()
 {
     m_program.teardown();
 }
 
 // Opens the window shown, over a message file with `file` (none when empty), with the control panel
 // open but not flashing.
-MessageEditor* TestMaintenance::open(const QByteArray& file)
+MessageEditor* TestMessageEditor::open(const QByteArray& file)
 {
     if (!file.isEmpty())
         writeFile(MessageStore::filePath(), file);
@@ -108,12 +108,12 @@ MessageEditor* TestMaintenance::open(const QByteArray& file)
     return m;
 }
 
-QStringList TestMaintenance::counts() const
+QStringList TestMessageEditor::counts() const
 {
     return {m->checkedCount()->text(), m->messageCount()->text(), m->categoryCount()->text()};
 }
 
-QPoint TestMaintenance::cellCentre(int row, int column) const
+QPoint TestMessageEditor::cellCentre(int row, int column) const
 {
     m->messageList()->scrollTo(m->model()->index(row, column));
     return m->messageList()->visualRect(m->model()->index(row, column)).center();
@@ -129,7 +129,7 @@ static void selectRow(MessageEditor* m, int row)
     QCOMPARE(m->messageList()->selectedRow(), row);
 }
 
-void TestMaintenance::addRow_data()
+void TestMessageEditor::addRow_data()
 {
     QTest::addColumn<int>("selected");
     QTest::addColumn<QString>("typed");
@@ -150,7 +150,7 @@ void TestMaintenance::addRow_data()
         << -1 << "*Z z" << (before + QStringList{"*Z z\t2"}) << QStringList{"2", "3", "3"};
 }
 
-void TestMaintenance::addRow()
+void TestMessageEditor::addRow()
 {
     QFETCH(int, selected);
     QFETCH(QString, typed);
@@ -180,7 +180,7 @@ void TestMaintenance::addRow()
     QCOMPARE(readFile(MessageStore::filePath()), fileBefore);
 }
 
-void TestMaintenance::typingMakesAddRowTheDefaultButton()
+void TestMessageEditor::typingMakesAddRowTheDefaultButton()
 {
     open(kSmallFile);
     QVERIFY(!m->addRowButton()->isDefault());
@@ -203,7 +203,7 @@ void TestMaintenance::typingMakesAddRowTheDefaultButton()
     QCOMPARE(m->model()->fileLines().last(), QString("two lines  here\t1"));
 }
 
-void TestMaintenance::pastedTabsAndLineBreaksBecomeSpaces()
+void TestMessageEditor::pastedTabsAndLineBreaksBecomeSpaces()
 {
     // A tab would start the state field: after a restart the row would have lost its state and box.
     open(kSmallFile);
@@ -233,7 +233,7 @@ void TestMaintenance::pastedTabsAndLineBreaksBecomeSpaces()
         QVERIFY(m->model()->row(row).hasCheckBox());
 }
 
-void TestMaintenance::deleteRow_data()
+void TestMessageEditor::deleteRow_data()
 {
     QTest::addColumn<int>("selected");
     QTest::addColumn<bool>("ok");
@@ -253,7 +253,7 @@ void TestMaintenance::deleteRow_data()
         << QStringList{"2", "3", "1"};
 }
 
-void TestMaintenance::deleteRow()
+void TestMessageEditor::deleteRow()
 {
     QFETCH(int, selected);
     QFETCH(bool, ok);
@@ -270,7 +270,7 @@ void TestMaintenance::deleteRow()
     QCOMPARE(counts(), counted);
 }
 
-void TestMaintenance::deletedCategoryMessagesJoinTheCategoryAbove()
+void TestMessageEditor::deletedCategoryMessagesJoinTheCategoryAbove()
 {
     open("*A\t2\na1\t0\n*B\t2\nb1\t0\nb2\t0\n*C\t2\nc1\t0\n");
     selectRow(m, 2);
@@ -281,7 +281,7 @@ void TestMaintenance::deletedCategoryMessagesJoinTheCategoryAbove()
     QCOMPARE(counts(), (QStringList{"3", "4", "2"}));
 }
 
-void TestMaintenance::checkBoxClicksCount()
+void TestMessageEditor::checkBoxClicksCount()
 {
     open(kSmallFile);
     const QByteArray fileBefore = readFile(MessageStore::filePath());
@@ -313,7 +313,7 @@ void TestMaintenance::checkBoxClicksCount()
     QCOMPARE(flashTexts(), suggestionsBefore);
 }
 
-void TestMaintenance::pressOnCheckBoxTakesThatRow()
+void TestMessageEditor::pressOnCheckBoxTakesThatRow()
 {
     open(kSmallFile);
     QWidget* vp = m->messageList()->viewport();
@@ -339,7 +339,7 @@ void TestMaintenance::pressOnCheckBoxTakesThatRow()
     QVERIFY2(saved.endsWith("*B\t2\nb1\t0\n"), saved.constData());
 }
 
-void TestMaintenance::dragRow_data()
+void TestMessageEditor::dragRow_data()
 {
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("dropOnRow"); // -1 above the first row, 5 below the last
@@ -357,7 +357,7 @@ void TestMaintenance::dragRow_data()
     QTest::newRow("just below itself") << 2 << 3 << false << QStringList{"*A", "a1", "a2", "*B", "b1"};
 }
 
-void TestMaintenance::dragRow()
+void TestMessageEditor::dragRow()
 {
     QFETCH(int, from);
     QFETCH(int, dropOnRow);
@@ -381,7 +381,7 @@ void TestMaintenance::dragRow()
     QCOMPARE(m->model()->rowCount(), rows);
 }
 
-void TestMaintenance::doubleClick_data()
+void TestMessageEditor::doubleClick_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<int>("row");
@@ -409,7 +409,7 @@ void TestMaintenance::doubleClick_data()
         << QStringList{"*A\t2", "a1\t1", "odd\t2", "a2\t0"} << QStringList{"a1"};
 }
 
-void TestMaintenance::doubleClick()
+void TestMessageEditor::doubleClick()
 {
     QFETCH(QByteArray, file);
     QFETCH(int, row);
@@ -429,7 +429,7 @@ void TestMaintenance::doubleClick()
     QCOMPARE(m->checkedCount()->text(), flashed.isEmpty() ? QString() : QString::number(flashed.size()));
 }
 
-void TestMaintenance::inPlaceEditKeepsKind_data()
+void TestMessageEditor::inPlaceEditKeepsKind_data()
 {
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("typed");
@@ -442,7 +442,7 @@ void TestMaintenance::inPlaceEditKeepsKind_data()
     QTest::newRow("unchecked message keeps its mark") << 2 << "edited" << int(Qt::Key_Return) << "edited\t0";
 }
 
-void TestMaintenance::inPlaceEditKeepsKind()
+void TestMessageEditor::inPlaceEditKeepsKind()
 {
     QFETCH(int, row);
     QFETCH(QString, typed);
@@ -468,7 +468,7 @@ void TestMaintenance::inPlaceEditKeepsKind()
     QCOMPARE(counts(), (QStringList{"2", "3", "2"}));
 }
 
-void TestMaintenance::closingWhileEditingKeepsTheText()
+void TestMessageEditor::closingWhileEditingKeepsTheText()
 {
     open(kSmallFile);
     QWidget* vp = m->messageList()->viewport();
@@ -485,7 +485,7 @@ void TestMaintenance::closingWhileEditingKeepsTheText()
     QCOMPARE(flashTexts(), (QStringList{"a1", "typed, not yet confirmed"}));
 }
 
-void TestMaintenance::loadFile_data()
+void TestMessageEditor::loadFile_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("lines");
@@ -512,7 +512,7 @@ void TestMaintenance::loadFile_data()
         << QStringList{"2", "2", ""};
 }
 
-void TestMaintenance::loadFile()
+void TestMessageEditor::loadFile()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, lines);
@@ -530,7 +530,7 @@ void TestMaintenance::loadFile()
     QVERIFY(m_desktop->messages.isEmpty());
 }
 
-void TestMaintenance::loadFileCancelledOrUnreadableKeepsTable()
+void TestMessageEditor::loadFileCancelledOrUnreadableKeepsTable()
 {
     open(kSmallFile);
     const QStringList before = m->model()->fileLines();
@@ -553,7 +553,7 @@ void TestMaintenance::loadFileCancelledOrUnreadableKeepsTable()
     m->messageList()->viewport()->repaint();
 }
 
-void TestMaintenance::exportThenLoadGivesSameTextsAllChecked()
+void TestMessageEditor::exportThenLoadGivesSameTextsAllChecked()
 {
     open(kSmallFile);
     const QString path = m_home.documentsDir() + "/export.txt";
@@ -567,7 +567,7 @@ void TestMaintenance::exportThenLoadGivesSameTextsAllChecked()
     QCOMPARE(counts(), (QStringList{"3", "3", "2"}));
 }
 
-void TestMaintenance::saveFile_data()
+void TestMessageEditor::saveFile_data()
 {
     QTest::addColumn<bool>("clear");
     QTest::addColumn<QString>("name"); // empty: cancelled
@@ -586,7 +586,7 @@ void TestMaintenance::saveFile_data()
         << false << "old.txt" << QByteArray("previous contents\n") << QStringList{"Save unsuccessful!"} << 8;
 }
 
-void TestMaintenance::saveFile()
+void TestMessageEditor::saveFile()
 {
     QFETCH(bool, clear);
     QFETCH(QString, name);
@@ -615,14 +615,14 @@ void TestMaintenance::saveFile()
     QCOMPARE(readFile(MessageStore::filePath()), messageFile);
 }
 
-void TestMaintenance::clearTable_data()
+void TestMessageEditor::clearTable_data()
 {
     QTest::addColumn<bool>("ok");
     QTest::newRow("confirmed") << true;
     QTest::newRow("cancelled") << false;
 }
 
-void TestMaintenance::clearTable()
+void TestMessageEditor::clearTable()
 {
     QFETCH(bool, ok);
     open(kSmallFile);
@@ -634,7 +634,7 @@ void TestMaintenance::clearTable()
     QCOMPARE(counts(), ok ? (QStringList{"", "", ""}) : (QStringList{"2", "3", "2"}));
 }
 
-void TestMaintenance::useDefaultList()
+void TestMessageEditor::useDefaultList()
 {
     open(kSmallFile);
     const QByteArray file = readFile(MessageStore::filePath());
@@ -647,7 +647,7 @@ void TestMaintenance::useDefaultList()
     QCOMPARE(readFile(MessageStore::filePath()), file); // not saved
 }
 
-void TestMaintenance::resizesInHeightOnly()
+void TestMessageEditor::resizesInHeightOnly()
 {
     open(QByteArray());
     const int bar = m->body()->y();
@@ -671,7 +671,7 @@ void TestMaintenance::resizesInHeightOnly()
     QCOMPARE(m->height(), 32000 + bar);
 }
 
-void TestMaintenance::whatTheUserSees_data()
+void TestMessageEditor::whatTheUserSees_data()
 {
     QTest::addColumn<QString>("check");
     QTest::addColumn<int>("height");
@@ -681,7 +681,7 @@ void TestMaintenance::whatTheUserSees_data()
     }
 }
 
-void TestMaintenance::whatTheUserSees()
+void TestMessageEditor::whatTheUserSees()
 {
     QFETCH(QString, check);
     QFETCH(int, height);
@@ -691,7 +691,7 @@ void TestMaintenance::whatTheUserSees()
     LayoutChecks::verify(LayoutChecks::run(check, m));
 }
 
-void TestMaintenance::closeRules_data()
+void TestMessageEditor::closeRules_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QStringList>("shown");
@@ -708,7 +708,7 @@ void TestMaintenance::closeRules_data()
         << QStringList{"There are no messages.  I am using the default messages."} << QStringList{} << 30;
 }
 
-void TestMaintenance::closeRules()
+void TestMessageEditor::closeRules()
 {
     QFETCH(QByteArray, file);
     QFETCH(QStringList, shown);
@@ -739,7 +739,7 @@ void TestMaintenance::closeRules()
     QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Repeating);
 }
 
-void TestMaintenance::showMessagesSuspendsFlashingUntilClose()
+void TestMessageEditor::showMessagesSuspendsFlashingUntilClose()
 {
     writeFile(MessageStore::filePath(), kSmallFile);
     ControlPanel* panel = m_program.openPanel();
@@ -764,7 +764,7 @@ void TestMaintenance::showMessagesSuspendsFlashingUntilClose()
     QCOMPARE(windows().openMessageEditor()->model()->texts().last(), QString("added"));
 }
 
-void TestMaintenance::categoryCellsAreGreen()
+void TestMessageEditor::categoryCellsAreGreen()
 {
     open(QByteArray()); // first run: the default list
     QCOMPARE(counts(), (QStringList{"25", "25", "5"}));
@@ -794,7 +794,7 @@ void TestMaintenance::categoryCellsAreGreen()
     }
 }
 
-void TestMaintenance::emojiShowInColour()
+void TestMessageEditor::emojiShowInColour()
 {
     open("*Love\t2\nYou are loved \xF0\x9F\x92\x96\t1\n");
     m->messageList()->clearSelection();
@@ -811,5 +811,5 @@ void TestMaintenance::emojiShowInColour()
     QVERIFY2(coloured > 10, qPrintable(QString::number(coloured)));
 }
 
-QTEST_MAIN(TestMaintenance)
-#include "test_maintenance.moc"
+QTEST_MAIN(TestMessageEditor)
+#include "test_messageeditor.moc"
