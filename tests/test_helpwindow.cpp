@@ -183,7 +183,7 @@ QString expectedStamp(const QString& locale, const QDateTime& when)
 
 } // namespace
 
-class TestHelp : public QObject {
+class TestHelpWindow : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -236,7 +236,7 @@ private:
     ProgramFixture m_program;
 };
 
-void TestHelp::initTestCase()
+void TestHelpWindow::initTestCase()
 {
     for (const char* tool : {"pdftotext", "pdftoppm", "pdffonts"})
         QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(), "poppler-utils is needed");
@@ -264,7 +264,7 @@ void TestHelp::initTestCase()
     cleanup();
 }
 
-void TestHelp::init()
+void TestHelpWindow::init()
 {
     QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
     m_desktop = &m_program.setup();
@@ -276,18 +276,18 @@ void TestHelp::init()
     };
 }
 
-void TestHelp::cleanup()
+void TestHelpWindow::cleanup()
 {
     QLocale::setDefault(m_systemLocale);
     m_program.stop();
 }
 
-void TestHelp::setHelpText(const QString& text)
+void TestHelpWindow::setHelpText(const QString& text)
 {
     help()->textArea->setPlainText(text);
 }
 
-QList<Page> TestHelp::print(bool fromPanel, std::function<void(QPrinter&)> prepare)
+QList<Page> TestHelpWindow::print(bool fromPanel, std::function<void(QPrinter&)> prepare)
 {
     if (prepare) {
         auto base = m_desktop->preparePrinter;
@@ -308,7 +308,7 @@ QList<Page> TestHelp::print(bool fromPanel, std::function<void(QPrinter&)> prepa
 }
 
 // The stamp, if it is the one of a moment during the print; else a description of the mismatch.
-QString TestHelp::stampsBetween(const QDateTime& from, const QDateTime& to, const QString& stamp)
+QString TestHelpWindow::stampsBetween(const QDateTime& from, const QDateTime& to, const QString& stamp)
 {
     const QString locale = QLocale().name();
     for (QDateTime t = from.addSecs(-1); t <= to.addSecs(1); t = t.addSecs(1))
@@ -317,7 +317,7 @@ QString TestHelp::stampsBetween(const QDateTime& from, const QDateTime& to, cons
     return "not a stamp of the print: " + stamp + " (" + expectedStamp(locale, from) + ")";
 }
 
-void TestHelp::headingRule_data()
+void TestHelpWindow::headingRule_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("headings");
@@ -330,7 +330,7 @@ void TestHelp::headingRule_data()
     QTest::newRow("empty text") << "" << QStringList{};
 }
 
-void TestHelp::headingRule()
+void TestHelpWindow::headingRule()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, headings);
@@ -340,7 +340,7 @@ void TestHelp::headingRule()
     QCOMPARE(found, headings);
 }
 
-void TestHelp::headingsOfTheHelpText()
+void TestHelpWindow::headingsOfTheHelpText()
 {
     const QString text = HelpWindow::helpText();
     QVERIFY(text.size() > 3000);
@@ -366,7 +366,7 @@ void TestHelp::headingsOfTheHelpText()
     QVERIFY(!text.contains('\t'));
 }
 
-void TestHelp::headingStyle()
+void TestHelpWindow::headingStyle()
 {
     HelpWindow* help = this->help();
     QTextDocument* doc = help->textArea->document();
@@ -397,7 +397,7 @@ void TestHelp::headingStyle()
     QVERIFY(!doc->isUndoAvailable());
 }
 
-void TestHelp::selectionHiddenWhileUnfocused()
+void TestHelpWindow::selectionHiddenWhileUnfocused()
 {
     HelpWindow* help = this->help();
     help->show();
@@ -435,7 +435,7 @@ void TestHelp::selectionHiddenWhileUnfocused()
     QCOMPARE(shot(), plain);
 }
 
-void TestHelp::windowLayout()
+void TestHelpWindow::windowLayout()
 {
     HelpWindow* help = this->help();
     help->show();
@@ -466,14 +466,14 @@ void TestHelp::windowLayout()
     QTRY_VERIFY(old.isNull());
 }
 
-void TestHelp::whatTheUserSees_data()
+void TestHelpWindow::whatTheUserSees_data()
 {
     QTest::addColumn<QString>("check");
     for (const LayoutChecks::Check& check : LayoutChecks::all())
         QTest::newRow(check.name) << QString(check.name);
 }
 
-void TestHelp::whatTheUserSees()
+void TestHelpWindow::whatTheUserSees()
 {
     QFETCH(QString, check);
     HelpWindow* help = windows().openHelp();
@@ -481,7 +481,7 @@ void TestHelp::whatTheUserSees()
     LayoutChecks::verify(LayoutChecks::run(check, help));
 }
 
-void TestHelp::measuringButton_data()
+void TestHelpWindow::measuringButton_data()
 {
     QTest::addColumn<int>("anchor");
     QTest::addColumn<int>("position");
@@ -497,7 +497,7 @@ void TestHelp::measuringButton_data()
     QTest::newRow("insertion point") << 25 << 25 << "Start: 25 Length: 0";
 }
 
-void TestHelp::measuringButton()
+void TestHelpWindow::measuringButton()
 {
     QFETCH(int, anchor);
     QFETCH(int, position);
@@ -513,7 +513,7 @@ void TestHelp::measuringButton()
     QCOMPARE(help->textArea->textCursor().anchor(), anchor);
 }
 
-void TestHelp::menuBar()
+void TestHelpWindow::menuBar()
 {
     HelpWindow* help = this->help();
     QStringList menus;
@@ -536,7 +536,7 @@ void TestHelp::menuBar()
     QCOMPARE(windows().help(), help);
 }
 
-void TestHelp::editCommands()
+void TestHelpWindow::editCommands()
 {
     HelpWindow* help = this->help();
     help->show();
@@ -576,7 +576,7 @@ void TestHelp::editCommands()
     QCOMPARE(help->textArea->toPlainText(), HelpWindow::helpText());
 }
 
-void TestHelp::showHelpSuspendsFlashingUntilClosed()
+void TestHelpWindow::showHelpSuspendsFlashingUntilClosed()
 {
     ControlPanel* panel = this->panel();
     m_program.scheduler().resume();
@@ -597,7 +597,7 @@ void TestHelp::showHelpSuspendsFlashingUntilClosed()
     QCOMPARE(windows().help(), nullptr);
 }
 
-void TestHelp::printedHelpText()
+void TestHelpWindow::printedHelpText()
 {
     const QList<Page> pages = print(false);
     QVERIFY(pages.size() >= 2);
@@ -678,14 +678,14 @@ void TestHelp::printedHelpText()
     QVERIFY(footerTexts.join(' ').contains("page 1"));
 }
 
-void TestHelp::timeStampFormat_data()
+void TestHelpWindow::timeStampFormat_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::newRow("German") << "de_DE";
     QTest::newRow("American") << "en_US";
 }
 
-void TestHelp::timeStampFormat()
+void TestHelpWindow::timeStampFormat()
 {
     QFETCH(QString, locale);
     QLocale::setDefault(QLocale(locale));
@@ -696,7 +696,7 @@ void TestHelp::timeStampFormat()
     QCOMPARE(stampsBetween(m_printStart, m_printEnd, stamp), stamp);
 }
 
-void TestHelp::printedPages_data()
+void TestHelpWindow::printedPages_data()
 {
     QTest::addColumn<int>("lines");
     QTest::addColumn<int>("pages");
@@ -708,7 +708,7 @@ void TestHelp::printedPages_data()
     QTest::newRow("three blocks") << 2 * n + 1 << 3;
 }
 
-void TestHelp::printedPages()
+void TestHelpWindow::printedPages()
 {
     QFETCH(int, lines);
     QFETCH(int, pages);
@@ -732,7 +732,7 @@ void TestHelp::printedPages()
     QCOMPARE(all, text);
 }
 
-void TestHelp::layoutInPointsAtAnyResolution()
+void TestHelpWindow::layoutInPointsAtAnyResolution()
 {
     QList<QList<Page>> runs;
     for (int dpi : {72, 300, 1200}) {
@@ -756,7 +756,7 @@ void TestHelp::layoutInPointsAtAnyResolution()
     }
 }
 
-void TestHelp::cancel_data()
+void TestHelpWindow::cancel_data()
 {
     QTest::addColumn<bool>("fromPanel");
     QTest::addColumn<bool>("helpOpen");
@@ -765,7 +765,7 @@ void TestHelp::cancel_data()
     QTest::newRow("control panel, help closed") << true << false;
 }
 
-void TestHelp::cancel()
+void TestHelpWindow::cancel()
 {
     QFETCH(bool, fromPanel);
     QFETCH(bool, helpOpen);
@@ -786,7 +786,7 @@ void TestHelp::cancel()
     }
 }
 
-void TestHelp::printFromPanelWhileHelpClosed()
+void TestHelpWindow::printFromPanelWhileHelpClosed()
 {
     ControlPanel* panel = this->panel();
     m_program.scheduler().stop();
@@ -815,7 +815,7 @@ void TestHelp::printFromPanelWhileHelpClosed()
     QVERIFY(blue);
 }
 
-void TestHelp::typedTextIsPrintedAndGoneAfterReopening()
+void TestHelpWindow::typedTextIsPrintedAndGoneAfterReopening()
 {
     ControlPanel* panel = this->panel();
     panel->showHelp();
@@ -834,7 +834,7 @@ void TestHelp::typedTextIsPrintedAndGoneAfterReopening()
     QCOMPARE(windows().help()->textArea->toPlainText(), HelpWindow::helpText());
 }
 
-void TestHelp::outputThatCannotBeWrittenIsReported()
+void TestHelpWindow::outputThatCannotBeWrittenIsReported()
 {
     m_pdf = m_dir.filePath("no such folder/help.pdf");
     print(false);
@@ -842,5 +842,5 @@ void TestHelp::outputThatCannotBeWrittenIsReported()
     QVERIFY(windows().help()); // and nothing else happens
 }
 
-QTEST_MAIN(TestHelp)
-#include "test_help.moc"
+QTEST_MAIN(TestHelpWindow)
+#include "test_helpwindow.moc"
