@@ -2,6 +2,7 @@
 #include "app/AppIcon.h"
 #include "base/Timer.h"
 #include "desktop/Autostart.h"
+#include "desktop/Desktop.h"
 #include "flash/FlashScheduler.h"
 #include "messages/MessageStore.h"
 #include "settings/Settings.h"
@@ -54,6 +55,8 @@ private slots:
     void startAtLoginEntryQuotesItsProgram_data();
     void startAtLoginEntryQuotesItsProgram();
     void updateErrorIsAWarningKeptWhole();
+    void boxesShowTextAsItIs_data();
+    void boxesShowTextAsItIs();
 
 private:
     ControlPanel* start();
@@ -441,6 +444,40 @@ void TestDesktop::updateErrorIsAWarningKeptWhole()
     Desktop::instance().alertBox(UpdateCheckDialog::errorMessage(3), Desktop::Icon::Caution, nullptr);
     QVERIFY(seen);
     ScriptedDesktop::install();
+}
+
+void TestDesktop::boxesShowTextAsItIs_data()
+{
+    QTest::addColumn<bool>("confirmation");
+    QTest::newRow("message box") << false;
+    QTest::newRow("confirmation") << true;
+}
+
+void TestDesktop::boxesShowTextAsItIs()
+{
+    // A message's text or a file name that looks like HTML must not render as a heading or an image.
+    QFETCH(bool, confirmation);
+    const QString text = QStringLiteral("Press OK to delete row - <h1>HUGE</h1><img src=\"/x.png\">");
+    QtDesktop real;
+    QString shown;
+    int format = -1;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        for (QLabel* l : box->findChildren<QLabel*>()) {
+            if (l->text() == text) {
+                shown = l->text();
+                format = int(l->textFormat());
+            }
+        }
+        box->reject();
+    });
+    if (confirmation)
+        QVERIFY(!real.confirm(text, nullptr));
+    else
+        real.messageBox(text, nullptr);
+    QCOMPARE(shown, text);
+    QCOMPARE(format, int(Qt::PlainText));
 }
 
 QTEST_MAIN(TestDesktop)

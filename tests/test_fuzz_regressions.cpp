@@ -32,8 +32,8 @@ void TestFuzzRegressions::replay()
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
-    if (target == QLatin1String("prefs"))
-        FuzzTargets::prefsFile(data, size_t(bytes.size()));
+    if (target == QLatin1String("settings"))
+        FuzzTargets::settingsFile(data, size_t(bytes.size()));
     else if (target == QLatin1String("messagefile"))
         FuzzTargets::messageFile(data, size_t(bytes.size()));
     else if (target == QLatin1String("textfile"))

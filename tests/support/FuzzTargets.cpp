@@ -128,7 +128,7 @@ void checkLeadingNumber(const QString& field)
 } // namespace
 
 namespace FuzzTargets {
-void prefsFile(const uint8_t* data, size_t size)
+void settingsFile(const uint8_t* data, size_t size)
 {
     const Settings read = settingsRead(parseSettingLines(TextFile::splitLines(bytes(data, size))));
 

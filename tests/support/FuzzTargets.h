@@ -6,7 +6,7 @@
 // The readers of outside input, each fed arbitrary bytes. Used by the libFuzzer programs in fuzz/
 // and by the regression test that replays their saved inputs. Each aborts on a broken invariant.
 namespace FuzzTargets {
-void prefsFile(const uint8_t* data, size_t size);
+void settingsFile(const uint8_t* data, size_t size);
 void messageFile(const uint8_t* data, size_t size);
 void messageTextFile(const uint8_t* data, size_t size);
 void updateDocument(const uint8_t* data, size_t size);

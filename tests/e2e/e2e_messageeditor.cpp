@@ -18,7 +18,7 @@
 
 // The maintenance window on a real X server: what it looks like, and a drag made with the real
 // pointer (xdotool), which the offscreen platform cannot do.
-class E2eMaintenance : public QObject {
+class E2eMessageEditor : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -34,7 +34,7 @@ private:
     MessageEditor* m = nullptr;
 };
 
-void E2eMaintenance::init()
+void E2eMessageEditor::init()
 {
     m_program.setup();
     m_program.application().settings() = Settings::defaults();
@@ -42,12 +42,12 @@ void E2eMaintenance::init()
     m_program.scheduler().intervalRandom() = Random(2);
 }
 
-void E2eMaintenance::cleanup()
+void E2eMessageEditor::cleanup()
 {
     m_program.teardown();
 }
 
-MessageEditor* E2eMaintenance::openShown()
+MessageEditor* E2eMessageEditor::openShown()
 {
     m_program.openPanel();
     m_program.scheduler().stop();
@@ -58,13 +58,13 @@ MessageEditor* E2eMaintenance::openShown()
     return m;
 }
 
-QPoint E2eMaintenance::global(int row, int column, int dy) const
+QPoint E2eMessageEditor::global(int row, int column, int dy) const
 {
     const QRect cell = m->messageList()->visualRect(m->model()->index(row, column));
     return m->messageList()->viewport()->mapToGlobal(cell.center() + QPoint(0, dy));
 }
 
-void E2eMaintenance::defaultListLooksRight()
+void E2eMessageEditor::defaultListLooksRight()
 {
     openShown();
     QCOMPARE(m->checkedCount()->text(), QString("25"));
@@ -98,7 +98,7 @@ void E2eMaintenance::defaultListLooksRight()
     QCOMPARE(darkPixels(6), 0);
 }
 
-void E2eMaintenance::realDragMovesRowAcrossCategory()
+void E2eMessageEditor::realDragMovesRowAcrossCategory()
 {
     openShown();
     // "You feel strong" (row 1, under *Health) dropped below "You make more money than you need"
@@ -151,5 +151,5 @@ void E2eMaintenance::realDragMovesRowAcrossCategory()
     }
 }
 
-QTEST_MAIN(E2eMaintenance)
-#include "e2e_maintenance.moc"
+QTEST_MAIN(E2eMessageEditor)
+#include "e2e_messageeditor.moc"

@@ -2,6 +2,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FuzzTargets::prefsFile(data, size);
+    FuzzTargets::settingsFile(data, size);
     return 0;
 }

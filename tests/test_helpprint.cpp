@@ -1,48 +1,18 @@
-#include "app/App.h"
 #include "base/Timer.h"
 #include "flash/FlashScheduler.h"
-#include "settings/Settings.h"
-#include "support/LayoutChecks.h"
-#include "support/ProgramFixture.h"
+#include "support/HelpFixture.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 #include "ui/ControlPanel.h"
-#include "ui/HelpMenuBar.h"
-#include "ui/HelpPrint.h"
 #include "ui/HelpWindow.h"
 #include "ui/Windows.h"
 
-#include <QAbstractTextDocumentLayout>
-#include <QAction>
-#include <QApplication>
-#include <QClipboard>
-#include <QMenu>
-#include <QMenuBar>
-#include <QPointer>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QScrollBar>
-#include <QTemporaryDir>
-#include <QTextBlock>
 #include <QtTest>
 
 namespace {
-
-const QStringList kHeadings{"Introduction:",
-                            "Message Characters:",
-                            "Displayed Messages:",
-                            "Random Reverse:",
-                            "Glimmerline Control Panel:",
-                            "Time On Screen:",
-                            "Pause/Run Shortcut:",
-                            "Minimize Control Panel:",
-                            "Message Categories:",
-                            "Resizing Message Maintenance Window:",
-                            "External Display:",
-                            "Automatic Saving of Data:",
-                            "Easter Egg:",
-                            "Icon Credit:"};
 
 // The printed area in the PDF's coordinates (points from the paper's top-left): the surface starts
 // half an inch in, the text block at (36, 36) on it.
@@ -183,26 +153,14 @@ QString expectedStamp(const QString& locale, const QDateTime& when)
 
 } // namespace
 
-class TestHelp : public QObject {
+// The help text printed, from the help window or the control panel: the words, pages, footers,
+// fonts and colours, read back from the PDF with poppler's tools.
+class TestHelpPrint : public QObject, private HelpFixture {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void init();
-    void cleanup();
-
-    void headingRule_data();
-    void headingRule();
-    void headingsOfTheHelpText();
-    void headingStyle();
-    void selectionHiddenWhileUnfocused();
-    void windowLayout();
-    void whatTheUserSees_data();
-    void whatTheUserSees();
-    void measuringButton_data();
-    void measuringButton();
-    void menuBar();
-    void editCommands();
-    void showHelpSuspendsFlashingUntilClosed();
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
 
     void printedHelpText();
     void timeStampFormat_data();
@@ -221,22 +179,12 @@ private:
     QList<Page> print(bool fromPanel, std::function<void(QPrinter&)> prepare = {});
     QString stampsBetween(const QDateTime& from, const QDateTime& to, const QString& stamp);
     void setHelpText(const QString& text);
-    Windows& windows() { return m_program.windows(); }
-    // The help window as printing from the control panel finds it: created, not shown, if needed.
-    HelpWindow* help() { return windows().openHelpUnseen(); }
-    ControlPanel* panel() { return m_program.openPanel(); }
 
-    TestHome m_home;
-    QTemporaryDir m_dir;
-    QString m_pdf;
-    ScriptedDesktop* m_desktop = nullptr;
     int m_linesPerPage = 0;
     QDateTime m_printStart, m_printEnd;
-    QLocale m_systemLocale;
-    ProgramFixture m_program;
 };
 
-void TestHelp::initTestCase()
+void TestHelpPrint::initTestCase()
 {
     for (const char* tool : {"pdftotext", "pdftoppm", "pdffonts"})
         QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(), "poppler-utils is needed");
@@ -264,30 +212,12 @@ void TestHelp::initTestCase()
     cleanup();
 }
 
-void TestHelp::init()
-{
-    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
-    m_desktop = &m_program.setup();
-    m_program.application().settings() = Settings::defaults();
-    m_pdf = m_dir.filePath(QString("help-%1.pdf").arg(QDateTime::currentMSecsSinceEpoch()));
-    m_desktop->preparePrinter = [this](QPrinter& printer) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(m_pdf);
-    };
-}
-
-void TestHelp::cleanup()
-{
-    QLocale::setDefault(m_systemLocale);
-    m_program.stop();
-}
-
-void TestHelp::setHelpText(const QString& text)
+void TestHelpPrint::setHelpText(const QString& text)
 {
     help()->textArea->setPlainText(text);
 }
 
-QList<Page> TestHelp::print(bool fromPanel, std::function<void(QPrinter&)> prepare)
+QList<Page> TestHelpPrint::print(bool fromPanel, std::function<void(QPrinter&)> prepare)
 {
     if (prepare) {
         auto base = m_desktop->preparePrinter;
@@ -308,7 +238,7 @@ QList<Page> TestHelp::print(bool fromPanel, std::function<void(QPrinter&)> prepa
 }
 
 // The stamp, if it is the one of a moment during the print; else a description of the mismatch.
-QString TestHelp::stampsBetween(const QDateTime& from, const QDateTime& to, const QString& stamp)
+QString TestHelpPrint::stampsBetween(const QDateTime& from, const QDateTime& to, const QString& stamp)
 {
     const QString locale = QLocale().name();
     for (QDateTime t = from.addSecs(-1); t <= to.addSecs(1); t = t.addSecs(1))
@@ -317,287 +247,7 @@ QString TestHelp::stampsBetween(const QDateTime& from, const QDateTime& to, cons
     return "not a stamp of the print: " + stamp + " (" + expectedStamp(locale, from) + ")";
 }
 
-void TestHelp::headingRule_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QStringList>("headings");
-    QTest::newRow("at the start") << "Start:\nText." << QStringList{"Start:"};
-    QTest::newRow("after an empty line") << "Text.\n\nNext:\nMore." << QStringList{"Next:"};
-    QTest::newRow("a colon inside a section") << "Start:\nText:\nMore.\nList:\n" << QStringList{"Start:"};
-    QTest::newRow("no section below") << "Text.\n\nLast:" << QStringList{};
-    QTest::newRow("an empty line below") << "Alone:\n\nText." << QStringList{};
-    QTest::newRow("colon not at the end") << "Note: text\nMore." << QStringList{};
-    QTest::newRow("empty text") << "" << QStringList{};
-}
-
-void TestHelp::headingRule()
-{
-    QFETCH(QString, text);
-    QFETCH(QStringList, headings);
-    QStringList found;
-    for (const HelpWindow::Range& r : HelpWindow::headingRanges(text))
-        found << text.mid(r.start, r.length);
-    QCOMPARE(found, headings);
-}
-
-void TestHelp::headingsOfTheHelpText()
-{
-    const QString text = HelpWindow::helpText();
-    QVERIFY(text.size() > 3000);
-    QStringList found;
-    for (const HelpWindow::Range& r : HelpWindow::headingRanges(text)) {
-        found << text.mid(r.start, r.length);
-        // Each is a line of its own, with its section after it.
-        QVERIFY(r.start == 0 || text.at(r.start - 1) == '\n');
-        QCOMPARE(text.at(r.start + r.length), QChar('\n'));
-        QVERIFY(text.at(r.start + r.length + 1).isLetter());
-    }
-    QCOMPARE(found, kHeadings);
-    // No other line is a heading, and a closing paragraph without heading ends the text.
-    const QStringList lines = text.split('\n');
-    QStringList headingLines;
-    for (const QString& line : lines)
-        if (line.endsWith(':'))
-            headingLines << line;
-    QCOMPARE(headingLines, kHeadings);
-    const QStringList paragraphs = text.split("\n\n");
-    QCOMPARE(paragraphs.size(), kHeadings.size() + 1);
-    QVERIFY(paragraphs.last().startsWith("Even a very brief, dim flash of text"));
-    QVERIFY(!text.contains('\t'));
-}
-
-void TestHelp::headingStyle()
-{
-    HelpWindow* help = this->help();
-    QTextDocument* doc = help->textArea->document();
-    QCOMPARE(help->textArea->toPlainText(), HelpWindow::helpText());
-
-    // Bold blue exactly on the heading lines, each whole, and nowhere else.
-    QStringList styled;
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment f = it.fragment();
-            const QTextCharFormat format = f.charFormat();
-            if (format.hasProperty(QTextFormat::ForegroundBrush)) {
-                QCOMPARE(format.foreground().color(), QColor(0, 0, 255));
-                QCOMPARE(format.fontWeight(), int(QFont::Bold));
-                QCOMPARE(f.text(), block.text());
-                styled << f.text();
-            } else {
-                QVERIFY2(format.fontWeight() != QFont::Bold, qPrintable(f.text()));
-            }
-        }
-    }
-    QCOMPARE(styled, kHeadings);
-
-    // The insertion point at the top, and the styling is no edit to undo.
-    QCOMPARE(help->textArea->textCursor().position(), 0);
-    QVERIFY(!help->textArea->textCursor().hasSelection());
-    QCOMPARE(help->textArea->verticalScrollBar()->value(), 0);
-    QVERIFY(!doc->isUndoAvailable());
-}
-
-void TestHelp::selectionHiddenWhileUnfocused()
-{
-    HelpWindow* help = this->help();
-    help->show();
-    QVERIFY(QTest::qWaitForWindowExposed(help));
-    QTextEdit* area = help->textArea;
-    const QRect heading =
-        area->document()->documentLayout()->blockBoundingRect(area->document()->firstBlock()).toRect();
-    auto shot = [area, heading] { return area->viewport()->grab().toImage().copy(heading); };
-    auto select = [area](int from, int to) {
-        QTextCursor c = area->textCursor();
-        c.setPosition(from);
-        c.setPosition(to, QTextCursor::KeepAnchor);
-        area->setTextCursor(c);
-    };
-    area->clearFocus();
-    select(0, 0);
-    const QImage plain = shot();
-    int blue = 0;
-    for (int y = 0; y < plain.height(); ++y)
-        for (int x = 0; x < plain.width(); ++x)
-            blue += plain.pixelColor(x, y) == QColor(0, 0, 255);
-    QVERIFY2(blue > 20, "the first heading is drawn blue");
-
-    // "Introduction:" selected, the area unfocused: it looks exactly as if nothing were selected.
-    select(0, 13);
-    QVERIFY(!area->hasFocus());
-    QCOMPARE(shot(), plain);
-
-    // With the focus the selection shows.
-    QApplication::setActiveWindow(help);
-    area->setFocus();
-    QTRY_VERIFY(area->hasFocus());
-    QVERIFY(shot() != plain);
-    area->clearFocus();
-    QCOMPARE(shot(), plain);
-}
-
-void TestHelp::windowLayout()
-{
-    HelpWindow* help = this->help();
-    help->show();
-    QCOMPARE(help->windowTitle(), QStringLiteral("Help"));
-    QCOMPARE(help->body->size(), QSize(350, 348));
-    QCOMPARE(help->body->y(), help->menuBar->isNativeMenuBar() ? 0 : help->menuBar->height());
-    QCOMPARE(help->minimumSize(), help->maximumSize()); // not resizable
-    QVERIFY(!(help->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-
-    QTextEdit* area = help->textArea;
-    QCOMPARE(area->geometry(), QRect(20, 19, 310, 309));
-    QCOMPARE(area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    QCOMPARE(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    QVERIFY(area->tabChangesFocus());
-    QVERIFY(!area->isReadOnly());
-    QCOMPARE(area->palette().color(QPalette::Active, QPalette::Base), QColor(Qt::white));
-    QCOMPARE(area->palette().color(QPalette::Active, QPalette::Text), QColor(Qt::black));
-
-    QCOMPARE(help->cursorPositionButton->geometry(), QRect(382, 329, 15, 19));
-    QVERIFY(help->cursorPositionButton->text().isEmpty());
-    QVERIFY(!help->body->rect().intersects(help->cursorPositionButton->geometry())); // out of sight
-
-    // A single instance; closing destroys it, and the next one starts from the fixed text.
-    QCOMPARE(windows().openHelp(), help);
-    QPointer<HelpWindow> old = help;
-    help->close();
-    QCOMPARE(windows().help(), nullptr);
-    QTRY_VERIFY(old.isNull());
-}
-
-void TestHelp::whatTheUserSees_data()
-{
-    QTest::addColumn<QString>("check");
-    for (const LayoutChecks::Check& check : LayoutChecks::all())
-        QTest::newRow(check.name) << QString(check.name);
-}
-
-void TestHelp::whatTheUserSees()
-{
-    QFETCH(QString, check);
-    HelpWindow* help = windows().openHelp();
-    QVERIFY(QTest::qWaitForWindowExposed(help));
-    LayoutChecks::verify(LayoutChecks::run(check, help));
-}
-
-void TestHelp::measuringButton_data()
-{
-    QTest::addColumn<int>("anchor");
-    QTest::addColumn<int>("position");
-    QTest::addColumn<QString>("message");
-    const QList<HelpWindow::Range> headings = HelpWindow::headingRanges(HelpWindow::helpText());
-    QVERIFY(headings.size() >= 2);
-    const HelpWindow::Range first = headings[0], second = headings[1];
-    QTest::newRow("first heading") << first.start << first.start + first.length
-                                   << QString("Start: %1 Length: %2").arg(first.start).arg(first.length);
-    QTest::newRow("selected backwards")
-        << second.start + second.length << second.start
-        << QString("Start: %1 Length: %2").arg(second.start).arg(second.length);
-    QTest::newRow("insertion point") << 25 << 25 << "Start: 25 Length: 0";
-}
-
-void TestHelp::measuringButton()
-{
-    QFETCH(int, anchor);
-    QFETCH(int, position);
-    QFETCH(QString, message);
-    HelpWindow* help = this->help();
-    QTextCursor c = help->textArea->textCursor();
-    c.setPosition(anchor);
-    c.setPosition(position, QTextCursor::KeepAnchor);
-    help->textArea->setTextCursor(c);
-    help->cursorPositionButton->click();
-    QCOMPARE(m_desktop->messages, QStringList{message});
-    QCOMPARE(help->textArea->toPlainText(), HelpWindow::helpText()); // changes nothing
-    QCOMPARE(help->textArea->textCursor().anchor(), anchor);
-}
-
-void TestHelp::menuBar()
-{
-    HelpWindow* help = this->help();
-    QStringList menus;
-    QStringList items;
-    for (QAction* title : help->menuBar->actions()) {
-        menus << title->text();
-        for (QAction* a : title->menu()->actions())
-            items << (a->isSeparator() ? QString("-")
-                                       : a->objectName() + " " + a->text() + " " + a->shortcut().toString());
-    }
-    QCOMPARE(menus, (QStringList{"&File", "&Edit"}));
-    QCOMPARE(items, (QStringList{"FilePrintHelp Print Help ", "EditUndo &Undo Ctrl+Z", "-",
-                                 "EditCut Cu&t Ctrl+X", "EditCopy &Copy Ctrl+C", "EditPaste &Paste Ctrl+V",
-                                 "EditClear &Delete ", "-", "EditSelectAll Select &All Ctrl+A"}));
-
-    // "Print Help" is handled by the help window itself, which stays open.
-    HelpMenuBar::instance().item(MenuCommand::FilePrintHelp)->trigger();
-    QCOMPARE(m_desktop->printDialogs, 1);
-    QVERIFY(QFile::exists(m_pdf));
-    QCOMPARE(windows().help(), help);
-}
-
-void TestHelp::editCommands()
-{
-    HelpWindow* help = this->help();
-    help->show();
-    help->textArea->setFocus();
-    HelpMenuBar& bar = HelpMenuBar::instance();
-    auto enabled = [&bar] {
-        bar.enableEditItems();
-        QStringList names;
-        for (const char* n : {"EditUndo", "EditCut", "EditCopy", "EditPaste", "EditClear", "EditSelectAll"})
-            if (bar.item(commandNamed(QLatin1String(n)))->isEnabled())
-                names << n;
-        return names;
-    };
-    QApplication::clipboard()->clear();
-    QCOMPARE(enabled(), QStringList{"EditSelectAll"});
-
-    // Copy the first heading and paste it at the end.
-    QTextCursor c = help->textArea->textCursor();
-    c.setPosition(13, QTextCursor::KeepAnchor);
-    help->textArea->setTextCursor(c);
-    QCOMPARE(enabled(), (QStringList{"EditCut", "EditCopy", "EditClear", "EditSelectAll"}));
-    bar.item(MenuCommand::EditCopy)->trigger();
-    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Introduction:"));
-    help->textArea->moveCursor(QTextCursor::End);
-    QCOMPARE(enabled(), (QStringList{"EditPaste", "EditSelectAll"})); // as the Edit menu opens
-    bar.item(MenuCommand::EditPaste)->trigger();
-    QVERIFY2(help->textArea->toPlainText().endsWith("Choose messages that are good for you.Introduction:"),
-             qPrintable(help->textArea->toPlainText().right(60)));
-
-    // Select All, Delete, and Undo brings the text back.
-    bar.route(MenuCommand::EditSelectAll);
-    bar.route(MenuCommand::EditClear);
-    QVERIFY(help->textArea->toPlainText().isEmpty());
-    QVERIFY(enabled().contains("EditUndo"));
-    bar.route(MenuCommand::EditUndo);
-    bar.route(MenuCommand::EditUndo);
-    QCOMPARE(help->textArea->toPlainText(), HelpWindow::helpText());
-}
-
-void TestHelp::showHelpSuspendsFlashingUntilClosed()
-{
-    ControlPanel* panel = this->panel();
-    m_program.scheduler().resume();
-    panel->showHelp();
-    HelpWindow* help = windows().help();
-    QVERIFY(help && help->isVisible());
-    QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Off);
-
-    panel->showHelp(); // again: the same window
-    QCOMPARE(windows().help(), help);
-    int helpWindows = 0;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        helpWindows += qobject_cast<HelpWindow*>(w) != nullptr;
-    QCOMPARE(helpWindows, 1);
-
-    help->close(); // the close box
-    QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Repeating);
-    QCOMPARE(windows().help(), nullptr);
-}
-
-void TestHelp::printedHelpText()
+void TestHelpPrint::printedHelpText()
 {
     const QList<Page> pages = print(false);
     QVERIFY(pages.size() >= 2);
@@ -678,14 +328,14 @@ void TestHelp::printedHelpText()
     QVERIFY(footerTexts.join(' ').contains("page 1"));
 }
 
-void TestHelp::timeStampFormat_data()
+void TestHelpPrint::timeStampFormat_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::newRow("German") << "de_DE";
     QTest::newRow("American") << "en_US";
 }
 
-void TestHelp::timeStampFormat()
+void TestHelpPrint::timeStampFormat()
 {
     QFETCH(QString, locale);
     QLocale::setDefault(QLocale(locale));
@@ -696,7 +346,7 @@ void TestHelp::timeStampFormat()
     QCOMPARE(stampsBetween(m_printStart, m_printEnd, stamp), stamp);
 }
 
-void TestHelp::printedPages_data()
+void TestHelpPrint::printedPages_data()
 {
     QTest::addColumn<int>("lines");
     QTest::addColumn<int>("pages");
@@ -708,7 +358,7 @@ void TestHelp::printedPages_data()
     QTest::newRow("three blocks") << 2 * n + 1 << 3;
 }
 
-void TestHelp::printedPages()
+void TestHelpPrint::printedPages()
 {
     QFETCH(int, lines);
     QFETCH(int, pages);
@@ -732,7 +382,7 @@ void TestHelp::printedPages()
     QCOMPARE(all, text);
 }
 
-void TestHelp::layoutInPointsAtAnyResolution()
+void TestHelpPrint::layoutInPointsAtAnyResolution()
 {
     QList<QList<Page>> runs;
     for (int dpi : {72, 300, 1200}) {
@@ -756,7 +406,7 @@ void TestHelp::layoutInPointsAtAnyResolution()
     }
 }
 
-void TestHelp::cancel_data()
+void TestHelpPrint::cancel_data()
 {
     QTest::addColumn<bool>("fromPanel");
     QTest::addColumn<bool>("helpOpen");
@@ -765,7 +415,7 @@ void TestHelp::cancel_data()
     QTest::newRow("control panel, help closed") << true << false;
 }
 
-void TestHelp::cancel()
+void TestHelpPrint::cancel()
 {
     QFETCH(bool, fromPanel);
     QFETCH(bool, helpOpen);
@@ -786,7 +436,7 @@ void TestHelp::cancel()
     }
 }
 
-void TestHelp::printFromPanelWhileHelpClosed()
+void TestHelpPrint::printFromPanelWhileHelpClosed()
 {
     ControlPanel* panel = this->panel();
     m_program.scheduler().stop();
@@ -815,7 +465,7 @@ void TestHelp::printFromPanelWhileHelpClosed()
     QVERIFY(blue);
 }
 
-void TestHelp::typedTextIsPrintedAndGoneAfterReopening()
+void TestHelpPrint::typedTextIsPrintedAndGoneAfterReopening()
 {
     ControlPanel* panel = this->panel();
     panel->showHelp();
@@ -834,7 +484,7 @@ void TestHelp::typedTextIsPrintedAndGoneAfterReopening()
     QCOMPARE(windows().help()->textArea->toPlainText(), HelpWindow::helpText());
 }
 
-void TestHelp::outputThatCannotBeWrittenIsReported()
+void TestHelpPrint::outputThatCannotBeWrittenIsReported()
 {
     m_pdf = m_dir.filePath("no such folder/help.pdf");
     print(false);
@@ -842,5 +492,5 @@ void TestHelp::outputThatCannotBeWrittenIsReported()
     QVERIFY(windows().help()); // and nothing else happens
 }
 
-QTEST_MAIN(TestHelp)
-#include "test_help.moc"
+QTEST_MAIN(TestHelpPrint)
+#include "test_helpprint.moc"

@@ -1,20 +1,14 @@
-#include "app/App.h"
 #include "base/Numbers.h"
-#include "base/Paths.h"
-#include "flash/FlashScheduler.h"
 #include "messages/MessageStore.h"
-#include "support/LayoutChecks.h"
-#include "support/ProgramFixture.h"
+#include "support/MessageEditorFixture.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
-#include "ui/ControlPanel.h"
 #include "ui/MessageEditor.h"
 #include "ui/MessageItemDelegate.h"
 #include "ui/MessageListView.h"
 #include "ui/Windows.h"
 
 #include <QClipboard>
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,16 +16,13 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QtTest>
-#include <optional>
 
-// A small table: two categories, an unchecked message, a line without a code.
-static const QByteArray kSmallFile = "*A\t2\na1\t1\na2\t0\n*B\t2\nb1\t1\n";
-
-class TestMaintenance : public QObject {
+// Editing the rows: adding, deleting, ticking, dragging, editing in place; how a row looks.
+class TestMessageEditor : public QObject, private MessageEditorFixture {
     Q_OBJECT
 private slots:
-    void init();
-    void cleanup();
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
 
     void addRow_data();
     void addRow();
@@ -49,75 +40,9 @@ private slots:
     void inPlaceEditKeepsKind_data();
     void inPlaceEditKeepsKind();
     void closingWhileEditingKeepsTheText();
-    void loadFile_data();
-    void loadFile();
-    void loadFileCancelledOrUnreadableKeepsTable();
-    void exportThenLoadGivesSameTextsAllChecked();
-    void saveFile_data();
-    void saveFile();
-    void clearTable_data();
-    void clearTable();
-    void useDefaultList();
-    void resizesInHeightOnly();
-    void whatTheUserSees_data();
-    void whatTheUserSees();
-    void closeRules_data();
-    void closeRules();
-    void showMessagesSuspendsFlashingUntilClose();
     void categoryCellsAreGreen();
     void emojiShowInColour();
-
-private:
-    MessageEditor* open(const QByteArray& file);
-    QStringList counts() const;
-    QPoint cellCentre(int row, int column) const;
-    Windows& windows() { return m_program.windows(); }
-    // What the flashes show: the store's published texts as the scheduler got them.
-    QStringList flashTexts() { return m_program.scheduler().messages(); }
-
-    TestHome m_home;
-    ProgramFixture m_program;
-    ScriptedDesktop* m_desktop = nullptr;
-    MessageEditor* m = nullptr;
 };
-
-void TestMaintenance::init()
-{
-    m_desktop = &m_program.setup();
-    m_program.application().scheduler().orderRandom() = Random(1);
-    m_program.scheduler().intervalRandom() = Random(2);
-    m = nullptr;
-}
-
-void TestMaintenance::cleanup()
-{
-    m_program.teardown();
-}
-
-// Opens the window shown, over a message file with `file` (none when empty), with the control panel
-// open but not flashing.
-MessageEditor* TestMaintenance::open(const QByteArray& file)
-{
-    if (!file.isEmpty())
-        writeFile(MessageStore::filePath(), file);
-    m_program.openPanel();
-    m_program.scheduler().stop();
-    m = windows().openMessageEditor();
-    if (!QTest::qWaitForWindowExposed(m))
-        qWarning("maintenance window not exposed");
-    return m;
-}
-
-QStringList TestMaintenance::counts() const
-{
-    return {m->checkedCount()->text(), m->messageCount()->text(), m->categoryCount()->text()};
-}
-
-QPoint TestMaintenance::cellCentre(int row, int column) const
-{
-    m->messageList()->scrollTo(m->model()->index(row, column));
-    return m->messageList()->visualRect(m->model()->index(row, column)).center();
-}
 
 static void selectRow(MessageEditor* m, int row)
 {
@@ -129,7 +54,7 @@ static void selectRow(MessageEditor* m, int row)
     QCOMPARE(m->messageList()->selectedRow(), row);
 }
 
-void TestMaintenance::addRow_data()
+void TestMessageEditor::addRow_data()
 {
     QTest::addColumn<int>("selected");
     QTest::addColumn<QString>("typed");
@@ -150,7 +75,7 @@ void TestMaintenance::addRow_data()
         << -1 << "*Z z" << (before + QStringList{"*Z z\t2"}) << QStringList{"2", "3", "3"};
 }
 
-void TestMaintenance::addRow()
+void TestMessageEditor::addRow()
 {
     QFETCH(int, selected);
     QFETCH(QString, typed);
@@ -180,7 +105,7 @@ void TestMaintenance::addRow()
     QCOMPARE(readFile(MessageStore::filePath()), fileBefore);
 }
 
-void TestMaintenance::typingMakesAddRowTheDefaultButton()
+void TestMessageEditor::typingMakesAddRowTheDefaultButton()
 {
     open(kSmallFile);
     QVERIFY(!m->addRowButton()->isDefault());
@@ -203,7 +128,7 @@ void TestMaintenance::typingMakesAddRowTheDefaultButton()
     QCOMPARE(m->model()->fileLines().last(), QString("two lines  here\t1"));
 }
 
-void TestMaintenance::pastedTabsAndLineBreaksBecomeSpaces()
+void TestMessageEditor::pastedTabsAndLineBreaksBecomeSpaces()
 {
     // A tab would start the state field: after a restart the row would have lost its state and box.
     open(kSmallFile);
@@ -233,7 +158,7 @@ void TestMaintenance::pastedTabsAndLineBreaksBecomeSpaces()
         QVERIFY(m->model()->row(row).hasCheckBox());
 }
 
-void TestMaintenance::deleteRow_data()
+void TestMessageEditor::deleteRow_data()
 {
     QTest::addColumn<int>("selected");
     QTest::addColumn<bool>("ok");
@@ -253,7 +178,7 @@ void TestMaintenance::deleteRow_data()
         << QStringList{"2", "3", "1"};
 }
 
-void TestMaintenance::deleteRow()
+void TestMessageEditor::deleteRow()
 {
     QFETCH(int, selected);
     QFETCH(bool, ok);
@@ -270,7 +195,7 @@ void TestMaintenance::deleteRow()
     QCOMPARE(counts(), counted);
 }
 
-void TestMaintenance::deletedCategoryMessagesJoinTheCategoryAbove()
+void TestMessageEditor::deletedCategoryMessagesJoinTheCategoryAbove()
 {
     open("*A\t2\na1\t0\n*B\t2\nb1\t0\nb2\t0\n*C\t2\nc1\t0\n");
     selectRow(m, 2);
@@ -281,7 +206,7 @@ void TestMaintenance::deletedCategoryMessagesJoinTheCategoryAbove()
     QCOMPARE(counts(), (QStringList{"3", "4", "2"}));
 }
 
-void TestMaintenance::checkBoxClicksCount()
+void TestMessageEditor::checkBoxClicksCount()
 {
     open(kSmallFile);
     const QByteArray fileBefore = readFile(MessageStore::filePath());
@@ -313,7 +238,7 @@ void TestMaintenance::checkBoxClicksCount()
     QCOMPARE(flashTexts(), suggestionsBefore);
 }
 
-void TestMaintenance::pressOnCheckBoxTakesThatRow()
+void TestMessageEditor::pressOnCheckBoxTakesThatRow()
 {
     open(kSmallFile);
     QWidget* vp = m->messageList()->viewport();
@@ -339,7 +264,7 @@ void TestMaintenance::pressOnCheckBoxTakesThatRow()
     QVERIFY2(saved.endsWith("*B\t2\nb1\t0\n"), saved.constData());
 }
 
-void TestMaintenance::dragRow_data()
+void TestMessageEditor::dragRow_data()
 {
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("dropOnRow"); // -1 above the first row, 5 below the last
@@ -357,7 +282,7 @@ void TestMaintenance::dragRow_data()
     QTest::newRow("just below itself") << 2 << 3 << false << QStringList{"*A", "a1", "a2", "*B", "b1"};
 }
 
-void TestMaintenance::dragRow()
+void TestMessageEditor::dragRow()
 {
     QFETCH(int, from);
     QFETCH(int, dropOnRow);
@@ -381,7 +306,7 @@ void TestMaintenance::dragRow()
     QCOMPARE(m->model()->rowCount(), rows);
 }
 
-void TestMaintenance::doubleClick_data()
+void TestMessageEditor::doubleClick_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<int>("row");
@@ -409,7 +334,7 @@ void TestMaintenance::doubleClick_data()
         << QStringList{"*A\t2", "a1\t1", "odd\t2", "a2\t0"} << QStringList{"a1"};
 }
 
-void TestMaintenance::doubleClick()
+void TestMessageEditor::doubleClick()
 {
     QFETCH(QByteArray, file);
     QFETCH(int, row);
@@ -429,7 +354,7 @@ void TestMaintenance::doubleClick()
     QCOMPARE(m->checkedCount()->text(), flashed.isEmpty() ? QString() : QString::number(flashed.size()));
 }
 
-void TestMaintenance::inPlaceEditKeepsKind_data()
+void TestMessageEditor::inPlaceEditKeepsKind_data()
 {
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("typed");
@@ -442,7 +367,7 @@ void TestMaintenance::inPlaceEditKeepsKind_data()
     QTest::newRow("unchecked message keeps its mark") << 2 << "edited" << int(Qt::Key_Return) << "edited\t0";
 }
 
-void TestMaintenance::inPlaceEditKeepsKind()
+void TestMessageEditor::inPlaceEditKeepsKind()
 {
     QFETCH(int, row);
     QFETCH(QString, typed);
@@ -468,7 +393,7 @@ void TestMaintenance::inPlaceEditKeepsKind()
     QCOMPARE(counts(), (QStringList{"2", "3", "2"}));
 }
 
-void TestMaintenance::closingWhileEditingKeepsTheText()
+void TestMessageEditor::closingWhileEditingKeepsTheText()
 {
     open(kSmallFile);
     QWidget* vp = m->messageList()->viewport();
@@ -485,286 +410,7 @@ void TestMaintenance::closingWhileEditingKeepsTheText()
     QCOMPARE(flashTexts(), (QStringList{"a1", "typed, not yet confirmed"}));
 }
 
-void TestMaintenance::loadFile_data()
-{
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QStringList>("lines");
-    QTest::addColumn<QStringList>("counted");
-
-    QTest::newRow("message file keeps tabs and codes in the text")
-        << QByteArray("*Health\t2\nYou feel strong\t1\nYou sleep well\t0\n")
-        << QStringList{"*Health\t2\t2", "You feel strong\t1\t1", "You sleep well\t0\t1"}
-        << QStringList{"2", "2", "1"};
-    QByteArray ten;
-    for (int i = 1; i <= 10; ++i)
-        ten += "line " + QByteArray::number(i) + "\n";
-    QStringList tenRows;
-    for (int i = 1; i <= 10; ++i)
-        tenRows << QString("line %1\t1").arg(i);
-    QTest::newRow("empty line after ten lines") << ten + "\nlost\n" << tenRows << QStringList{"10", "10", ""};
-    QTest::newRow("CR and CR LF line ends")
-        << QByteArray("*C\ra\r\nb") << QStringList{"*C\t2", "a\t1", "b\t1"} << QStringList{"2", "2", "1"};
-    QTest::newRow("empty file") << QByteArray() << QStringList{} << QStringList{"", "", ""};
-    QTest::newRow("first line empty") << QByteArray("\n*A\nb\n") << QStringList{} << QStringList{"", "", ""};
-    QTest::newRow("invalid UTF-8 and NUL")
-        << QByteArray("ok\xff\xfe\n\x00zero\n", 11)
-        << QStringList{QString("ok\uFFFD\uFFFD\t1"), QString(QChar(0)) + "zero\t1"}
-        << QStringList{"2", "2", ""};
-}
-
-void TestMaintenance::loadFile()
-{
-    QFETCH(QByteArray, bytes);
-    QFETCH(QStringList, lines);
-    QFETCH(QStringList, counted);
-
-    open(QByteArray());
-    const QString path = m_home.documentsDir() + "/in.txt";
-    writeFile(path, bytes);
-    m_desktop->openFileAnswers.enqueue(path);
-    QTest::mouseClick(m->loadFileButton(), Qt::LeftButton);
-    QCOMPARE(m_desktop->openFileTitles, QStringList{"Select a Text file"});
-    QCOMPARE(m_desktop->dialogFolders, QStringList{Paths::documentsFolder()});
-    QCOMPARE(m->model()->fileLines(), lines);
-    QCOMPARE(counts(), counted);
-    QVERIFY(m_desktop->messages.isEmpty());
-}
-
-void TestMaintenance::loadFileCancelledOrUnreadableKeepsTable()
-{
-    open(kSmallFile);
-    const QStringList before = m->model()->fileLines();
-    QTest::mouseClick(m->loadFileButton(), Qt::LeftButton); // cancelled
-    QCOMPARE(m->model()->fileLines(), before);
-    QVERIFY(m_desktop->messages.isEmpty());
-
-    m_desktop->openFileAnswers.enqueue(m_home.documentsDir() + "/missing.txt");
-    QTest::mouseClick(m->loadFileButton(), Qt::LeftButton);
-    QCOMPARE(m->model()->fileLines(), before);
-    QCOMPARE(m_desktop->messages, QStringList{"\"missing.txt\" could not be opened."});
-
-    // A line of a megabyte loads and draws.
-    const QString path = m_home.documentsDir() + "/long.txt";
-    writeFile(path, QByteArray(1 << 20, 'x') + "\nshort\n");
-    m_desktop->openFileAnswers.enqueue(path);
-    QTest::mouseClick(m->loadFileButton(), Qt::LeftButton);
-    QCOMPARE(m->model()->rowCount(), 2);
-    QCOMPARE(m->model()->row(0).text.size(), 1 << 20);
-    m->messageList()->viewport()->repaint();
-}
-
-void TestMaintenance::exportThenLoadGivesSameTextsAllChecked()
-{
-    open(kSmallFile);
-    const QString path = m_home.documentsDir() + "/export.txt";
-    m_desktop->saveFileAnswers.enqueue(path);
-    QTest::mouseClick(m->saveFileButton(), Qt::LeftButton);
-    QCOMPARE(readFile(path), QByteArray("*A\na1\na2\n*B\nb1\n"));
-    m_desktop->openFileAnswers.enqueue(path);
-    QTest::mouseClick(m->loadFileButton(), Qt::LeftButton);
-    QCOMPARE(m->model()->fileLines(), (QStringList{"*A\t2", "a1\t1", "a2\t1", "*B\t2", "b1\t1"}));
-    QCOMPARE(m->model()->index(0, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(79, 255, 20));
-    QCOMPARE(counts(), (QStringList{"3", "3", "2"}));
-}
-
-void TestMaintenance::saveFile_data()
-{
-    QTest::addColumn<bool>("clear");
-    QTest::addColumn<QString>("name"); // empty: cancelled
-    QTest::addColumn<QByteArray>("written");
-    QTest::addColumn<QStringList>("reported");
-    QTest::addColumn<int>("diskLeft"); // bytes a file may have; -1 no limit
-
-    QTest::newRow("empty table writes an empty file")
-        << true << "empty.txt" << QByteArray() << QStringList{} << -1;
-    QTest::newRow("replaces an existing file")
-        << false << "old.txt" << QByteArray("*A\na1\na2\n*B\nb1\n") << QStringList{} << -1;
-    QTest::newRow("cancelled") << false << "" << QByteArray("<missing>") << QStringList{} << -1;
-    QTest::newRow("folder missing") << false << "no/such/folder.txt" << QByteArray("<missing>")
-                                    << QStringList{"Save unsuccessful!"} << -1;
-    QTest::newRow("disk full keeps the existing file")
-        << false << "old.txt" << QByteArray("previous contents\n") << QStringList{"Save unsuccessful!"} << 8;
-}
-
-void TestMaintenance::saveFile()
-{
-    QFETCH(bool, clear);
-    QFETCH(QString, name);
-    QFETCH(QByteArray, written);
-    QFETCH(QStringList, reported);
-    QFETCH(int, diskLeft);
-
-    open(kSmallFile);
-    if (clear)
-        QTest::mouseClick(m->clearTableButton(), Qt::LeftButton);
-    const QString path = m_home.documentsDir() + "/" + (name.isEmpty() ? QString("none.txt") : name);
-    writeFile(m_home.documentsDir() + "/old.txt", "previous contents\n");
-    if (!name.isEmpty())
-        m_desktop->saveFileAnswers.enqueue(path);
-    const QByteArray messageFile = readFile(MessageStore::filePath());
-    {
-        std::optional<FileSizeLimit> full;
-        if (diskLeft >= 0)
-            full.emplace(rlim_t(diskLeft));
-        QTest::mouseClick(m->saveFileButton(), Qt::LeftButton);
-    }
-    QCOMPARE(m_desktop->suggestedNames, QStringList{"Glimmerline Messages.txt"});
-    QCOMPARE(m_desktop->dialogFolders, QStringList{Paths::documentsFolder()});
-    QCOMPARE(readFile(path), written);
-    QCOMPARE(m_desktop->messages, reported);
-    QCOMPARE(readFile(MessageStore::filePath()), messageFile);
-}
-
-void TestMaintenance::clearTable_data()
-{
-    QTest::addColumn<bool>("ok");
-    QTest::newRow("confirmed") << true;
-    QTest::newRow("cancelled") << false;
-}
-
-void TestMaintenance::clearTable()
-{
-    QFETCH(bool, ok);
-    open(kSmallFile);
-    const QStringList before = m->model()->fileLines();
-    m_desktop->confirmAnswers.enqueue(ok);
-    QTest::mouseClick(m->clearTableButton(), Qt::LeftButton);
-    QCOMPARE(m_desktop->confirmations, QStringList{"Last chance - I'm going to clear the table!"});
-    QCOMPARE(m->model()->fileLines(), ok ? QStringList() : before);
-    QCOMPARE(counts(), ok ? (QStringList{"", "", ""}) : (QStringList{"2", "3", "2"}));
-}
-
-void TestMaintenance::useDefaultList()
-{
-    open(kSmallFile);
-    const QByteArray file = readFile(MessageStore::filePath());
-    QTest::mouseClick(m->useDefaultListButton(), Qt::LeftButton);
-    QCOMPARE(m->model()->rowCount(), 30);
-    QCOMPARE(m->model()->fileLines().first(), QString("*Health\t2"));
-    QCOMPARE(m->model()->fileLines().last(), QString("You like to learn\t1"));
-    QCOMPARE(counts(), (QStringList{"25", "25", "5"}));
-    QVERIFY(m_desktop->confirmations.isEmpty());
-    QCOMPARE(readFile(MessageStore::filePath()), file); // not saved
-}
-
-void TestMaintenance::resizesInHeightOnly()
-{
-    open(QByteArray());
-    const int bar = m->body()->y();
-    QCOMPARE(m->size(), QSize(320, 494 + bar));
-    const QRect list = m->messageList()->geometry();
-    const QRect button = m->useDefaultListButton()->geometry();
-    QCOMPARE(list, QRect(18, 16, 282, 178));
-    QCOMPARE(button, QRect(175, 458, 125, 20));
-
-    m->resize(600, 800 + bar);
-    QCOMPARE(m->size(), QSize(320, 800 + bar));
-    QCOMPARE(m->messageList()->geometry(), list.adjusted(0, 0, 0, 306));
-    QCOMPARE(m->useDefaultListButton()->geometry(), button.translated(0, 306));
-    QCOMPARE(m->checkedCount()->geometry(), QRect(228, 205 + 306, 72, 20));
-    QCOMPARE(m->newRowField()->geometry(), QRect(18, 315 + 306, 282, 22));
-
-    m->resize(320, 100);
-    QCOMPARE(m->size(), QSize(320, 494 + bar));
-    QCOMPARE(m->messageList()->geometry(), list);
-    m->resize(320, 40000);
-    QCOMPARE(m->height(), 32000 + bar);
-}
-
-void TestMaintenance::whatTheUserSees_data()
-{
-    QTest::addColumn<QString>("check");
-    QTest::addColumn<int>("height");
-    for (const LayoutChecks::Check& check : LayoutChecks::all()) {
-        QTest::newRow(check.name) << QString(check.name) << 0;
-        QTest::addRow("%s, made taller", check.name) << QString(check.name) << 800;
-    }
-}
-
-void TestMaintenance::whatTheUserSees()
-{
-    QFETCH(QString, check);
-    QFETCH(int, height);
-    open(kSmallFile);
-    if (height)
-        m->resize(m->width(), height);
-    LayoutChecks::verify(LayoutChecks::run(check, m));
-}
-
-void TestMaintenance::closeRules_data()
-{
-    QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<QStringList>("shown");
-    QTest::addColumn<QStringList>("flashed");
-    QTest::addColumn<int>("rows");
-
-    QTest::newRow("all unticked: the first message is ticked")
-        << QByteArray("*A\t2\nx\t3\na1\t1\na2\t1\n*B\t2\nb1\t1\n")
-        << QStringList{"You must have at least one checked message!  I will check the first message in the "
-                       "list!"}
-        << QStringList{"a1"} << 6;
-    QTest::newRow("only categories: the default list")
-        << QByteArray("*A\t2\n*B\t2\n")
-        << QStringList{"There are no messages.  I am using the default messages."} << QStringList{} << 30;
-}
-
-void TestMaintenance::closeRules()
-{
-    QFETCH(QByteArray, file);
-    QFETCH(QStringList, shown);
-    QFETCH(QStringList, flashed);
-    QFETCH(int, rows);
-
-    open(file);
-    // Untick everything through the list itself (Shift-double-click on each category).
-    m_desktop->keys.shift = true;
-    for (int i = 0; i < m->model()->rowCount(); ++i)
-        if (m->model()->row(i).highlight)
-            QTest::mouseDClick(m->messageList()->viewport(), Qt::LeftButton, {}, cellCentre(i, 1));
-    QCOMPARE(m->checkedCount()->text(), QString());
-    QVERIFY(flashTexts().isEmpty());
-
-    m->close();
-    QTRY_VERIFY(!windows().messageEditor());
-    QCOMPARE(m_desktop->messages, shown);
-    const QStringList lines =
-        QString::fromUtf8(readFile(MessageStore::filePath())).split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), rows);
-    if (!flashed.isEmpty()) {
-        QCOMPARE(lines.filter(QRegularExpression("\t1$")), QStringList{"a1\t1"});
-        QCOMPARE(flashTexts(), flashed);
-    } else {
-        QCOMPARE(flashTexts().size(), 25);
-    }
-    QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Repeating);
-}
-
-void TestMaintenance::showMessagesSuspendsFlashingUntilClose()
-{
-    writeFile(MessageStore::filePath(), kSmallFile);
-    ControlPanel* panel = m_program.openPanel();
-    FlashScheduler& scheduler = m_program.scheduler();
-    scheduler.resume();
-    panel->showMessageEditor();
-    m = windows().messageEditor();
-    QVERIFY(m && m->isVisible());
-    QCOMPARE(m->geometry().topLeft(), QPoint(370, 47));
-    QCOMPARE(scheduler.nextFlashTimer().mode(), Timer::Off);
-
-    const QStringList published = flashTexts();
-    QTest::keyClicks(m->newRowField(), "added");
-    QTest::keyClick(m->newRowField(), Qt::Key_Return);
-    QCOMPARE(flashTexts(), published); // not before the window closes
-    m->close();
-    QTRY_VERIFY(!windows().messageEditor());
-    QCOMPARE(scheduler.nextFlashTimer().mode(), Timer::Repeating);
-    QCOMPARE(flashTexts(), (QStringList{"a1", "b1", "added"}));
-    // The next opening reloads what was saved.
-    m_program.messages().clear();
-    QCOMPARE(windows().openMessageEditor()->model()->texts().last(), QString("added"));
-}
-
-void TestMaintenance::categoryCellsAreGreen()
+void TestMessageEditor::categoryCellsAreGreen()
 {
     open(QByteArray()); // first run: the default list
     QCOMPARE(counts(), (QStringList{"25", "25", "5"}));
@@ -794,7 +440,7 @@ void TestMaintenance::categoryCellsAreGreen()
     }
 }
 
-void TestMaintenance::emojiShowInColour()
+void TestMessageEditor::emojiShowInColour()
 {
     open("*Love\t2\nYou are loved \xF0\x9F\x92\x96\t1\n");
     m->messageList()->clearSelection();
@@ -811,5 +457,5 @@ void TestMaintenance::emojiShowInColour()
     QVERIFY2(coloured > 10, qPrintable(QString::number(coloured)));
 }
 
-QTEST_MAIN(TestMaintenance)
-#include "test_maintenance.moc"
+QTEST_MAIN(TestMessageEditor)
+#include "test_messageeditor.moc"

@@ -2,20 +2,14 @@
 #include "base/Random.h"
 #include "base/TextFile.h"
 #include "base/Timer.h"
-#include "desktop/Desktop.h"
-#include "flash/FlashChoices.h"
 #include "support/TestEnv.h"
-#include "ui/ControlPanel.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QLabel>
-#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
-class TestPlatform : public QObject {
+class TestBase : public QObject {
     Q_OBJECT
 private slots:
     void timerSingleShotFiresOnceThenIsOff();
@@ -34,18 +28,14 @@ private slots:
     void writeLinesThatCannotFinishKeepOldFile();
     void oneFieldHasNoBreaks_data();
     void oneFieldHasNoBreaks();
-    void boxesShowTextAsItIs_data();
-    void boxesShowTextAsItIs();
     void largeAndInvalidFilesLoad();
-    void reversedText_data();
-    void reversedText();
     void randomInRange();
 
 private:
     QTemporaryDir m_dir;
 };
 
-void TestPlatform::timerSingleShotFiresOnceThenIsOff()
+void TestBase::timerSingleShotFiresOnceThenIsOff()
 {
     Timer t(nullptr, Timer::Off, 20);
     int fired = 0;
@@ -57,7 +47,7 @@ void TestPlatform::timerSingleShotFiresOnceThenIsOff()
     QCOMPARE(fired, 1);
 }
 
-void TestPlatform::timerSettingPeriodRestartsCountdown()
+void TestBase::timerSettingPeriodRestartsCountdown()
 {
     Timer t(nullptr, Timer::Off, 150);
     int fired = 0;
@@ -70,7 +60,7 @@ void TestPlatform::timerSettingPeriodRestartsCountdown()
     QTRY_COMPARE_WITH_TIMEOUT(fired, 1, 1000);
 }
 
-void TestPlatform::timerRepeatingAndOff()
+void TestBase::timerRepeatingAndOff()
 {
     Timer t(nullptr, Timer::Repeating, 10);
     int fired = 0;
@@ -84,7 +74,7 @@ void TestPlatform::timerRepeatingAndOff()
     QCOMPARE(fired, seen);
 }
 
-void TestPlatform::val_data()
+void TestBase::val_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("value");
@@ -104,7 +94,7 @@ void TestPlatform::val_data()
     QTest::newRow("huge") << "1e999" << 0.0;
 }
 
-void TestPlatform::val()
+void TestBase::val()
 {
     QFETCH(QString, text);
     QFETCH(double, value);
@@ -112,7 +102,7 @@ void TestPlatform::val()
     QCOMPARE(leadingInt(text), int(value));
 }
 
-void TestPlatform::formatCount_data()
+void TestBase::formatCount_data()
 {
     QTest::addColumn<qint64>("count");
     QTest::addColumn<QString>("text");
@@ -122,7 +112,7 @@ void TestPlatform::formatCount_data()
     QTest::newRow("millions") << qint64(123456789) << "123,456,789";
 }
 
-void TestPlatform::formatCount()
+void TestBase::formatCount()
 {
     QFETCH(qint64, count);
     QFETCH(QString, text);
@@ -133,7 +123,7 @@ void TestPlatform::formatCount()
     QLocale::setDefault(QLocale::c());
 }
 
-void TestPlatform::readLines_data()
+void TestBase::readLines_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("lines");
@@ -156,7 +146,7 @@ void TestPlatform::readLines_data()
                                   << QStringList{QString("a") + QChar(0xFFFD) + "b"};
 }
 
-void TestPlatform::readLines()
+void TestBase::readLines()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, lines);
@@ -170,7 +160,7 @@ void TestPlatform::readLines()
     QCOMPARE(read, lines);
 }
 
-void TestPlatform::readLinesMissingFile()
+void TestBase::readLinesMissingFile()
 {
     QStringList read{"stale"};
     QVERIFY(!TextFile::readLines(m_dir.filePath(QStringLiteral("missing.txt")), read));
@@ -178,7 +168,7 @@ void TestPlatform::readLinesMissingFile()
     QVERIFY(!TextFile::readLines(QString(), read));
 }
 
-void TestPlatform::writeLinesReplacesAtomically()
+void TestBase::writeLinesReplacesAtomically()
 {
     const QString path = m_dir.filePath(QStringLiteral("write.txt"));
     QVERIFY(TextFile::writeLines(path, {"old"}));
@@ -190,14 +180,14 @@ void TestPlatform::writeLinesReplacesAtomically()
     QCOMPARE(QFileInfo(path).size(), 0);
 }
 
-void TestPlatform::writeLinesIntoMissingFolderFails()
+void TestBase::writeLinesIntoMissingFolderFails()
 {
     QString error;
     QVERIFY(!TextFile::writeLines(m_dir.filePath(QStringLiteral("no/such/folder/x.txt")), {"a"}, &error));
     QVERIFY(!error.isEmpty());
 }
 
-void TestPlatform::writeLinesThatCannotFinishKeepOldFile_data()
+void TestBase::writeLinesThatCannotFinishKeepOldFile_data()
 {
     QTest::addColumn<int>("limit");
     QTest::addColumn<int>("lineLength");
@@ -209,7 +199,7 @@ void TestPlatform::writeLinesThatCannotFinishKeepOldFile_data()
     QTest::newRow("exactly the limit") << 101 << 100 << true;
 }
 
-void TestPlatform::writeLinesThatCannotFinishKeepOldFile()
+void TestBase::writeLinesThatCannotFinishKeepOldFile()
 {
     QFETCH(int, limit);
     QFETCH(int, lineLength);
@@ -230,7 +220,7 @@ void TestPlatform::writeLinesThatCannotFinishKeepOldFile()
     QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("limited.txt*")}, QDir::Files).size(), 1);
 }
 
-void TestPlatform::oneFieldHasNoBreaks_data()
+void TestBase::oneFieldHasNoBreaks_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("line");
@@ -251,7 +241,7 @@ void TestPlatform::oneFieldHasNoBreaks_data()
                                                            << "a b c";
 }
 
-void TestPlatform::oneFieldHasNoBreaks()
+void TestBase::oneFieldHasNoBreaks()
 {
     QFETCH(QString, text);
     QFETCH(QString, line);
@@ -260,41 +250,7 @@ void TestPlatform::oneFieldHasNoBreaks()
     QCOMPARE(TextFile::oneField(text), field);
 }
 
-void TestPlatform::boxesShowTextAsItIs_data()
-{
-    QTest::addColumn<bool>("confirmation");
-    QTest::newRow("message box") << false;
-    QTest::newRow("confirmation") << true;
-}
-
-void TestPlatform::boxesShowTextAsItIs()
-{
-    // A message's text or a file name that looks like HTML must not render as a heading or an image.
-    QFETCH(bool, confirmation);
-    const QString text = QStringLiteral("Press OK to delete row - <h1>HUGE</h1><img src=\"/x.png\">");
-    QtDesktop real;
-    QString shown;
-    int format = -1;
-    QTimer::singleShot(0, this, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        QVERIFY(box);
-        for (QLabel* l : box->findChildren<QLabel*>()) {
-            if (l->text() == text) {
-                shown = l->text();
-                format = int(l->textFormat());
-            }
-        }
-        box->reject();
-    });
-    if (confirmation)
-        QVERIFY(!real.confirm(text, nullptr));
-    else
-        real.messageBox(text, nullptr);
-    QCOMPARE(shown, text);
-    QCOMPARE(format, int(Qt::PlainText));
-}
-
-void TestPlatform::largeAndInvalidFilesLoad()
+void TestBase::largeAndInvalidFilesLoad()
 {
     // 10 MB of mixed garbage: NUL bytes, invalid UTF-8, very long lines. Loading must not crash.
     QByteArray bytes;
@@ -318,30 +274,7 @@ void TestPlatform::largeAndInvalidFilesLoad()
     QVERIFY(read.first().size() > 1000000);
 }
 
-void TestPlatform::reversedText_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("reversed");
-    QTest::newRow("ascii") << "You feel strong"
-                           << "gnorts leef uoY";
-    QTest::newRow("one char") << "A"
-                              << "A";
-    QTest::newRow("empty") << ""
-                           << "";
-    QTest::newRow("combining accent") << QString("e\u0301a") << QString("ae\u0301");
-    QTest::newRow("surrogate pair") << QString("a😀b") << QString("b😀a");
-    QTest::newRow("flag") << QString("x🇩🇪y") << QString("y🇩🇪x");
-}
-
-void TestPlatform::reversedText()
-{
-    QFETCH(QString, text);
-    QFETCH(QString, reversed);
-    QCOMPARE(FlashChoices::reversedText(text), reversed);
-    QCOMPARE(FlashChoices::reversedText(FlashChoices::reversedText(text)), text);
-}
-
-void TestPlatform::randomInRange()
+void TestBase::randomInRange()
 {
     Random r(7);
     bool seenLow = false, seenHigh = false;
@@ -356,5 +289,5 @@ void TestPlatform::randomInRange()
     QCOMPARE(r.between(5, 5), 5);
 }
 
-QTEST_MAIN(TestPlatform)
-#include "test_platform.moc"
+QTEST_MAIN(TestBase)
+#include "test_base.moc"

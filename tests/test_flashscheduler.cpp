@@ -22,7 +22,7 @@ static void inListOrder(Settings& settings)
 }
 
 // The real start-up with a message file of our own, then the flash cycle driven tick by tick.
-class TestFlashCycle : public QObject {
+class TestFlashScheduler : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -35,6 +35,8 @@ private slots:
     void listOrder();
     void randomOrder();
     void randomReverse();
+    void reversedText_data();
+    void reversedText();
     void pauseShortcutAndLatch();
     void pausedTickChangesNothing();
     void keysSampledOnlyWhileHeld();
@@ -64,17 +66,17 @@ private:
     ProgramFixture m_program;
 };
 
-void TestFlashCycle::init()
+void TestFlashScheduler::init()
 {
     m_program.setup();
 }
 
-void TestFlashCycle::cleanup()
+void TestFlashScheduler::cleanup()
 {
     m_program.teardown();
 }
 
-void TestFlashCycle::start(const QByteArray& messageFile, const std::function<void(Settings&)>& settings)
+void TestFlashScheduler::start(const QByteArray& messageFile, const std::function<void(Settings&)>& settings)
 {
     writeFile(MessageStore::filePath(), messageFile);
     if (settings) {
@@ -90,7 +92,7 @@ void TestFlashCycle::start(const QByteArray& messageFile, const std::function<vo
     scheduler().intervalRandom() = Random(11u);
 }
 
-QStringList TestFlashCycle::ticks(int count)
+QStringList TestFlashScheduler::ticks(int count)
 {
     QStringList shown;
     for (int i = 0; i < count; ++i) {
@@ -102,7 +104,7 @@ QStringList TestFlashCycle::ticks(int count)
 
 // The choice of the next row alone, without a window: list order steps on and wraps, random order
 // draws inside the rows and keeps the position.
-void TestFlashCycle::nextRow_data()
+void TestFlashScheduler::nextRow_data()
 {
     QTest::addColumn<int>("count");
     QTest::addColumn<bool>("random");
@@ -116,7 +118,7 @@ void TestFlashCycle::nextRow_data()
     QTest::newRow("random, no rows") << 0 << true << 2 << QList<int>{-1} << 2;
 }
 
-void TestFlashCycle::nextRow()
+void TestFlashScheduler::nextRow()
 {
     QFETCH(int, count);
     QFETCH(bool, random);
@@ -139,7 +141,7 @@ void TestFlashCycle::nextRow()
     QCOMPARE(kept, 4);
 }
 
-void TestFlashCycle::timeOnScreenTable_data()
+void TestFlashScheduler::timeOnScreenTable_data()
 {
     QTest::addColumn<QString>("setting");
     QTest::addColumn<int>("period");
@@ -150,14 +152,14 @@ void TestFlashCycle::timeOnScreenTable_data()
     QTest::newRow("empty") << "" << 36;
 }
 
-void TestFlashCycle::timeOnScreenTable()
+void TestFlashScheduler::timeOnScreenTable()
 {
     QFETCH(QString, setting);
     QFETCH(int, period);
     QCOMPARE(FlashChoices::timeOnScreenPeriod(setting), period);
 }
 
-void TestFlashCycle::listOrder_data()
+void TestFlashScheduler::listOrder_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QStringList>("shown");
@@ -166,7 +168,7 @@ void TestFlashCycle::listOrder_data()
     QTest::newRow("single message") << QByteArray("A\t1\n") << QStringList{"A", "A", "A"};
 }
 
-void TestFlashCycle::listOrder()
+void TestFlashScheduler::listOrder()
 {
     QFETCH(QByteArray, file);
     QFETCH(QStringList, shown);
@@ -174,7 +176,7 @@ void TestFlashCycle::listOrder()
     QCOMPARE(ticks(int(shown.size())), shown);
 }
 
-void TestFlashCycle::randomOrder()
+void TestFlashScheduler::randomOrder()
 {
     start("A\t1\nB\t1\nC\t1\n");
     QCOMPARE(settings().order, QStringLiteral("Random"));
@@ -198,7 +200,7 @@ void TestFlashCycle::randomOrder()
     QCOMPARE(ticks(3), (QStringList{"Only", "Only", "Only"}));
 }
 
-void TestFlashCycle::randomReverse()
+void TestFlashScheduler::randomReverse()
 {
     start(QStringLiteral("Añ🙂b\t1\n").toUtf8(), inListOrder);
 
@@ -213,7 +215,30 @@ void TestFlashCycle::randomReverse()
     QVERIFY2(reversed > 60 && reversed < 140, qPrintable(QString::number(reversed)));
 }
 
-void TestFlashCycle::pauseShortcutAndLatch()
+void TestFlashScheduler::reversedText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("reversed");
+    QTest::newRow("ascii") << "You feel strong"
+                           << "gnorts leef uoY";
+    QTest::newRow("one char") << "A"
+                              << "A";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("combining accent") << QString("e\u0301a") << QString("ae\u0301");
+    QTest::newRow("surrogate pair") << QString("a😀b") << QString("b😀a");
+    QTest::newRow("flag") << QString("x🇩🇪y") << QString("y🇩🇪x");
+}
+
+void TestFlashScheduler::reversedText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, reversed);
+    QCOMPARE(FlashChoices::reversedText(text), reversed);
+    QCOMPARE(FlashChoices::reversedText(FlashChoices::reversedText(text)), text);
+}
+
+void TestFlashScheduler::pauseShortcutAndLatch()
 {
     start("A\t1\n");
     ControlPanel* p = panel();
@@ -250,7 +275,7 @@ void TestFlashCycle::pauseShortcutAndLatch()
 }
 
 // Where key changes are reported, the keys are sampled only while one of them is held.
-void TestFlashCycle::keysSampledOnlyWhileHeld()
+void TestFlashScheduler::keysSampledOnlyWhileHeld()
 {
     desktop().reportsKeyChanges = true;
     start("A\t1\n");
@@ -271,7 +296,7 @@ void TestFlashCycle::keysSampledOnlyWhileHeld()
     QVERIFY(s.isPaused());
 }
 
-void TestFlashCycle::pauseCommands_data()
+void TestFlashScheduler::pauseCommands_data()
 {
     QTest::addColumn<bool>("pausedBefore");
     QTest::addColumn<QString>("command");
@@ -286,7 +311,7 @@ void TestFlashCycle::pauseCommands_data()
 
 // The commands of another start act as the pause keys do: the same flag, the same label, and the
 // tick that follows obeys them.
-void TestFlashCycle::pauseCommands()
+void TestFlashScheduler::pauseCommands()
 {
     QFETCH(bool, pausedBefore);
     QFETCH(QString, command);
@@ -320,7 +345,7 @@ void TestFlashCycle::pauseCommands()
 }
 
 // A command that comes while start-up still runs (a message box's loop) waits for the panel.
-void TestFlashCycle::commandsDuringStartUpWait()
+void TestFlashScheduler::commandsDuringStartUpWait()
 {
     writeFile(MessageStore::filePath(), "A\t1\n");
     m_program.app = std::make_unique<App>();
@@ -337,7 +362,7 @@ void TestFlashCycle::commandsDuringStartUpWait()
     QVERIFY(panel()->isVisible());
 }
 
-void TestFlashCycle::pausedTickChangesNothing()
+void TestFlashScheduler::pausedTickChangesNothing()
 {
     start("A\t1\nB\t1\n", inListOrder);
     FlashScheduler& s = scheduler();
@@ -360,7 +385,7 @@ void TestFlashCycle::pausedTickChangesNothing()
     QVERIFY(s.mainOverlay()->isShown());
 }
 
-void TestFlashCycle::timeOnScreen_data()
+void TestFlashScheduler::timeOnScreen_data()
 {
     QTest::addColumn<QByteArray>("setting");
     QTest::addColumn<int>("period");
@@ -371,7 +396,7 @@ void TestFlashCycle::timeOnScreen_data()
     QTest::newRow("empty") << QByteArray() << 36;
 }
 
-void TestFlashCycle::timeOnScreen()
+void TestFlashScheduler::timeOnScreen()
 {
     QFETCH(QByteArray, setting);
     QFETCH(int, period);
@@ -381,7 +406,7 @@ void TestFlashCycle::timeOnScreen()
     QCOMPARE(scheduler().mainHideTimer().mode(), Timer::Off);
 }
 
-void TestFlashCycle::longFlashCorner()
+void TestFlashScheduler::longFlashCorner()
 {
     start("A\t1\n", [](Settings& s) { s.timeOnScreen = QStringLiteral("Shorter"); });
     HoverArea* corner = panel()->longFlashCorner;
@@ -400,7 +425,7 @@ void TestFlashCycle::longFlashCorner()
     QCOMPARE(settings().timeOnScreen, QStringLiteral("Shortest"));
 }
 
-void TestFlashCycle::intervals_data()
+void TestFlashScheduler::intervals_data()
 {
     QTest::addColumn<int>("min");
     QTest::addColumn<int>("max");
@@ -409,7 +434,7 @@ void TestFlashCycle::intervals_data()
     QTest::newRow("min above max") << 20000 << 5000;
 }
 
-void TestFlashCycle::intervals()
+void TestFlashScheduler::intervals()
 {
     QFETCH(int, min);
     QFETCH(int, max);
@@ -429,7 +454,7 @@ void TestFlashCycle::intervals()
 }
 
 // Every message unticked: the tick shows nothing and still draws the next interval.
-void TestFlashCycle::tickWithNoMessages()
+void TestFlashScheduler::tickWithNoMessages()
 {
     // A category unticked in the table leaves nothing to flash.
     start("*C\t2\nA\t1\n");
@@ -449,7 +474,7 @@ void TestFlashCycle::tickWithNoMessages()
     }
 }
 
-void TestFlashCycle::externalDisplay()
+void TestFlashScheduler::externalDisplay()
 {
     desktop().frames = {QRect(0, 0, 1440, 900), QRect(1440, 0, 1920, 1080)};
     desktop().available = {QRect(0, 25, 1440, 875), QRect(1440, 0, 1920, 1080)};
@@ -469,7 +494,7 @@ void TestFlashCycle::externalDisplay()
     QVERIFY(!s.externalOverlay()->isShown());
 }
 
-void TestFlashCycle::realTimersShowAndHide()
+void TestFlashScheduler::realTimersShowAndHide()
 {
     start("A\t1\nB\t1\n", [](Settings& s) {
         s.order = QStringLiteral("ListOrder");
@@ -489,5 +514,5 @@ void TestFlashCycle::realTimersShowAndHide()
     QTRY_VERIFY_WITH_TIMEOUT(!s.mainOverlay()->isShown(), 2000);
 }
 
-QTEST_MAIN(TestFlashCycle)
-#include "test_flashcycle.moc"
+QTEST_MAIN(TestFlashScheduler)
+#include "test_flashscheduler.moc"

@@ -56,7 +56,7 @@ static const Values kDefaults{70,      10, 10000, 255,      "Random", "0,0,0", "
                               "False", 20, true,  "Normal", 14000,    20000};
 static const Values kZero{0, 0, 0, 0, "", "", "", "", 0, false, "", 0, 0};
 
-class TestPrefs : public QObject {
+class TestSettings : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -84,7 +84,7 @@ private:
     ProgramFixture m_program;
 };
 
-void TestPrefs::colorSetting_data()
+void TestSettings::colorSetting_data()
 {
     QTest::addColumn<QString>("setting");
     QTest::addColumn<QColor>("color");
@@ -97,7 +97,7 @@ void TestPrefs::colorSetting_data()
 }
 
 // The colour setting alone, without the control panel.
-void TestPrefs::colorSetting()
+void TestSettings::colorSetting()
 {
     QFETCH(QString, setting);
     QFETCH(QColor, color);
@@ -106,36 +106,36 @@ void TestPrefs::colorSetting()
     QCOMPARE(::colorSetting(color), written);
 }
 
-void TestPrefs::init()
+void TestSettings::init()
 {
     m_program.setup();
 }
 
-ControlPanel* TestPrefs::openPanel()
+ControlPanel* TestSettings::openPanel()
 {
     m_program.application().settings() = Settings::defaults();
     return m_program.openPanel();
 }
 
-void TestPrefs::saveAsQuitDoes()
+void TestSettings::saveAsQuitDoes()
 {
     m_program.windows().controlPanel()->storeSettings();
     QVERIFY(m_program.settings().save(Settings::filePath()));
 }
 
-void TestPrefs::cleanup()
+void TestSettings::cleanup()
 {
     m_program.stop();
 }
 
-void TestPrefs::writeFile(const QByteArray& bytes)
+void TestSettings::writeFile(const QByteArray& bytes)
 {
     QFile f(Settings::filePath());
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
 }
 
-void TestPrefs::load_data()
+void TestSettings::load_data()
 {
     QTest::addColumn<bool>("exists");
     QTest::addColumn<QByteArray>("file");
@@ -190,7 +190,7 @@ void TestPrefs::load_data()
            });
 }
 
-void TestPrefs::load()
+void TestSettings::load()
 {
     QFETCH(bool, exists);
     QFETCH(QByteArray, file);
@@ -200,7 +200,7 @@ void TestPrefs::load()
     QCOMPARE(values(Settings::load(Settings::filePath())), expected);
 }
 
-void TestPrefs::directivesAreKeptInFileOrder()
+void TestSettings::directivesAreKeptInFileOrder()
 {
     writeFile("#A 1\n'x\n#b two words\n#c\n");
     const std::optional<QList<SettingLine>> lines = readSettingLines(Settings::filePath());
@@ -211,7 +211,7 @@ void TestPrefs::directivesAreKeptInFileOrder()
     QVERIFY(!readSettingLines(QString()));
 }
 
-void TestPrefs::saveWritesTwelveExactLines()
+void TestSettings::saveWritesTwelveExactLines()
 {
     ControlPanel* panel = openPanel();
     m_program.settings().periodBetweenFlashes = 12345;
@@ -237,7 +237,7 @@ void TestPrefs::saveWritesTwelveExactLines()
                                      "#TimeOnScreen Normal\n"));
 }
 
-void TestPrefs::roundTrip()
+void TestSettings::roundTrip()
 {
     const Values chosen{120,    40, 777,   128,        "ListOrder", "255\t0\t12", "True",
                         "True", 7,  false, "Shortest", 2000,        30000};
@@ -259,7 +259,7 @@ void TestPrefs::roundTrip()
     QCOMPARE(values(Settings::load(Settings::filePath())), chosen);
 }
 
-void TestPrefs::unwritableFileKeepsOldOne()
+void TestSettings::unwritableFileKeepsOldOne()
 {
     writeFile("#Darkness 9\n");
     // A file where the save's temporary file must go makes the save fail, even as root.
@@ -278,7 +278,7 @@ void TestPrefs::unwritableFileKeepsOldOne()
     QCOMPARE(f.readAll(), QByteArray("#Darkness 9\n"));
 }
 
-void TestPrefs::fullDiskKeepsOldFile()
+void TestSettings::fullDiskKeepsOldFile()
 {
     writeFile("#Darkness 9\n");
     {
@@ -290,7 +290,7 @@ void TestPrefs::fullDiskKeepsOldFile()
     QCOMPARE(f.readAll(), QByteArray("#Darkness 9\n"));
 }
 
-void TestPrefs::lineBreaksNeverSplitAValue_data()
+void TestSettings::lineBreaksNeverSplitAValue_data()
 {
     QTest::addColumn<QString>("value");
     QTest::newRow("LF at the end") << "7\n";
@@ -300,7 +300,7 @@ void TestPrefs::lineBreaksNeverSplitAValue_data()
     QTest::newRow("Unicode separators") << QString::fromUtf8("1\u20282\u2029");
 }
 
-void TestPrefs::lineBreaksNeverSplitAValue()
+void TestSettings::lineBreaksNeverSplitAValue()
 {
     // Whatever the controls and settings hold, the file keeps twelve lines and every one is read back.
     QFETCH(QString, value);
@@ -325,7 +325,7 @@ void TestPrefs::lineBreaksNeverSplitAValue()
     QVERIFY(lines->last().value.startsWith(QStringLiteral("Shortest")));
 }
 
-void TestPrefs::pastedLineBreakStaysOutOfFontSize()
+void TestSettings::pastedLineBreakStaysOutOfFontSize()
 {
     QApplication::clipboard()->setText(QStringLiteral("7\n"));
     ControlPanel* panel = openPanel();
@@ -335,5 +335,5 @@ void TestPrefs::pastedLineBreakStaysOutOfFontSize()
     QCOMPARE(leadingInt(panel->fontSizeField->text()), 7);
 }
 
-QTEST_MAIN(TestPrefs)
-#include "test_prefs.moc"
+QTEST_MAIN(TestSettings)
+#include "test_settings.moc"

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "flash/FlashOverlay.h"
+#include "flash/FlashScheduler.h"
+#include "settings/Settings.h"
+#include "support/ProgramFixture.h"
+#include "support/TestEnv.h"
+#include "text/QtTextEngine.h"
+#include "text/TextEngine.h"
+
+#include <QList>
+#include <QPointer>
+#include <QRect>
+#include <QSet>
+#include <memory>
+#include <optional>
+
+// What the layout asked of its engine during one flash.
+struct EngineLog {
+    struct Break {
+        double size;
+        int start;
+        double width;
+        int next;
+    };
+    struct Drawn {
+        const OverlayCanvas* context;
+        double size;
+        int offset, length;
+        double x, y;
+    };
+    QList<Break> breaks;
+    QList<TextMetrics> measures;
+    QList<Drawn> draws;
+    // The real engine: the font families of the glyphs drawn, and how many had no glyph in their font.
+    QSet<QString> drawnFamilies;
+    int missingGlyphs = 0;
+    // Font size of each layout pass (a pass starts breaking at 0).
+    QList<double> passes() const
+    {
+        QList<double> sizes;
+        for (const Break& b : breaks)
+            if (b.start == 0)
+                sizes << b.size;
+        return sizes;
+    }
+};
+
+// Exact metrics: every UTF-16 unit advances half the size; a line is as tall as the size
+// (ascent 3/4, descent 1/4), or 7/4 of it when it holds a character beyond Latin-1 (a fallback
+// face); lines break after spaces, inside a word only when the word alone is too wide.
+class StandInEngine : public TextEngine {
+public:
+    explicit StandInEngine(EngineLog* log) : m_log(log) {}
+
+    int breakLine(const QString& text, const TextStyle& style, int start, double width) override;
+    TextMetrics measure(const QString& text, const TextStyle& style, int offset, int length) override;
+    void draw(OverlayCanvas& context, const QString&, const TextStyle& style, int offset, int length,
+              double x, double y) override;
+
+private:
+    EngineLog* m_log;
+};
+
+// The real engine, with every answer written down.
+class RecordingEngine : public QtTextEngine {
+public:
+    explicit RecordingEngine(EngineLog* log) : m_log(log) {}
+    int breakLine(const QString& text, const TextStyle& style, int start, double width) override;
+    TextMetrics measure(const QString& text, const TextStyle& style, int offset, int length) override;
+    void draw(OverlayCanvas& context, const QString& text, const TextStyle& style, int offset, int length,
+              double x, double y) override;
+
+private:
+    EngineLog* m_log;
+};
+
+// The engine a layout gets, for the lifetime of this guard; then the one it replaced is back.
+class TextEngineGuard {
+public:
+    explicit TextEngineGuard(TextEngine::Factory factory)
+        : m_previous(TextEngine::setFactory(std::move(factory)))
+    {
+    }
+    ~TextEngineGuard() { TextEngine::setFactory(std::move(m_previous)); }
+    TextEngineGuard(const TextEngineGuard&) = delete;
+    TextEngineGuard& operator=(const TextEngineGuard&) = delete;
+
+private:
+    TextEngine::Factory m_previous;
+};
+
+// Messages flashed into overlays of a case's own size, with what the layout asked of its engine
+// written down: the fixture of the layout's tests and the overlay's. setUp() before each case,
+// tearDown() after.
+class FlashRig {
+protected:
+    void setUp();
+    void tearDown();
+    void useStandIn()
+    {
+        m_engine.emplace([this] { return std::make_unique<StandInEngine>(&m_log); });
+    }
+    void useReal()
+    {
+        m_engine.emplace([this] { return std::make_unique<RecordingEngine>(&m_log); });
+    }
+    FlashOverlay* makeMain(int width, int height);
+    // A second display right of the main one, and its overlay.
+    FlashOverlay* makeExternal();
+    // One tick of the flash cycle with `text` as the only message.
+    void flash(const QString& text, const QString& fontSize, int scale);
+    // Ink bounds of the main window's image, in points, y down.
+    QRect ink() const;
+    TestHome m_home;
+    ProgramFixture m_program; // for the overlays that start-up makes
+    ScriptedDesktop* m_desktop = nullptr;
+    EngineLog m_log;
+    std::optional<TextEngineGuard> m_engine;
+    // A flash cycle of its own over overlays of the test's size.
+    Settings m_settings;
+    std::unique_ptr<FlashScheduler> m_scheduler;
+    QPointer<FlashOverlay> m_main;
+    QPointer<FlashOverlay> m_external;
+};

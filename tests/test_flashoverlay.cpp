@@ -1,0 +1,176 @@
+#include "flash/FlashOverlay.h"
+#include "flash/FlashScheduler.h"
+#include "messages/MessageStore.h"
+#include "settings/Settings.h"
+#include "support/FlashRig.h"
+#include "support/ScriptedDesktop.h"
+#include "support/TestEnv.h"
+
+#include <QtTest>
+
+// A message drawn into the overlays: which window, its size and place, its hide timer, and what
+// is left of the previous message.
+class TestFlashOverlay : public QObject, private FlashRig {
+    Q_OBJECT
+private slots:
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
+    void nothingToLayOutDrawsNothingAndStartsTheTimer_data();
+    void nothingToLayOutDrawsNothingAndStartsTheTimer();
+    void externalLaysOutInTheMainWindowsSize();
+    void boundsChangeRedrawsAndStartsTheMainTimer();
+    void createWindow_data();
+    void createWindow();
+    void failedWindowIsNeverShownOrDrawn();
+    void drawingIsClearedAndShapedByTheContext();
+};
+
+void TestFlashOverlay::nothingToLayOutDrawsNothingAndStartsTheTimer_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("relative");
+    QTest::newRow("empty message") << ""
+                                   << "20";
+    // A negative relative size leaves no usable font: no line at all.
+    QTest::newRow("no progress") << "Hello"
+                                 << "-5";
+}
+
+void TestFlashOverlay::nothingToLayOutDrawsNothingAndStartsTheTimer()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, relative);
+    useStandIn();
+    FlashOverlay* w = makeMain(800, 600);
+    flash(text, relative, 4);
+    QVERIFY(m_log.draws.isEmpty());
+    QCOMPARE(m_scheduler->mainHideTimer().mode(), Timer::Once);
+    QVERIFY(w->canvas()->content().isEmpty());
+
+    // The window stays drawable: the next message appears.
+    flash(QStringLiteral("Next"), QStringLiteral("20"), 4);
+    QCOMPARE(m_log.draws.size(), 1);
+}
+
+void TestFlashOverlay::externalLaysOutInTheMainWindowsSize()
+{
+    useStandIn();
+    makeMain(1000, 600);
+    FlashOverlay* external = makeExternal();
+    m_settings.mainDisplay = false;
+
+    flash(QStringLiteral("You feel strong"), QStringLiteral("27"), 1);
+
+    QCOMPARE(m_log.draws.size(), 1);
+    QCOMPARE(m_log.draws[0].context, external->canvas());
+    QCOMPARE(m_log.breaks[0].width, 980.0);
+    QCOMPARE(m_log.draws[0].x, 391.0);
+    QCOMPARE(m_log.draws[0].y, 292.5);
+    QCOMPARE(m_scheduler->externalHideTimer().mode(), Timer::Once);
+    QCOMPARE(m_scheduler->mainHideTimer().mode(), Timer::Off);
+}
+
+// Either window, moved or resized, draws the current message again and starts the main window's
+// hide timer.
+void TestFlashOverlay::boundsChangeRedrawsAndStartsTheMainTimer()
+{
+    useStandIn();
+    makeMain(1000, 600);
+    FlashOverlay* external = makeExternal();
+    m_settings.mainDisplay = false;
+    flash(QStringLiteral("Moved"), QStringLiteral("20"), 1);
+    m_scheduler->externalHideTimer().setMode(Timer::Off);
+    m_log = EngineLog();
+
+    external->window()->setGeometry(1000, 0, 640, 300);
+    QTRY_COMPARE(m_log.draws.size(), 1);
+    QCOMPARE(m_log.draws[0].context, external->canvas());
+    QCOMPARE(m_log.draws[0].offset + m_log.draws[0].length, 5);
+    QCOMPARE(external->canvas()->width(), 640);
+    QCOMPARE(m_scheduler->mainHideTimer().mode(), Timer::Once);
+    QCOMPARE(m_scheduler->externalHideTimer().mode(), Timer::Off);
+}
+
+void TestFlashOverlay::createWindow_data()
+{
+    QTest::addColumn<QList<QRect>>("frames");
+    QTest::addColumn<bool>("second");
+    const QRect main(0, 0, 1440, 900);
+    QTest::newRow("one display") << QList<QRect>{main} << false;
+    QTest::newRow("two displays") << QList<QRect>{main, QRect(1440, -100, 1024, 768)} << true;
+    QTest::newRow("three displays") << QList<QRect>{main, QRect(1440, 0, 800, 600), QRect(-800, 0, 800, 600)}
+                                    << false;
+}
+
+// The overlays start-up makes: the main display's available size, each at its display's corner.
+void TestFlashOverlay::createWindow()
+{
+    QFETCH(QList<QRect>, frames);
+    QFETCH(bool, second);
+    m_desktop->frames = frames;
+    m_desktop->available = {QRect(0, 25, 1440, 875)};
+    writeFile(MessageStore::filePath(), "A\t1\n");
+
+    m_program.start();
+
+    FlashOverlay* main = m_program.scheduler().mainOverlay();
+    FlashOverlay* external = m_program.scheduler().externalOverlay();
+    QVERIFY(main);
+    QCOMPARE(main->window()->geometry(), QRect(0, 0, 1440, 875));
+    // Put up once at creation (offscreen it stays mapped), then hidden again by start-up.
+    QVERIFY(main->isMapped());
+    QVERIFY(!main->isShown());
+    QCOMPARE(bool(external), second);
+    if (second) {
+        // The external window has the main display's available size, at the external display's corner.
+        QCOMPARE(external->window()->geometry(), QRect(1440, -100, 1440, 875));
+        QVERIFY(external->isShown());
+    }
+    QVERIFY(m_desktop->messages.isEmpty());
+}
+
+void TestFlashOverlay::failedWindowIsNeverShownOrDrawn()
+{
+    m_desktop->frames = {QRect(0, 0, 1440, 900), QRect(1440, 0, 1440, 900)};
+    m_desktop->available = {QRect(0, 25, 0, 875)}; // nothing can be created with no size
+    writeFile(MessageStore::filePath(), "A\t1\n");
+    useStandIn();
+
+    m_program.start();
+
+    QCOMPARE(m_desktop->messages, QStringList(2, QStringLiteral("Can't create overlay window!")));
+    FlashScheduler& scheduler = m_program.scheduler();
+    QVERIFY(!scheduler.mainOverlay()->isShown());
+    QVERIFY(!scheduler.externalOverlay()->isShown());
+    m_program.settings().mainDisplay = true;
+    scheduler.setMessages({QStringLiteral("Hello")});
+    scheduler.flashNextMessage();
+    QVERIFY(!scheduler.mainOverlay()->isShown());
+    QVERIFY(!scheduler.externalOverlay()->isShown());
+    QVERIFY(m_log.breaks.isEmpty());
+}
+
+void TestFlashOverlay::drawingIsClearedAndShapedByTheContext()
+{
+    useReal();
+    FlashOverlay* w = makeMain(1440, 875);
+    m_settings.color = colorSetting(QColor(200, 30, 40));
+    flash(QStringLiteral("First message, quite long"), QStringLiteral("6"), 8);
+    const QRect first = ink();
+    QVERIFY(w->canvas()->content().contains(first));
+    // The text is in the message colour.
+    const QImage& image = w->canvas()->image();
+    bool coloured = false;
+    for (int y = 0; y < image.height() && !coloured; ++y)
+        for (int x = 0; x < image.width() && !coloured; ++x)
+            coloured = image.pixel(x, y) == qRgb(200, 30, 40);
+    QVERIFY(coloured);
+
+    flash(QStringLiteral("x"), QStringLiteral("6"), 8);
+    QVERIFY2(first.contains(ink()) && ink().width() < first.width() / 4, "the old message is gone");
+    w->hide();
+    QVERIFY(ink().isEmpty());
+}
+
+QTEST_MAIN(TestFlashOverlay)
+#include "test_flashoverlay.moc"
