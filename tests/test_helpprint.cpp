@@ -438,7 +438,7 @@ void TestHelpPrint::cancel()
 
 void TestHelpPrint::printFromPanelWhileHelpClosed()
 {
-    ControlPanel* panel = this->panel();
+    panel(); // open, with the help window closed
     m_program.scheduler().stop();
     QVERIFY(!windows().help());
     const QList<Page> pages = print(true);

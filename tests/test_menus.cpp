@@ -226,7 +226,7 @@ void TestMenus::maintenanceInFrontHandlesNothing_data()
 void TestMenus::maintenanceInFrontHandlesNothing()
 {
     QFETCH(QString, name);
-    ControlPanel* panel = start();
+    start();
     MessageEditor* m = windows().openMessageEditor();
     const QPoint before = m->geometry().topLeft();
     QVERIFY(!MainMenu::instance().route(commandNamed(name), m));

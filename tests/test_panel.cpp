@@ -473,7 +473,7 @@ void TestPanel::emptyTableOpensMaintenance()
     QFile f(MessageStore::filePath());
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.close();
-    ControlPanel* panel = m_program.openPanel();
+    m_program.openPanel();
     QCOMPARE(m_program.messages().rowCount(), 0);
     QCOMPARE(m_desktop->messages,
              QStringList{"There are no messages loaded.  I will open the Message Maintenance window so "
