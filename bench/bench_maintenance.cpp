@@ -64,10 +64,6 @@ int main(int argc, char** argv)
     auto owned = std::make_unique<BenchDesktop>();
     BenchDesktop* desktop = owned.get();
     Desktop::install(std::move(owned));
-    // Its windows wired as in the program (a save hands the list to the flash cycle); not started,
-    // so nothing flashes.
-    App application;
-
     // A text file of 100 000 lines: a category every 50 lines.
     QByteArray text;
     for (int i = 0; i < kRows; ++i)
@@ -80,6 +76,8 @@ int main(int argc, char** argv)
     f.write(text);
     f.close();
 
+    // Its windows wired as in the program (a save hands the list to the flash cycle); not started,
+    // so nothing flashes.
     App application;
     MessageStore& messages = application.messages();
     MessageEditor* m = application.windows().openMessageEditor();
