@@ -254,14 +254,14 @@ void TestAbout::commandsShowSingleInstances()
 {
     ControlPanel* panel = m_program.openPanel();
     MainMenu::instance().route(MenuCommand::HelpAbout, panel);
-    MainMenu::instance().route(MenuCommand::CheckforUpdateCheckNow, panel);
+    MainMenu::instance().route(MenuCommand::CheckForUpdates, panel);
     QPointer<AboutBox> box = m_program.windows().about();
     QPointer<VersionWindow> version = m_program.windows().versionWindow();
     QVERIFY(box && box->isVisible());
     QVERIFY(version && version->isVisible());
 
     MainMenu::instance().route(MenuCommand::HelpAbout, panel);
-    MainMenu::instance().route(MenuCommand::CheckforUpdateCheckNow, panel);
+    MainMenu::instance().route(MenuCommand::CheckForUpdates, panel);
     QCOMPARE(m_program.windows().about(), box.data());
     QCOMPARE(m_program.windows().versionWindow(), version.data());
     int count = 0;

@@ -15,8 +15,8 @@ private slots:
     void timerSingleShotFiresOnceThenIsOff();
     void timerSettingPeriodRestartsCountdown();
     void timerRepeatingAndOff();
-    void val_data();
-    void val();
+    void leadingNumbers_data();
+    void leadingNumbers();
     void formatCount_data();
     void formatCount();
     void readLines_data();
@@ -74,7 +74,7 @@ void TestBase::timerRepeatingAndOff()
     QCOMPARE(fired, seen);
 }
 
-void TestBase::val_data()
+void TestBase::leadingNumbers_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("value");
@@ -94,7 +94,7 @@ void TestBase::val_data()
     QTest::newRow("huge") << "1e999" << 0.0;
 }
 
-void TestBase::val()
+void TestBase::leadingNumbers()
 {
     QFETCH(QString, text);
     QFETCH(double, value);

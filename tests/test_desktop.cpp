@@ -121,7 +121,7 @@ void TestDesktop::windowsAreWindowsToAScreenReader()
     ControlPanel* panel = start();
     MainMenu& menus = MainMenu::instance();
     menus.route(MenuCommand::HelpAbout, panel);
-    menus.route(MenuCommand::CheckforUpdateCheckNow, panel);
+    menus.route(MenuCommand::CheckForUpdates, panel);
     menus.route(MenuCommand::HelpShow, panel);
     menus.route(MenuCommand::MessagesShow, panel);
     for (QWidget* w :
@@ -306,7 +306,7 @@ void TestDesktop::keysCloseTheSmallWindows_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
-    for (const char* command : {"HelpAbout", "CheckforUpdateCheckNow", "HelpShow"}) {
+    for (const char* command : {"HelpAbout", "CheckForUpdates", "HelpShow"}) {
         QTest::addRow("%s, Escape", command) << command << int(Qt::Key_Escape) << int(Qt::NoModifier);
         QTest::addRow("%s, Ctrl+W", command) << command << int(Qt::Key_W) << int(Qt::ControlModifier);
     }

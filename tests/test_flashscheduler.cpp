@@ -419,7 +419,7 @@ void TestFlashScheduler::longFlashCorner()
 
     // A Time On Screen command chosen while the pointer is in the corner applies at once.
     corner->onEnter();
-    QVERIFY(App::instance()->handleMenuCommand(MenuCommand::TimeOnScreenShortest));
+    QVERIFY(m_program.application().handleMenuCommand(MenuCommand::TimeOnScreenShortest));
     QCOMPARE(s.mainHideTimer().period(), 16);
     QCOMPARE(s.externalHideTimer().period(), 16);
     QCOMPARE(settings().timeOnScreen, QStringLiteral("Shortest"));

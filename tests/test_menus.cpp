@@ -109,8 +109,8 @@ void TestMenus::items_data()
                               << "Show Help" << QKeySequence(Qt::Key_F1) << "Glimmerline Help";
     QTest::newRow("FileQuit") << "FileQuit"
                               << "Quit" << QKeySequence(Qt::CTRL | Qt::Key_Q) << "File";
-    QTest::newRow("CheckforUpdateCheckNow") << "CheckforUpdateCheckNow"
-                                            << "Check Now" << none << "Glimmerline Help/Check for Update";
+    QTest::newRow("CheckForUpdates") << "CheckForUpdates"
+                                     << "Check Now" << none << "Glimmerline Help/Check for Update";
     QTest::newRow("HelpAbout") << "HelpAbout"
                                << "About..." << none << "Glimmerline Help";
 }
@@ -190,7 +190,7 @@ void TestMenus::commandsFromThePanel()
     ControlPanel* panel = start();
     MainMenu& menus = MainMenu::instance();
 
-    QVERIFY(!menus.route(MenuCommand::CheckforUpdateCheckNow, panel));
+    QVERIFY(!menus.route(MenuCommand::CheckForUpdates, panel));
     QVERIFY(windows().versionWindow() && windows().versionWindow()->isVisible());
     QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Repeating); // flashing goes on
     QVERIFY(!menus.route(MenuCommand::HelpAbout, panel));
@@ -219,7 +219,7 @@ void TestMenus::commandsFromThePanel()
 void TestMenus::maintenanceInFrontHandlesNothing_data()
 {
     QTest::addColumn<QString>("name");
-    for (const char* n : {"HelpShow", "HelpAbout", "CheckforUpdateCheckNow", "MessagesShow", "FilePrintHelp"})
+    for (const char* n : {"HelpShow", "HelpAbout", "CheckForUpdates", "MessagesShow", "FilePrintHelp"})
         QTest::newRow(n) << QString(n);
 }
 

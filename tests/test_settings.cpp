@@ -63,7 +63,7 @@ private slots:
     void cleanup();
     void load_data();
     void load();
-    void directivesAreKeptInFileOrder();
+    void settingLinesKeepFileOrder();
     void saveWritesTwelveExactLines();
     void roundTrip();
     void unwritableFileKeepsOldOne();
@@ -200,7 +200,7 @@ void TestSettings::load()
     QCOMPARE(values(Settings::load(Settings::filePath())), expected);
 }
 
-void TestSettings::directivesAreKeptInFileOrder()
+void TestSettings::settingLinesKeepFileOrder()
 {
     writeFile("#A 1\n'x\n#b two words\n#c\n");
     const std::optional<QList<SettingLine>> lines = readSettingLines(Settings::filePath());

@@ -103,7 +103,7 @@ private slots:
     void cleanup();
 
     void returnValue_data();
-    void returnValue();
+    void taggedValue();
     void versionComparison_data();
     void versionComparison();
     void upgradeMessage_data();
@@ -208,12 +208,12 @@ void TestUpdate::returnValue_data()
                                     << "";
 }
 
-void TestUpdate::returnValue()
+void TestUpdate::taggedValue()
 {
     QFETCH(QString, doc);
     QFETCH(QString, tag);
     QFETCH(QString, expected);
-    QCOMPARE(UpdateDocument::returnValue(doc, tag), expected);
+    QCOMPARE(UpdateDocument::taggedValue(doc, tag), expected);
 }
 
 void TestUpdate::versionComparison_data()

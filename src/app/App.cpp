@@ -19,8 +19,9 @@
 #include <utility>
 
 namespace {
+// The App whose handlers the menus hold: an App made after another (as tests do) takes them over.
 App* s_app = nullptr;
-}
+} // namespace
 
 App::App()
     : m_scheduler(new FlashScheduler(m_settings, this)), m_messages(std::make_unique<MessageStore>()),
@@ -50,11 +51,6 @@ App::~App()
     MainMenu& menus = MainMenu::instance();
     menus.applicationHandler = nullptr;
     menus.enableApplicationItems = nullptr;
-}
-
-App* App::instance()
-{
-    return s_app;
 }
 
 void App::start()
@@ -118,7 +114,7 @@ void App::createOverlays(QSize size)
 
 void App::enableMenuItems()
 {
-    for (MenuCommand command : {MenuCommand::CheckforUpdateCheckNow, MenuCommand::TimeOnScreenNormal,
+    for (MenuCommand command : {MenuCommand::CheckForUpdates, MenuCommand::TimeOnScreenNormal,
                                 MenuCommand::TimeOnScreenShorter, MenuCommand::TimeOnScreenShortest})
         if (QAction* action = MainMenu::instance().item(command))
             action->setEnabled(true);

@@ -26,7 +26,6 @@ class App : public QObject {
 public:
     App();
     ~App() override;
-    static App* instance();
 
     // Reads the settings, makes the overlays, loads the messages and opens the control panel.
     void start();

@@ -5,16 +5,16 @@
 
 namespace Paths {
 
-QString preferencesFolder()
+QString settingsFolder()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     QDir().mkpath(folder);
     return folder;
 }
 
-QString preferencesFile(const QString& name)
+QString settingsFile(const QString& name)
 {
-    return QDir(preferencesFolder()).filePath(name);
+    return QDir(settingsFolder()).filePath(name);
 }
 
 QString documentsFolder()

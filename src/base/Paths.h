@@ -4,7 +4,7 @@
 
 namespace Paths {
 // The per-user settings folder that holds the program's two files, created when missing.
-QString preferencesFolder();
-QString preferencesFile(const QString& name);
+QString settingsFolder();
+QString settingsFile(const QString& name);
 QString documentsFolder();
 } // namespace Paths

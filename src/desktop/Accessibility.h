@@ -8,7 +8,7 @@ class QWidget;
 // plain panes), and helpers that no user sees stay out of the tree.
 namespace Accessibility {
 
-// Makes every top-level window of class `AppWindow` report `role` (Window: a "frame" over
+// Makes every top-level window of class `AppWindow` report the Window role (a "frame" over
 // AT-SPI). Installed once; harmless to call again.
 void install();
 

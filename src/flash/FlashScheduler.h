@@ -29,8 +29,8 @@ public:
     void setScale(int scale) { m_scale = scale; }
     int scale() const { return m_scale; }
 
-    // The first flash comes a second after this, then every drawn interval; stop() holds the cycle
-    // until resume() (while help or the message editor is open).
+    // Sets the first flash a second ahead; resume() starts the cycle, then every drawn interval.
+    // stop() holds the cycle until resume() (while help or the message editor is open).
     void begin();
     void resume();
     void stop();

@@ -11,7 +11,7 @@
 
 QString MessageStore::filePath()
 {
-    return Paths::preferencesFile(kFileName);
+    return Paths::settingsFile(kFileName);
 }
 
 MessageStore::MessageStore(QObject* parent) : QObject(parent), m_model(new MessageTableModel(this)) {}

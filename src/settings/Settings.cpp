@@ -57,7 +57,7 @@ const Key kKeys[] = {
 
 QString Settings::filePath()
 {
-    return Paths::preferencesFile(kFileName);
+    return Paths::settingsFile(kFileName);
 }
 
 Settings Settings::defaults()

@@ -181,7 +181,7 @@ ControlPanel::ControlPanel(Settings& settings, FlashScheduler& scheduler, Messag
     menus.registerHandler(this, MenuCommand::MessagesShow, [this] { return showMessageEditor(); });
     menus.registerHandler(this, MenuCommand::HelpAbout, [this] { return showAbout(); });
     menus.registerHandler(this, MenuCommand::FilePrintHelp, [this] { return printHelp(); });
-    menus.registerHandler(this, MenuCommand::CheckforUpdateCheckNow, [this] { return showVersionWindow(); });
+    menus.registerHandler(this, MenuCommand::CheckForUpdates, [this] { return showVersionWindow(); });
     mainDisplay->setChecked(m_settings.mainDisplay);
 }
 

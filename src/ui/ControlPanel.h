@@ -40,7 +40,8 @@ public:
     void onMainDisplayToggled();
     void showPaused(bool paused);
 
-    // Menu commands handled here; each returns whether it handled the command.
+    // Menu commands handled here. Each returns false, as the menus' routing expects of a command
+    // that may go on to the application; the application has nothing more to do with them.
     bool showHelp();
     bool showMessageEditor();
     bool showAbout();

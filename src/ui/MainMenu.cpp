@@ -32,7 +32,7 @@ MainMenu::MainMenu()
     for (size_t i = 0; i < kTimeOnScreenCommands.size(); ++i)
         add(kTimeOnScreenCommands[i], QLatin1String(FlashChoices::kTimeOnScreen[i].setting))
             ->setCheckable(true);
-    add(MenuCommand::CheckforUpdateCheckNow, QStringLiteral("Check Now"))
+    add(MenuCommand::CheckForUpdates, QStringLiteral("Check Now"))
         ->setMenuRole(QAction::ApplicationSpecificRole);
     add(MenuCommand::HelpShow, QStringLiteral("Show Help"), QKeySequence(Qt::Key_F1));
     add(MenuCommand::HelpAbout, QStringLiteral("About..."))->setMenuRole(QAction::AboutRole);
@@ -86,7 +86,7 @@ QMenuBar* MainMenu::attach(QWidget* window, QWidget* body)
     edit->addAction(item(MenuCommand::EditCut));
     edit->addAction(item(MenuCommand::EditCopy));
     edit->addAction(item(MenuCommand::EditPaste));
-    edit->addSeparator()->setObjectName(QStringLiteral("UntitledSeparator"));
+    edit->addSeparator()->setObjectName(QStringLiteral("editSeparator"));
     edit->addAction(item(MenuCommand::EditSelectAll));
     QMenu* messages = menu(QStringLiteral("&Messages"), QStringLiteral("MessagesMenu"));
     messages->addAction(item(MenuCommand::MessagesShow));
@@ -105,7 +105,7 @@ QMenuBar* MainMenu::attach(QWidget* window, QWidget* body)
         m_menuWindow = window;
         enableMenuItems();
     });
-    update->addAction(item(MenuCommand::CheckforUpdateCheckNow));
+    update->addAction(item(MenuCommand::CheckForUpdates));
     help->addAction(item(MenuCommand::HelpAbout));
 
     int height = 0;

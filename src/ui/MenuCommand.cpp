@@ -18,7 +18,7 @@ constexpr std::array<std::pair<MenuCommand, const char*>, 16> kNames{{
     {MenuCommand::TimeOnScreenNormal, "TimeOnScreenNormal"},
     {MenuCommand::TimeOnScreenShorter, "TimeOnScreenShorter"},
     {MenuCommand::TimeOnScreenShortest, "TimeOnScreenShortest"},
-    {MenuCommand::CheckforUpdateCheckNow, "CheckforUpdateCheckNow"},
+    {MenuCommand::CheckForUpdates, "CheckForUpdates"},
     {MenuCommand::HelpShow, "HelpShow"},
     {MenuCommand::HelpAbout, "HelpAbout"},
 }};

@@ -4,7 +4,7 @@
 #include <array>
 #include <optional>
 
-// The commands of the program's menus. Each has the layout name its item carries as objectName.
+// The commands of the program's menus. Each has a name its menu item carries as objectName.
 enum class MenuCommand {
     FilePrintHelp,
     FileStartAtLogin,
@@ -19,13 +19,13 @@ enum class MenuCommand {
     TimeOnScreenNormal,
     TimeOnScreenShorter,
     TimeOnScreenShortest,
-    CheckforUpdateCheckNow,
+    CheckForUpdates,
     HelpShow,
     HelpAbout,
 };
 
 QString menuCommandName(MenuCommand command);
-// The command with this layout name, if there is one.
+// The command of this name, if there is one.
 std::optional<MenuCommand> menuCommandNamed(const QString& name);
 
 // The Time On Screen items, in the order of the flash's choices (FlashChoices::kTimeOnScreen).

@@ -196,9 +196,9 @@ void UpdateCheckDialog::pageReceived(const QUrl&, int, const Headers&, const QBy
 
     using namespace UpdateDocument;
     const QString document = QString::fromUtf8(content);
-    const QString version = returnValue(document, QStringLiteral("CurrentVersion"));
-    const QString description = returnValue(document, QStringLiteral("Description"));
-    const bool free = isFree(returnValue(document, QStringLiteral("Free")));
+    const QString version = taggedValue(document, QStringLiteral("CurrentVersion"));
+    const QString description = taggedValue(document, QStringLiteral("Description"));
+    const bool free = isFree(taggedValue(document, QStringLiteral("Free")));
     progressBar->hide();
 
     if (isCurrent(version, Version::major(), Version::minor(), Version::bugFix())) {

@@ -16,7 +16,7 @@ QString endTag(const QString& name)
     return QStringLiteral("</") + name + QLatin1Char('>');
 }
 
-QString returnValue(const QString& document, const QString& name)
+QString taggedValue(const QString& document, const QString& name)
 {
     const QString start = startTag(name);
     const qsizetype s = document.indexOf(start, 0, Qt::CaseInsensitive);

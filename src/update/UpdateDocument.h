@@ -10,7 +10,7 @@ QString endTag(const QString& name);   // "</name>"
 
 // The text between the first start tag `name` and the next end tag, tags found without regard to
 // letter case, not trimmed. Empty when either tag is missing.
-QString returnValue(const QString& document, const QString& name);
+QString taggedValue(const QString& document, const QString& name);
 
 // The number at the start of a version field: spaces and tabs skipped, an optional sign, decimal
 // digits; 0 when there are none.

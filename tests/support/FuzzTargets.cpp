@@ -207,9 +207,9 @@ void updateDocument(const uint8_t* data, size_t size)
     const QString document = QString::fromUtf8(bytes(data, size));
     for (const char* tag : {"CurrentVersion", "Description", "Free"}) {
         const QString name = QLatin1String(tag);
-        checkTaggedValue(document, name, UpdateDocument::returnValue(document, name));
+        checkTaggedValue(document, name, UpdateDocument::taggedValue(document, name));
     }
-    const QString version = UpdateDocument::returnValue(document, QStringLiteral("CurrentVersion"));
+    const QString version = UpdateDocument::taggedValue(document, QStringLiteral("CurrentVersion"));
     const QStringList fields = version.split(QLatin1Char('.'));
     for (const QString& field : fields)
         checkLeadingNumber(field);

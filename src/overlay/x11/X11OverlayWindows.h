@@ -83,7 +83,7 @@ protected:
 #endif
     // A graphics context for drawables of `depth`.
     xcb_gcontext_t gc(uint8_t depth);
-    // A pixmap holding the pixels: over the shared memory when there is some, else sent over the socket.
+    // A pixmap holding the pixels, sent over the socket.
     xcb_pixmap_t pixmapOf(const QImage& image, uint8_t depth);
     // Takes the frame off the screen in one cheap request: without a compositor the copy of what it
     // covered (the windows below repaint it only when their programs get to it), as fast as the copy that
