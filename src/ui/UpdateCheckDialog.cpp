@@ -76,6 +76,11 @@ int UpdateCheckDialog::tooLargeCode()
     return QNetworkReply::UnknownContentError;
 }
 
+int UpdateCheckDialog::noVersionCode()
+{
+    return QNetworkReply::ProtocolFailure;
+}
+
 void UpdateCheckDialog::Event_Open()
 {
     progressBar->setMaximum(0); // busy bar
@@ -188,8 +193,8 @@ void UpdateCheckDialog::hp_PageReceived(const QUrl&, int, const Headers&, const 
 {
     if (m_ended)
         return;
-    m_ended = true;
     if (content.isEmpty()) {
+        m_ended = true;
         close();
         return;
     }
@@ -197,6 +202,12 @@ void UpdateCheckDialog::hp_PageReceived(const QUrl&, int, const Headers&, const 
     using namespace UpdateDocument;
     const QString document = QString::fromUtf8(content);
     const QString version = returnValue(document, QStringLiteral("CurrentVersion"));
+    // An error page, a redirect or anything else that is not the update document is no offer.
+    if (version.trimmed().isEmpty()) {
+        hp_Error(noVersionCode());
+        return;
+    }
+    m_ended = true;
     const QString description = returnValue(document, QStringLiteral("Description"));
     const bool free = isFree(returnValue(document, QStringLiteral("Free")));
     progressBar->hide();

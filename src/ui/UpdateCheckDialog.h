@@ -46,9 +46,11 @@ public:
     static inline int timeoutMs = 30000;
     // A reply larger than this is abandoned as a communication error.
     static constexpr qint64 maxContentBytes = 1024 * 1024;
-    // The codes reported for those two; the others are the HTTP client's own.
+    // The codes reported for those two, and for a reply that names no version; the others are the
+    // HTTP client's own.
     static int timeoutCode();
     static int tooLargeCode();
+    static int noVersionCode();
 
     QLabel* statusLabel;
     QProgressBar* progressBar;
