@@ -1,7 +1,68 @@
-// The update check's reply as it comes off the connection.
+// The update check's reply as it comes off the connection: a server that never stops sending, or
+// stops halfway, costs the program no more than the limits and the time limit allow.
+#include "support/ScriptedDesktop.h"
+#include "support/TestEnv.h"
+#include "ui/UpdateCheckDialog.h"
+#include "update/Addresses.h"
 #include "update/HttpReplyReader.h"
+#include "update/Version.h"
 
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
+
+// An HTTP server on 127.0.0.1 that answers with `head`, then sends `filler` again and again: one every
+// `everyMs`, or with 0 as fast as the client takes it. It never closes the connection itself.
+class StreamingServer : public QObject {
+    Q_OBJECT
+public:
+    StreamingServer(const QByteArray& head, const QByteArray& filler, int everyMs)
+        : m_head(head), m_filler(filler), m_everyMs(everyMs)
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, &StreamingServer::accept);
+        m_server.listen(QHostAddress::LocalHost);
+        Addresses::setUpdateServer(QStringLiteral("127.0.0.1"), m_server.serverPort());
+    }
+    ~StreamingServer() override { Addresses::resetUpdateServer(); }
+
+    bool closedByClient = false;
+
+private:
+    void accept()
+    {
+        while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+            socket->setParent(this);
+            connect(socket, &QTcpSocket::disconnected, this, [this] { closedByClient = true; });
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { answer(socket); });
+        }
+    }
+    void answer(QTcpSocket* socket)
+    {
+        if (!socket->readAll().contains("\r\n\r\n") || socket->property("answered").toBool())
+            return;
+        socket->setProperty("answered", true);
+        socket->write(m_head);
+        if (m_filler.isEmpty())
+            return;
+        auto more = [this, socket] {
+            if (socket->bytesToWrite() < 256 * 1024)
+                socket->write(m_everyMs > 0 ? m_filler : m_filler.repeated(256));
+        };
+        if (m_everyMs > 0) {
+            auto* timer = new QTimer(socket);
+            connect(timer, &QTimer::timeout, socket, more);
+            timer->start(m_everyMs);
+        } else {
+            connect(socket, &QTcpSocket::bytesWritten, socket, more);
+            more();
+        }
+    }
+    QTcpServer m_server;
+    QByteArray m_head;
+    QByteArray m_filler;
+    int m_everyMs;
+};
 
 using ReaderState = HttpReplyReader::State;
 Q_DECLARE_METATYPE(ReaderState)
@@ -9,9 +70,31 @@ Q_DECLARE_METATYPE(ReaderState)
 class TestUpdateReply : public QObject {
     Q_OBJECT
 private slots:
+    void init();
+    void cleanup();
+
     void reader_data();
     void reader();
+    void endlessReply_data();
+    void endlessReply();
+
+private:
+    ScriptedDesktop* m_desktop = nullptr;
+    QPointer<UpdateCheckDialog> m_window;
+    TestHome m_home;
 };
+
+void TestUpdateReply::init()
+{
+    resetProgramState();
+    m_desktop = &ScriptedDesktop::install();
+    UpdateCheckDialog::timeoutMs = 10000; // a fault shows up as a failure, not as a hung test
+}
+
+void TestUpdateReply::cleanup()
+{
+    delete m_window;
+}
 
 // What the reader makes of a reply, within limits of 100 bytes besides the content and 20 of content.
 void TestUpdateReply::reader_data()
@@ -106,5 +189,56 @@ void TestUpdateReply::reader()
     }
 }
 
-QTEST_GUILESS_MAIN(TestUpdateReply)
+void TestUpdateReply::endlessReply_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("filler");
+    QTest::addColumn<int>("everyMs");
+    QTest::addColumn<int>("timeoutMs");
+    QTest::addColumn<QString>("message");
+
+    const QString tooLarge = UpdateCheckDialog::errorMessage(UpdateCheckDialog::tooLargeCode());
+    const QString timedOut = UpdateCheckDialog::errorMessage(UpdateCheckDialog::timeoutCode());
+    const QByteArray filler = "X-Filler: " + QByteArray(100, 'a') + "\r\n";
+    const QByteArray chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+
+    QTest::newRow("header lines without end")
+        << QByteArray("HTTP/1.1 200 OK\r\n") << filler << 0 << 10000 << tooLarge;
+    QTest::newRow("status line without end")
+        << QByteArray("HTTP/1.1 200 OK") << QByteArray(100, 'a') << 0 << 10000 << tooLarge;
+    QTest::newRow("chunk-size line without end") << chunked << QByteArray(100, '0') << 0 << 10000 << tooLarge;
+    QTest::newRow("chunks without end") << chunked << "400\r\n" + QByteArray(1024, 'x') + "\r\n"
+                                        << 0 << 10000 << tooLarge;
+    QTest::newRow("header lines past the time limit")
+        << QByteArray("HTTP/1.1 200 OK\r\n") << filler << 50 << 400 << timedOut;
+    QTest::newRow("content past the time limit")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n") << QByteArray("<x>") << 50 << 400
+        << timedOut;
+    // The server keeps the connection open: the content's length ends the reply.
+    const QByteArray current = "<CurrentVersion>" + Version::shortText().toUtf8() + "</CurrentVersion>";
+    QTest::newRow("whole reply on a connection left open")
+        << "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(current.size()) + "\r\n\r\n" + current
+        << QByteArray() << 0 << 10000
+        << QStringLiteral("You are using the current version. No update is available.");
+}
+
+// The window ends with one message, and the program closes the connection.
+void TestUpdateReply::endlessReply()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, filler);
+    QFETCH(int, everyMs);
+    QFETCH(int, timeoutMs);
+    QFETCH(QString, message);
+
+    StreamingServer server(head, filler, everyMs);
+    UpdateCheckDialog::timeoutMs = timeoutMs;
+    m_window = UpdateCheckDialog::start();
+    QTRY_VERIFY_WITH_TIMEOUT(m_window.isNull(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(server.closedByClient, 2000);
+    QCOMPARE(m_desktop->messages, QStringList{message});
+    QCOMPARE(m_desktop->beeps, message.startsWith(QLatin1String("There was")) ? 1 : 0);
+}
+
+QTEST_MAIN(TestUpdateReply)
 #include "test_updatereply.moc"
