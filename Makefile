@@ -64,7 +64,7 @@ FUZZ_SECONDS ?= 600
 fuzz:
 	@scripts/install-deps fuzz
 	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DFUZZ=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
-	@cmake --build build-fuzz -j $(JOBS) --target fuzz_settings fuzz_messagefile fuzz_textfile fuzz_update
+	@cmake --build build-fuzz -j $(JOBS) --target fuzz_settings fuzz_messagefile fuzz_textfile fuzz_update fuzz_httpreply
 	@fuzz/run build-fuzz $(FUZZ_SECONDS)
 
 # The README's pictures, taken by the end-to-end suite from the real program.

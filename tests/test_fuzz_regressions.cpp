@@ -40,6 +40,8 @@ void TestFuzzRegressions::replay()
         FuzzTargets::messageTextFile(data, size_t(bytes.size()));
     else if (target == QLatin1String("update"))
         FuzzTargets::updateDocument(data, size_t(bytes.size()));
+    else if (target == QLatin1String("httpreply"))
+        FuzzTargets::httpReply(data, size_t(bytes.size()));
     else
         QFAIL("unknown fuzz target folder");
 }

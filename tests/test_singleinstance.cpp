@@ -5,6 +5,7 @@
 #include "support/TestEnv.h"
 
 #include <QDBusConnection>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -18,6 +19,8 @@ private slots:
     void cleanupTestCase();
     void tokenReachesTheRunningProgram_data();
     void tokenReachesTheRunningProgram();
+    void lineWithoutEndIsDropped_data();
+    void lineWithoutEndIsDropped();
 
 private:
     TestHome m_home;
@@ -123,6 +126,55 @@ void TestSingleInstance::tokenReachesTheRunningProgram()
         QDBusConnection::disconnectFromBus(serverBus.name());
         QDBusConnection::disconnectFromBus(clientBus.name());
     }
+}
+
+void TestSingleInstance::lineWithoutEndIsDropped_data()
+{
+    QTest::addColumn<int>("lineBytes"); // before the newline; 0: none ever comes
+    QTest::addColumn<bool>("served");
+    QTest::newRow("long token") << 3000 << true;
+    QTest::newRow("no newline") << 0 << false;
+}
+
+// A local client that never ends its line costs the serving program no more than a few KB, and the
+// next client is served as usual.
+void TestSingleInstance::lineWithoutEndIsDropped()
+{
+    QFETCH(int, lineBytes);
+    QFETCH(bool, served);
+    SingleInstance running(QStringLiteral("app.glimmerline.Test") + QString::number(++m_cases),
+                           QDBusConnection(QStringLiteral("none")));
+    QVERIFY(running.claim());
+    QSignalSpy received(&running, &SingleInstance::commandReceived);
+
+    QLocalSocket client;
+    client.connectToServer(running.socketPath());
+    QVERIFY(client.waitForConnected(1000));
+    if (lineBytes > 0) {
+        client.write("activate\t" + QByteArray(lineBytes, 't') + "\t\n");
+    } else {
+        // As fast as the server takes it, for as long as it does.
+        auto flood = [&client] {
+            if (client.bytesToWrite() < 64 * 1024)
+                client.write(QByteArray(64 * 1024, 'a'));
+        };
+        connect(&client, &QLocalSocket::bytesWritten, &client, flood);
+        flood();
+    }
+    if (served) {
+        QTRY_VERIFY(client.canReadLine());
+        QCOMPARE(client.readLine(), QByteArray("ok\n"));
+    } else {
+        QTRY_COMPARE(client.state(), QLocalSocket::UnconnectedState);
+    }
+
+    QLocalSocket next;
+    next.connectToServer(running.socketPath());
+    QVERIFY(next.waitForConnected(1000));
+    next.write("activate\n");
+    QTRY_VERIFY(next.canReadLine());
+    QCOMPARE(received.count(), served ? 2 : 1);
+    QCOMPARE(received.last().at(0).toString(), SingleInstance::kActivate);
 }
 
 QTEST_MAIN(TestSingleInstance)

@@ -102,7 +102,7 @@ private slots:
     void init();
     void cleanup();
 
-    void returnValue_data();
+    void taggedValue_data();
     void taggedValue();
     void versionComparison_data();
     void versionComparison();
@@ -159,7 +159,7 @@ UpdateCheckDialog* TestUpdate::startCheck()
     return m_window;
 }
 
-void TestUpdate::returnValue_data()
+void TestUpdate::taggedValue_data()
 {
     QTest::addColumn<QString>("doc");
     QTest::addColumn<QString>("tag");
@@ -332,6 +332,7 @@ void TestUpdate::check_data()
     const QString download = Addresses::download().toString();
     const QString current = QStringLiteral("You are using the current version. No update is available.");
     const QString tooLarge = UpdateCheckDialog::errorMessage(UpdateCheckDialog::tooLargeCode());
+    const QString noVersion = UpdateCheckDialog::errorMessage(UpdateCheckDialog::noVersionCode());
     const QByteArray big(UpdateCheckDialog::maxContentBytes + 1, 'x');
     const QStringList none;
     const QList<Result> noAnswer;
@@ -367,6 +368,15 @@ void TestUpdate::check_data()
         QTest::newRow(QByteArray(status).append(" page that holds the tags").constData())
             << http(status, document("9.1.0", "d", "yes")) << QList<Result>{Result::Cancel} << none
             << QStringList{offer("9.1.0", true, "d")} << none << 0;
+    // A page that names no version is no offer, whatever its status.
+    for (const char* status : {"200 OK", "302 Found", "404 Not Found", "500 Internal Server Error"})
+        QTest::newRow(QByteArray(status).append(" page without the tags").constData())
+            << http(status, "<html><body>Moved, missing or broken</body></html>") << noAnswer
+            << QStringList{noVersion} << none << none << 1;
+    QTest::newRow("empty version") << http("200 OK", document("", "d", "No")) << noAnswer
+                                   << QStringList{noVersion} << none << none << 1;
+    QTest::newRow("version of blanks") << http("200 OK", document(" \n ", "d", "No")) << noAnswer
+                                       << QStringList{noVersion} << none << none << 1;
     QTest::newRow("empty bad-request page closes silently")
         << http("400 Bad Request", "") << noAnswer << none << none << none << 0;
     QTest::newRow("server error page with the current version")
@@ -378,9 +388,9 @@ void TestUpdate::check_data()
         << QList<Result>{Result::Action} << none
         << QStringList{offer("9.1.0", true, "<a href=\"http://evil.example/x\">x</a>")}
         << QStringList{download} << 0;
-    QTest::newRow("garbage is offered with an empty version")
-        << http("200 OK", QByteArray("\x00\xff\xfe<Curr\x01\x89PNG\r\n", 13)) << QList<Result>{Result::Cancel}
-        << none << QStringList{offer("", false, "")} << none << 0;
+    QTest::newRow("garbage names no version")
+        << http("200 OK", QByteArray("\x00\xff\xfe<Curr\x01\x89PNG\r\n", 13)) << noAnswer
+        << QStringList{noVersion} << none << none << 1;
     QTest::newRow("empty reply closes silently")
         << http("200 OK", "") << noAnswer << none << none << none << 0;
     QTest::newRow("empty not-found page closes silently")

@@ -18,6 +18,8 @@ const QString kInterface = QStringLiteral("org.freedesktop.Application");
 const QString kActivationTokenKey = QStringLiteral("activation-token");
 const QString kStartupIdKey = QStringLiteral("desktop-startup-id");
 constexpr int kReplyTimeoutMs = 15000;
+// A command line is a word and two tokens; a client that sends more without a newline is dropped.
+constexpr qint64 kMaxLineBytes = 4096;
 
 // The interface desktops use to start and command an application that runs once per session.
 class ApplicationAdaptor : public QObject {
@@ -138,6 +140,8 @@ bool SingleInstance::claimSocket()
     m_server->listen(socketPath());
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* client = m_server->nextPendingConnection()) {
+            // The socket holds no more than a line's worth: a full buffer without a newline ends it.
+            client->setReadBufferSize(kMaxLineBytes);
             auto serve = [this, client] {
                 while (client->canReadLine()) {
                     const QStringList fields =
@@ -145,6 +149,8 @@ bool SingleInstance::claimSocket()
                     emit commandReceived(fields.value(0), {fields.value(1), fields.value(2)});
                     client->write("ok\n");
                 }
+                if (client->bytesAvailable() >= kMaxLineBytes)
+                    client->abort();
             };
             connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
             connect(client, &QLocalSocket::readyRead, this, serve);

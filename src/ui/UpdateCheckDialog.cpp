@@ -2,16 +2,16 @@
 
 #include "desktop/Desktop.h"
 #include "update/Addresses.h"
+#include "update/HttpReplyReader.h"
 #include "update/UpdateDocument.h"
 #include "update/Version.h"
 
 #include <QLabel>
-#include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTcpSocket>
 
 UpdateCheckDialog::UpdateCheckDialog()
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -39,8 +39,13 @@ UpdateCheckDialog::UpdateCheckDialog()
     cancelButton->setDefault(true); // Return; Escape rejects the dialog, which ends up in done()
     connect(cancelButton, &QPushButton::clicked, this, &UpdateCheckDialog::cancelCheck);
 
-    m_network = new QNetworkAccessManager(this);
-    m_network->setProxy(QNetworkProxy::NoProxy);
+    m_connection = new QTcpSocket(this);
+    m_connection->setProxy(QNetworkProxy::NoProxy);
+    m_connection->setReadBufferSize(64 * 1024); // what the socket holds for us is bounded too
+    connect(m_connection, &QTcpSocket::connected, this, &UpdateCheckDialog::sendRequest);
+    connect(m_connection, &QIODevice::readyRead, this, &UpdateCheckDialog::replyDataArrived);
+    connect(m_connection, &QTcpSocket::disconnected, this, &UpdateCheckDialog::replyEnded);
+    connect(m_connection, &QTcpSocket::errorOccurred, this, &UpdateCheckDialog::connectionFailed);
 
     m_timeout.setSingleShot(true);
     connect(&m_timeout, &QTimer::timeout, this, [this] { abandon(timeoutCode()); });
@@ -76,94 +81,96 @@ int UpdateCheckDialog::tooLargeCode()
     return QNetworkReply::UnknownContentError;
 }
 
+int UpdateCheckDialog::noVersionCode()
+{
+    return QNetworkReply::ProtocolFailure;
+}
+
 void UpdateCheckDialog::startCheck()
 {
     progressBar->setMaximum(0); // busy bar
 
-    QNetworkRequest request(Addresses::updateDocument());
-    // A redirect's own page is searched like any other reply; the check never goes elsewhere.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    m_reply = m_network->get(request);
-    // Keeps what the client buffers for us bounded; we read as data arrives.
-    m_reply->setReadBufferSize(64 * 1024);
-    connect(m_reply, &QNetworkReply::metaDataChanged, this, &UpdateCheckDialog::replyHeadersArrived);
-    connect(m_reply, &QIODevice::readyRead, this, &UpdateCheckDialog::replyDataArrived);
-    connect(m_reply, &QNetworkReply::finished, this, &UpdateCheckDialog::replyFinished);
+    m_url = Addresses::updateDocument();
+    m_reader = std::make_unique<HttpReplyReader>(maxHeaderBytes, maxContentBytes);
+    m_connection->connectToHost(m_url.host(), quint16(m_url.port(80)));
     m_timeout.start(timeoutMs);
 
     if (m_closeAsItOpens)
         m_closeAsItOpens->close();
 }
 
-void UpdateCheckDialog::replyHeadersArrived()
+void UpdateCheckDialog::sendRequest()
 {
-    if (!m_reply)
-        return;
-    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid() && length.toLongLong() > maxContentBytes)
-        abandon(tooLargeCode());
+    // A redirect's own page is searched like any other reply; the check never goes elsewhere.
+    m_connection->write("GET " + m_url.path(QUrl::FullyEncoded).toLatin1() + " HTTP/1.1\r\nHost: " +
+                        m_url.authority(QUrl::FullyEncoded).toLatin1() + "\r\nUser-Agent: Glimmerline/" +
+                        Version::shortText().toLatin1() + "\r\nConnection: close\r\n\r\n");
 }
 
 void UpdateCheckDialog::replyDataArrived()
 {
-    if (!m_reply)
+    if (!m_reader)
         return;
-    m_content += m_reply->read(maxContentBytes + 1 - m_content.size());
-    if (m_content.size() > maxContentBytes)
-        abandon(tooLargeCode());
+    // At most the socket's read buffer at a time; the reader keeps within its own limits.
+    m_reader->read(m_connection->readAll());
+    actOnReply();
 }
 
-namespace {
-// The errors Qt derives from an HTTP status line (4xx and 5xx), as opposed to a reply that did not
-// arrive whole.
-bool isHttpStatusError(QNetworkReply::NetworkError error)
+void UpdateCheckDialog::replyEnded()
+{
+    if (!m_reader)
+        return;
+    m_reader->read(m_connection->readAll());
+    m_reader->endOfStream();
+    actOnReply();
+}
+
+void UpdateCheckDialog::connectionFailed(QAbstractSocket::SocketError error)
 {
     switch (error) {
-    case QNetworkReply::ProtocolInvalidOperationError: // 400, 418
-    case QNetworkReply::AuthenticationRequiredError:   // 401
-    case QNetworkReply::ContentAccessDenied:           // 403
-    case QNetworkReply::ContentNotFoundError:          // 404
-    case QNetworkReply::ContentOperationNotPermittedError:
-    case QNetworkReply::ProxyAuthenticationRequiredError: // 407
-    case QNetworkReply::ContentConflictError:
-    case QNetworkReply::ContentGoneError:
-    case QNetworkReply::UnknownContentError:
-    case QNetworkReply::InternalServerError:
-    case QNetworkReply::OperationNotImplementedError:
-    case QNetworkReply::ServiceUnavailableError:
-    case QNetworkReply::UnknownServerError:
-        return true;
+    case QAbstractSocket::RemoteHostClosedError:
+        replyEnded(); // the end of a reply that runs until the server closes
+        return;
+    case QAbstractSocket::ConnectionRefusedError:
+        abandon(QNetworkReply::ConnectionRefusedError);
+        return;
+    case QAbstractSocket::HostNotFoundError:
+        abandon(QNetworkReply::HostNotFoundError);
+        return;
+    case QAbstractSocket::SocketTimeoutError:
+        abandon(timeoutCode());
+        return;
     default:
-        return false;
+        abandon(QNetworkReply::UnknownNetworkError);
+        return;
     }
 }
-} // namespace
 
-void UpdateCheckDialog::replyFinished()
+// Waits for more, gives up, or hands the page over, as the reader has it.
+void UpdateCheckDialog::actOnReply()
 {
-    if (!m_reply)
+    if (!m_reader)
         return;
-    m_timeout.stop();
-    replyDataArrived();
-    if (!m_reply)
-        return; // abandoned as too large
-
-    QNetworkReply* reply = m_reply;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QNetworkReply::NetworkError error = reply->error();
-    // An HTTP error status still carries a page, and the page alone decides; only a failure to get
-    // a whole answer at all is a communication error.
-    const bool transportFailure = error != QNetworkReply::NoError && !isHttpStatusError(error);
-    if (!status.isValid() || transportFailure) {
+    switch (m_reader->state()) {
+    case HttpReplyReader::State::Reading:
+        return;
+    case HttpReplyReader::State::TooLarge:
+        abandon(tooLargeCode());
+        return;
+    case HttpReplyReader::State::Broken:
+        // Cut short, or not HTTP at all.
+        abandon(QNetworkReply::RemoteHostClosedError);
+        return;
+    case HttpReplyReader::State::Done: {
+        // An HTTP error status still carries a page, and the page alone decides.
+        const int status = m_reader->status();
+        const Headers headers = m_reader->headers();
+        const QByteArray content = m_reader->content();
         dropReply();
-        checkFailed(int(error));
+        pageReceived(m_url, status, headers, content);
         return;
     }
-    const QUrl url = reply->url();
-    const Headers headers = reply->rawHeaderPairs();
-    const QByteArray content = m_content;
-    dropReply();
-    pageReceived(url, status.toInt(), headers, content);
+    }
 }
 
 void UpdateCheckDialog::abandon(int code)
@@ -174,22 +181,18 @@ void UpdateCheckDialog::abandon(int code)
 
 void UpdateCheckDialog::dropReply()
 {
+    // Whatever state the reply is in, the connection closes at once and what was read is let go.
     m_timeout.stop();
-    if (!m_reply)
-        return;
-    QNetworkReply* reply = m_reply;
-    m_reply = nullptr;
-    reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
+    m_reader.reset();
+    m_connection->abort();
 }
 
 void UpdateCheckDialog::pageReceived(const QUrl&, int, const Headers&, const QByteArray& content)
 {
     if (m_ended)
         return;
-    m_ended = true;
     if (content.isEmpty()) {
+        m_ended = true;
         close();
         return;
     }
@@ -197,6 +200,12 @@ void UpdateCheckDialog::pageReceived(const QUrl&, int, const Headers&, const QBy
     using namespace UpdateDocument;
     const QString document = QString::fromUtf8(content);
     const QString version = taggedValue(document, QStringLiteral("CurrentVersion"));
+    // An error page, a redirect or anything else that is not the update document is no offer.
+    if (version.trimmed().isEmpty()) {
+        checkFailed(noVersionCode());
+        return;
+    }
+    m_ended = true;
     const QString description = taggedValue(document, QStringLiteral("Description"));
     const bool free = isFree(taggedValue(document, QStringLiteral("Free")));
     progressBar->hide();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractSocket>
 #include <QByteArray>
 #include <QDialog>
 #include <QList>
@@ -7,12 +8,13 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
+#include <memory>
 
+class HttpReplyReader;
 class QLabel;
-class QNetworkAccessManager;
-class QNetworkReply;
 class QProgressBar;
 class QPushButton;
+class QTcpSocket;
 
 // The update check: fetches the update document over plain HTTP and reports on it. Created anew
 // for every check and destroyed when it closes; it never outlives its own request.
@@ -42,18 +44,23 @@ public:
     static QString upgradeMessage(const QString& newVersion, const QString& ourVersion, bool free);
     static QString errorMessage(int code);
 
-    // A check that has not ended after this long is abandoned as a communication error.
+    // A check that has not ended after this long is abandoned as a communication error, whatever
+    // the reply is in the middle of.
     static inline int timeoutMs = 30000;
-    // A reply larger than this is abandoned as a communication error.
+    // A reply whose content is larger than this, or that sends more than maxHeaderBytes besides its
+    // content (status line, header lines, chunk framing), is abandoned as a communication error.
     static constexpr qint64 maxContentBytes = 1024 * 1024;
-    // The codes reported for those two; the others are the HTTP client's own.
+    static constexpr qint64 maxHeaderBytes = 64 * 1024;
+    // The codes reported for those two, and for a reply that names no version; all codes are
+    // QNetworkReply's numbers for the fault.
     static int timeoutCode();
     static int tooLargeCode();
+    static int noVersionCode();
 
     QLabel* statusLabel;
     QProgressBar* progressBar;
     QPushButton* cancelButton;
-    QNetworkAccessManager* m_network;
+    QTcpSocket* m_connection; // the connection to the update server
 
     void done(int result) override;
 
@@ -61,15 +68,17 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void sendRequest();
     void replyDataArrived();
-    void replyHeadersArrived();
-    void replyFinished();
+    void replyEnded();
+    void connectionFailed(QAbstractSocket::SocketError error);
+    void actOnReply();
     void abandon(int code);
     void dropReply();
 
-    QPointer<QNetworkReply> m_reply;
+    std::unique_ptr<HttpReplyReader> m_reader; // while a reply is awaited
+    QUrl m_url;
     QPointer<QWidget> m_closeAsItOpens;
-    QByteArray m_content;
     QTimer m_timeout;
     bool m_ended = false; // a reply, an error or a close has been handled
 };

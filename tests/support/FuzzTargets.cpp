@@ -5,6 +5,7 @@
 #include "messages/MessageTableModel.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
+#include "update/HttpReplyReader.h"
 #include "update/UpdateDocument.h"
 
 #include <QByteArray>
@@ -228,6 +229,31 @@ void updateDocument(const uint8_t* data, size_t size)
                   !UpdateDocument::isCurrent(version, major, minor, bugFix + 1),
               "a version is current for no other");
     }
+}
+
+void httpReply(const uint8_t* data, size_t size)
+{
+    // The update server's reply, whole and in pieces of 1 to 8 bytes (as the first byte says), read
+    // with small limits so that the fuzzer reaches them.
+    const QByteArray reply = bytes(data, size);
+    const qsizetype piece = size > 0 ? qsizetype(data[0] % 8) + 1 : 1;
+    HttpReplyReader whole(256, 1024);
+    HttpReplyReader pieces(256, 1024);
+    whole.read(reply);
+    for (qsizetype i = 0; i < reply.size(); i += piece) {
+        pieces.read(QByteArrayView(reply).sliced(i, std::min(piece, reply.size() - i)));
+        check(pieces.content().size() <= 1024, "the content stays within its limit");
+    }
+    for (HttpReplyReader* reader : {&whole, &pieces}) {
+        const HttpReplyReader::State before = reader->state();
+        reader->endOfStream();
+        check(before == HttpReplyReader::State::Reading || reader->state() == before,
+              "a reply that has ended stays as it ended");
+        check(reader->state() != HttpReplyReader::State::Reading, "the end of the stream ends the reply");
+    }
+    check(whole.state() == pieces.state() && whole.status() == pieces.status() &&
+              whole.headers() == pieces.headers() && whole.content() == pieces.content(),
+          "the reply reads the same however it is cut");
 }
 
 } // namespace FuzzTargets

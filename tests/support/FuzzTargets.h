@@ -10,4 +10,5 @@ void settingsFile(const uint8_t* data, size_t size);
 void messageFile(const uint8_t* data, size_t size);
 void messageTextFile(const uint8_t* data, size_t size);
 void updateDocument(const uint8_t* data, size_t size);
+void httpReply(const uint8_t* data, size_t size);
 } // namespace FuzzTargets
