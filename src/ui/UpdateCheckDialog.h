@@ -60,7 +60,6 @@ public:
     QLabel* statusLabel;
     QProgressBar* progressBar;
     QPushButton* cancelButton;
-    QTcpSocket* m_connection; // the connection to the update server
 
     void done(int result) override;
 
@@ -76,6 +75,7 @@ private:
     void abandon(int code);
     void dropReply();
 
+    QTcpSocket* m_connection;                  // to the update server, opened by the check itself
     std::unique_ptr<HttpReplyReader> m_reader; // while a reply is awaited
     QUrl m_url;
     QPointer<QWidget> m_closeAsItOpens;
