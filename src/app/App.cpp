@@ -73,10 +73,6 @@ void App::start()
         m_mainOverlay->hide();
     ControlPanel* panel = m_windows->createControlPanel();
     panel->start();
-    // Filling the font size field gave the focus to the hidden holder; a keyboard or screen reader
-    // user starts on the first control instead.
-    if (panel->focusWidget() == panel->focusHolder)
-        panel->autoMinimize->setFocus();
     panel->show();
     panel->raise();
     panel->activateWindow();

@@ -2,11 +2,19 @@
 
 #include <QAccessibleWidget>
 #include <QFocusFrame>
+#include <QHash>
 #include <QMenu>
 #include <QWidget>
 
 namespace {
 const char* const kHiddenProperty = "accessibilityHidden";
+const char* const kRoleProperty = "accessibilityRole";
+
+QHash<QString, Accessibility::Maker>& makers()
+{
+    static QHash<QString, Accessibility::Maker> registered;
+    return registered;
+}
 
 // A container whose children are those Qt would list, less the hidden helpers.
 class FilteringWidget : public QAccessibleWidget {
@@ -46,6 +54,10 @@ QAccessibleInterface* factory(const QString& className, QObject* object)
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget)
         return nullptr;
+    if (const QVariant role = widget->property(kRoleProperty); role.isValid())
+        return new QAccessibleWidget(widget, QAccessible::Role(role.toInt()));
+    if (const auto make = makers().constFind(className); make != makers().constEnd())
+        return (*make)(widget);
     if (className == QLatin1String("AppWindow"))
         return new FilteringWidget(widget, widget->isWindow() ? QAccessible::Window : QAccessible::Client);
     // Plain containers (a window's body) list their children through the filter too.
@@ -75,6 +87,22 @@ void hide(QWidget* widget)
 bool isHidden(const QWidget* widget)
 {
     return widget->property(kHiddenProperty).toBool();
+}
+
+void registerClass(const char* className, Maker make)
+{
+    install();
+    makers().insert(QLatin1String(className), std::move(make));
+}
+
+void setRole(QWidget* widget, QAccessible::Role role)
+{
+    install();
+    widget->setProperty(kRoleProperty, int(role));
+    // An interface made before (setting a name makes one) still has the old role: the next query
+    // makes a new one.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget); made && made->role() != role)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
 } // namespace Accessibility
