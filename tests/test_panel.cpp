@@ -39,6 +39,10 @@ private slots:
     void colorPicker();
     void arrows_data();
     void arrows();
+    void fontSizeFieldTakesTheKeyboard_data();
+    void fontSizeFieldTakesTheKeyboard();
+    void tabLandsOnTheChosenOrder_data();
+    void tabLandsOnTheChosenOrder();
     void displays_data();
     void displays();
     void positionOnAMissingDisplay_data();
@@ -284,6 +288,7 @@ void TestPanel::handlersRunForUnchangedValues()
     app.createOverlays(QSize(100, 100));
     m_program.scheduler().mainOverlay()->setOpacity(0.25);
     m_program.settings().order = QStringLiteral("Random");
+    m_program.settings().fontSize = QStringLiteral("20 points");
     ControlPanel* panel = m_program.openPanel();
     QCOMPARE(panel->minReadout->text(), QStringLiteral("14"));
     QCOMPARE(panel->maxReadout->text(), QStringLiteral("20"));
@@ -291,7 +296,7 @@ void TestPanel::handlersRunForUnchangedValues()
     QCOMPARE(panel->darknessReadout->text(), QStringLiteral("100 %"));
     QCOMPARE(m_program.settings().reverseMode, QStringLiteral("False"));
     QCOMPARE(m_program.settings().mainDisplay, true);
-    QCOMPARE(panel->focusHolder, panel->focusWidget()); // the font size field's handler ran too
+    QCOMPARE(m_program.settings().fontSize, QStringLiteral("20")); // the font size field's handler ran too
 }
 
 void TestPanel::redDotOnWholeSeconds_data()
@@ -387,12 +392,85 @@ void TestPanel::arrows()
     QFETCH(bool, up);
     QFETCH(QString, expected);
     ControlPanel* panel = start();
-    panel->fontSizeField->setFocus();
     Controls::setText(panel->fontSizeField, text);
-    QCOMPARE(panel->focusWidget(), panel->focusHolder); // every change takes the focus away
     QAbstractButton* arrow = up ? panel->fontSizeArrows->upButton() : panel->fontSizeArrows->downButton();
     QTest::mouseClick(arrow, Qt::LeftButton);
     QCOMPARE(panel->fontSizeField->text(), expected);
+}
+
+void TestPanel::fontSizeFieldTakesTheKeyboard_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("focusStays");
+    const QList<int> clear{Qt::Key_End, Qt::Key_Backspace, Qt::Key_Backspace};
+    QTest::newRow("15 typed") << "20" << (clear + QList<int>{Qt::Key_1, Qt::Key_5}) << "15" << true;
+    QTest::newRow("Up") << "7" << QList<int>{Qt::Key_Up, Qt::Key_Up} << "9" << true;
+    QTest::newRow("Down") << "7" << QList<int>{Qt::Key_Down} << "6" << true;
+    QTest::newRow("Up stops at 20") << "20" << QList<int>{Qt::Key_Up} << "20" << true;
+    QTest::newRow("Down stops at 0") << "0" << QList<int>{Qt::Key_Down} << "0" << true;
+    QTest::newRow("emptied, then Tab: 0") << "20" << (clear + QList<int>{Qt::Key_Tab}) << "0" << false;
+    QTest::newRow("text left as typed") << "20" << (clear + QList<int>{Qt::Key_X, Qt::Key_Tab}) << "x" << false;
+}
+
+void TestPanel::fontSizeFieldTakesTheKeyboard()
+{
+    // Every change applies at once, and the focus stays in the field while the user types.
+    QFETCH(QString, text);
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, expected);
+    QFETCH(bool, focusStays);
+    ControlPanel* panel = start();
+    panel->show();
+    QApplication::setActiveWindow(panel);
+    QVERIFY(QTest::qWaitForWindowActive(panel));
+    Controls::setText(panel->fontSizeField, text);
+    panel->fontSizeField->setFocus();
+    for (int key : keys) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        if (key != Qt::Key_Tab) {
+            QCOMPARE(QApplication::focusWidget(), panel->fontSizeField);
+            QCOMPARE(m_program.settings().fontSize, panel->fontSizeField->text());
+        }
+    }
+    QCOMPARE(panel->fontSizeField->text(), expected);
+    QCOMPARE(m_program.settings().fontSize, expected);
+    QCOMPARE(QApplication::focusWidget() == panel->fontSizeField, focusStays);
+}
+
+void TestPanel::tabLandsOnTheChosenOrder_data()
+{
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<bool>("clickTheOther");
+    QTest::newRow("Random") << "Random" << false;
+    QTest::newRow("List Order") << "ListOrder" << false;
+    QTest::newRow("Random, then List Order clicked") << "Random" << true;
+}
+
+void TestPanel::tabLandsOnTheChosenOrder()
+{
+    QFETCH(QString, order);
+    QFETCH(bool, clickTheOther);
+    writePrefs("#MyMode " + order.toUtf8() + "\n");
+    ControlPanel* panel = start();
+    panel->show();
+    QApplication::setActiveWindow(panel);
+    QVERIFY(QTest::qWaitForWindowActive(panel));
+    QAbstractButton* chosen = order == "Random" ? panel->randomButton : panel->listOrderButton;
+    QVERIFY(chosen->isChecked());
+    if (clickTheOther) {
+        chosen = chosen == panel->randomButton ? panel->listOrderButton : panel->randomButton;
+        QTest::mouseClick(chosen, Qt::LeftButton);
+        QVERIFY(chosen->isChecked());
+    }
+    // Into the group from before it and from after it.
+    panel->randomReverse->setFocus();
+    QTest::keyClick(panel->randomReverse, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), chosen);
+    panel->minSlider->setFocus();
+    QTest::keyClick(panel->minSlider, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), chosen);
 }
 
 void TestPanel::displays_data()
