@@ -20,6 +20,8 @@ def by(nodes, role, name):
 
 
 def text_of(node):
+    if node is None:
+        return None
     try:
         t = node.queryText()
         return t.getText(0, -1)
@@ -65,7 +67,10 @@ for caption in ["Period Between Flashes", "Rel Font Size:", "Sample Text Darknes
 check(by(nodes, "menu bar", "") is not None or any(n.getRoleName() == "menu bar" for n in nodes), "menu bar")
 
 def value(node):
-    return node.queryValue().currentValue if node is not None else None
+    try:
+        return node.queryValue().currentValue
+    except (AttributeError, NotImplementedError):
+        return None
 
 
 def focused(node):
@@ -78,7 +83,8 @@ for name, shown in [("Minimum time between flashes", 14), ("Maximum time between
     check(value(node) == shown, f"slider '{name}' is heard as {shown} (got {value(node)})")
 
 # The font size field is a spin button with its number as its value.
-field = by(nodes, "spin button", "Relative font size")
+# (found as a text field too, so that the checks below still run on a field that is not one)
+field = by(nodes, "spin button", "Relative font size") or by(nodes, "text", "Relative font size")
 check(value(field) == 20 and text_of(field) == "20", f"font size 20 (got {value(field)}, {text_of(field)!r})")
 
 # The text colour is said on its button and its swatch.
@@ -89,8 +95,10 @@ check(color is not None and color.description == "Text color: red 0, green 0, bl
 # What shows only in red is read out as it appears.
 dot = [n for n in nodes if n.name == "Minimum above maximum"]
 paused = [n for n in nodes if n.name == "Paused"]
-check(len(dot) == 1 and dot[0].getRoleName() == "notification", "the red dot is a notification")
-check(len(paused) == 1 and paused[0].getRoleName() == "notification", "Paused is a notification")
+check(len(dot) == 1 and dot[0].getRoleName() == "notification",
+      f"the red dot is a notification (got {[n.getRoleName() for n in dot]})")
+check(len(paused) == 1 and paused[0].getRoleName() == "notification",
+      f"Paused is a notification (got {[n.getRoleName() for n in paused]})")
 events = Events("object:state-changed:showing")
 by(nodes, "slider", "Minimum time between flashes").queryValue().currentValue = 25
 heard = [e for e in events.wait(1.0) if e[1] == "Minimum above maximum"]
@@ -119,7 +127,8 @@ press("Down")
 check(text_of(field) == "16", f"Down steps it (got {text_of(field)!r})")
 press("End", "BackSpace", "BackSpace", "Tab")
 check(text_of(field) == "0" and not focused(field), f"emptied and left, it holds 0 (got {text_of(field)!r})")
-field.queryValue().currentValue = 20
+if value(field) is not None:
+    field.queryValue().currentValue = 20
 check(text_of(field) == "20", f"a screen reader sets it (got {text_of(field)!r})")
 
 # Using the controls.
