@@ -12,6 +12,7 @@
 #include "ui/MessageEditor.h"
 #include "ui/Windows.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QFile>
 #include <QMenuBar>
@@ -36,6 +37,7 @@ private slots:
     void redDotOnWholeSeconds();
     void darkness_data();
     void darkness();
+    void slidersAreHeardAsTheirReadouts();
     void colorPicker();
     void arrows_data();
     void arrows();
@@ -354,6 +356,29 @@ void TestPanel::darkness()
     QCOMPARE(m_program.settings().darkness, value);
 }
 
+void TestPanel::slidersAreHeardAsTheirReadouts()
+{
+    // A screen reader reads and sets the number the readout beside the slider shows.
+    ControlPanel* panel = start();
+    const QList<std::tuple<ReadoutSlider*, QLabel*, QString>> sliders{
+        {panel->minSlider, panel->minReadout, ""},
+        {panel->maxSlider, panel->maxReadout, ""},
+        {panel->darknessSlider, panel->darknessReadout, " %"}};
+    for (const auto& [slider, readout, unit] : sliders) {
+        QAccessibleValueInterface* value = QAccessible::queryAccessibleInterface(slider)->valueInterface();
+        QVERIFY(value);
+        const int low = value->minimumValue().toInt();
+        const int high = value->maximumValue().toInt();
+        QCOMPARE(readout->text(), QString::number(value->currentValue().toInt()) + unit);
+        for (int shown = low; shown <= high; ++shown) {
+            value->setCurrentValue(shown);
+            QCOMPARE(readout->text(), QString::number(shown) + unit);
+            QCOMPARE(value->currentValue().toInt(), shown);
+        }
+    }
+    QCOMPARE(panel->darknessSlider->value(), 255);
+}
+
 void TestPanel::colorPicker()
 {
     ControlPanel* panel = start();
@@ -362,6 +387,8 @@ void TestPanel::colorPicker()
     QCOMPARE(m_desktop->colorPrompts, QStringList{"Select a Color"});
     QCOMPARE(panel->colorSwatch->fillColor(), QColor(10, 200, 30));
     QCOMPARE(m_program.settings().color, QStringLiteral("10\t200\t30"));
+    QCOMPARE(panel->colorButton->accessibleDescription(),
+             QStringLiteral("Text color: red 10, green 200, blue 30"));
 
     // Cancelled: the colour stays, in the tab-separated form even when it came from the comma default.
     m_desktop = &m_program.restart();
@@ -411,7 +438,8 @@ void TestPanel::fontSizeFieldTakesTheKeyboard_data()
     QTest::newRow("Up stops at 20") << "20" << QList<int>{Qt::Key_Up} << "20" << true;
     QTest::newRow("Down stops at 0") << "0" << QList<int>{Qt::Key_Down} << "0" << true;
     QTest::newRow("emptied, then Tab: 0") << "20" << (clear + QList<int>{Qt::Key_Tab}) << "0" << false;
-    QTest::newRow("text left as typed") << "20" << (clear + QList<int>{Qt::Key_X, Qt::Key_Tab}) << "x" << false;
+    QTest::newRow("text left as typed")
+        << "20" << (clear + QList<int>{Qt::Key_X, Qt::Key_Tab}) << "x" << false;
 }
 
 void TestPanel::fontSizeFieldTakesTheKeyboard()

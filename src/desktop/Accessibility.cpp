@@ -101,7 +101,8 @@ void setRole(QWidget* widget, QAccessible::Role role)
     widget->setProperty(kRoleProperty, int(role));
     // An interface made before (setting a name makes one) still has the old role: the next query
     // makes a new one.
-    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget); made && made->role() != role)
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget);
+        made && made->role() != role)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 

@@ -49,6 +49,7 @@ ReadoutSlider* slider(QWidget* parent, const Controls::Spec& control, int min, i
     s->setPageStep(20);
     return s;
 }
+
 int seconds(int ms)
 {
     return ms / 1000;
@@ -71,7 +72,10 @@ int darknessFromPercent(int percent)
 
 QString colorWords(const QColor& color)
 {
-    return QStringLiteral("Text color: red %1, green %2, blue %3").arg(color.red()).arg(color.green()).arg(color.blue());
+    return QStringLiteral("Text color: red %1, green %2, blue %3")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue());
 }
 } // namespace
 
@@ -136,15 +140,17 @@ ControlPanel::ControlPanel(Settings& settings, FlashScheduler& scheduler, Messag
     // The two interval sliders: 2 to 30 seconds, in ms; a screen reader hears the seconds the
     // readouts show.
     const QString interval = QStringLiteral("Seconds, 2 to 30");
-    minSlider = slider(b, {"minSlider", QRect(21, 168, 131, 16), {}, "Minimum time between flashes", interval},
-                       2000, 30000, 14000, seconds, secondsToMs);
+    minSlider =
+        slider(b, {"minSlider", QRect(21, 168, 131, 16), {}, "Minimum time between flashes", interval}, 2000,
+               30000, 14000, seconds, secondsToMs);
     intervalWarning =
         Controls::place(new ShapeWidget(ShapeWidget::Oval, Qt::red, b),
                         {"intervalWarning", QRect(169, 168, 10, 10), {}, "Minimum above maximum"});
     intervalWarning->hide();
     Accessibility::setRole(intervalWarning, QAccessible::Notification); // read out as it appears
-    maxSlider = slider(b, {"maxSlider", QRect(196, 168, 131, 16), {}, "Maximum time between flashes", interval},
-                       2000, 30000, 20000, seconds, secondsToMs);
+    maxSlider =
+        slider(b, {"maxSlider", QRect(196, 168, 131, 16), {}, "Maximum time between flashes", interval}, 2000,
+               30000, 20000, seconds, secondsToMs);
 
     darknessCaption = label(b, {"darknessCaption", at(24, 198, 69), "Darkness"});
     darknessReadout = label(b, {"darknessReadout", at(218, 197, 70), {}, {}, "Darkness in per cent"});
@@ -152,8 +158,8 @@ ControlPanel::ControlPanel(Settings& settings, FlashScheduler& scheduler, Messag
     darkerLabel = label(b, {"darkerLabel", at(277, 221), "Darker"});
     // Heard in the per cent the readout shows.
     darknessSlider = slider(
-        b, {"darknessSlider", QRect(21, 244, 291, 16), {}, "Darkness", "Per cent, 0 lighter to 100 darker"}, 0,
-        255, 255, darknessPercent, darknessFromPercent);
+        b, {"darknessSlider", QRect(21, 244, 291, 16), {}, "Darkness", "Per cent, 0 lighter to 100 darker"},
+        0, 255, 255, darknessPercent, darknessFromPercent);
     darknessSample = label(
         b, {"darknessSample", at(94, 266, 150), "Sample Text Darkness", {}, "Sample of the text darkness"});
     fontSizeRange = label(b, {"fontSizeRange", at(266, 284, 63), "(0 - 20)"});
@@ -238,7 +244,8 @@ void ControlPanel::start()
     Controls::setValue(maxSlider, m_settings.intervalMax);
     Controls::setValue(darknessSlider, m_settings.darkness);
     showTextColor(colorFromSetting(m_settings.color));
-    darknessReadout->setText(QString::number(darknessPercent(darknessSlider->value())) + QStringLiteral(" %"));
+    darknessReadout->setText(QString::number(darknessPercent(darknessSlider->value())) +
+                             QStringLiteral(" %"));
 
     bool suspended = false;
     if (m_messages.rowCount() == 0) {

@@ -66,7 +66,8 @@ public:
     QVariant currentValue() const override { return field()->value(); }
     void setCurrentValue(const QVariant& value) override
     {
-        Controls::setText(field(), QString::number(qBound(field()->minimum(), value.toInt(), field()->maximum())));
+        Controls::setText(field(),
+                          QString::number(qBound(field()->minimum(), value.toInt(), field()->maximum())));
     }
     QVariant maximumValue() const override { return field()->maximum(); }
     QVariant minimumValue() const override { return field()->minimum(); }
@@ -320,8 +321,9 @@ int NumberField::value() const
 
 void NumberField::keyPressEvent(QKeyEvent* event)
 {
-    const std::function<void()>* step =
-        event->key() == Qt::Key_Up ? &onUp : event->key() == Qt::Key_Down ? &onDown : nullptr;
+    const std::function<void()>* step = event->key() == Qt::Key_Up     ? &onUp
+                                        : event->key() == Qt::Key_Down ? &onDown
+                                                                       : nullptr;
     if (step && *step && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         (*step)();
         event->accept();
@@ -337,7 +339,8 @@ void NumberField::focusOutEvent(QFocusEvent* event)
     QLineEdit::focusOutEvent(event);
 }
 
-ReadoutSlider::ReadoutSlider(std::function<int(int)> shown, std::function<int(int)> fromShown, QWidget* parent)
+ReadoutSlider::ReadoutSlider(std::function<int(int)> shown, std::function<int(int)> fromShown,
+                             QWidget* parent)
     : QSlider(Qt::Horizontal, parent), m_shown(std::move(shown)), m_fromShown(std::move(fromShown))
 {
     static const bool registered = [] {

@@ -127,7 +127,8 @@ class ReadoutSlider : public QSlider {
 public:
     // `shown` turns a slider value into the readout's number; `fromShown` gives the slider value for
     // a number read out, the smallest that shows it.
-    ReadoutSlider(std::function<int(int)> shown, std::function<int(int)> fromShown, QWidget* parent = nullptr);
+    ReadoutSlider(std::function<int(int)> shown, std::function<int(int)> fromShown,
+                  QWidget* parent = nullptr);
     int shownValue() const { return m_shown(value()); }
     int shownMinimum() const { return m_shown(minimum()); }
     int shownMaximum() const { return m_shown(maximum()); }

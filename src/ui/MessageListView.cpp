@@ -10,8 +10,8 @@
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QMimeData>
-#include <QPointer>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 
 namespace {
@@ -252,7 +252,8 @@ private:
 MessageListView::MessageListView(QWidget* parent) : QTableView(parent)
 {
     static const bool registered = [] {
-        Accessibility::registerClass("MessageListView", [](QWidget* w) { return new MessageListAccessible(w); });
+        Accessibility::registerClass("MessageListView",
+                                     [](QWidget* w) { return new MessageListAccessible(w); });
         return true;
     }();
     Q_UNUSED(registered);
@@ -362,7 +363,8 @@ void MessageListView::announceCurrentCell()
     QAccessibleInterface* table = QAccessible::queryAccessibleInterface(this);
     if (!table || !table->tableInterface())
         return;
-    if (QAccessibleInterface* cell = table->tableInterface()->cellAt(currentIndex().row(), currentIndex().column())) {
+    if (QAccessibleInterface* cell =
+            table->tableInterface()->cellAt(currentIndex().row(), currentIndex().column())) {
         QAccessibleEvent notice(cell, QAccessible::Focus);
         QAccessible::updateAccessibility(&notice);
     }
