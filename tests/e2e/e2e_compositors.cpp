@@ -2,8 +2,9 @@
 // The built program on the Wayland desktops users have (weston, mutter, KWin, sway, each nested in
 // the test's Xvfb with its Xwayland), watched on the screen the compositor draws, next to a plain
 // X11 flasher on the same desktop: every flash shows, never less often than the plain flasher's,
-// for no longer than its time and two of the compositor's frames, transparent around the text; and
-// a click between two flashes reaches the Wayland window under them.
+// for no longer than its time and two of the compositor's frames, transparent around the text; a
+// click between two flashes reaches the Wayland window under them; and a second start with the
+// activation token the compositor gave that window for the click brings the panel in front of it.
 #include "e2e/ProgramUnderTest.h"
 #include "e2e/ScreenProbe.h"
 
@@ -82,13 +83,17 @@ private:
     // The plain flasher both ways, then the program for half a minute, left running.
     bool runSession(Session* session);
     QString findPanel(int timeoutMs);
+    QRect panelMiddle() const;
+    // The token the launcher got for its latest click: "none" where the compositor offers none.
+    QString lastToken();
     // Returns half a second after the next flash has gone.
     void waitForFlashToGo();
 
     QString m_compositor;
     QRect m_clickArea;
-    QPoint m_rest; // where the pointer waits
-    QProcess m_target;
+    QPoint m_rest;     // where the pointer waits
+    QProcess m_target; // a launcher: it gets an activation token for each click
+    QString m_panel;
     std::unique_ptr<ProgramUnderTest> m_program;
     std::unique_ptr<ScreenProbe> m_probe;
 };
@@ -107,8 +112,8 @@ void E2eCompositors::initTestCase()
     m_rest = QPoint(screen.right() - 10, screen.bottom() - 10);
     x11(QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QString::number(m_rest.x()), QString::number(m_rest.y())});
-    m_target.setProcessChannelMode(QProcess::ForwardedChannels);
-    m_target.start(qEnvironmentVariable("GLIMMERLINE_WAYLAND_TARGET"), {});
+    m_target.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_target.start(qEnvironmentVariable("GLIMMERLINE_WAYLAND_LAUNCHER"), {});
     QVERIFY(m_target.waitForStarted(10000));
     QTRY_VERIFY2_WITH_TIMEOUT(pixelsOfColour(m_clickArea, Qt::blue) ==
                                   m_clickArea.width() * m_clickArea.height(),
@@ -187,6 +192,44 @@ QString E2eCompositors::findPanel(int timeoutMs)
     return {};
 }
 
+QRect E2eCompositors::panelMiddle() const
+{
+    QProcess info;
+    info.setProcessEnvironment(onXwayland());
+    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), m_panel});
+    info.waitForFinished(5000);
+    QRect r;
+    for (QString line : QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        const int value = line.section(QLatin1Char(':'), 1).trimmed().toInt();
+        if (line.startsWith(QLatin1String("Absolute upper-left X:")))
+            r.moveLeft(value);
+        else if (line.startsWith(QLatin1String("Absolute upper-left Y:")))
+            r.moveTop(value);
+        else if (line.startsWith(QLatin1String("Width:")))
+            r.setWidth(value);
+        else if (line.startsWith(QLatin1String("Height:")))
+            r.setHeight(value);
+    }
+    return QRect(r.center() - QPoint(50, 30), QSize(100, 60));
+}
+
+QString E2eCompositors::lastToken()
+{
+    QString token;
+    QElapsedTimer clock;
+    clock.start();
+    while (token.isEmpty() && clock.elapsed() < 2000) {
+        QTest::qWait(100);
+        while (m_target.canReadLine()) {
+            const QString line = QString::fromUtf8(m_target.readLine()).trimmed();
+            if (line.startsWith(QLatin1String("token ")))
+                token = line.mid(6);
+        }
+    }
+    return token;
+}
+
 bool E2eCompositors::runSession(Session* session)
 {
     if (!runPlainFlasher(QStringLiteral("map"), &session->map) ||
@@ -203,7 +246,8 @@ bool E2eCompositors::runSession(Session* session)
     m_program->setEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
     const qint64 from = m_probe->now();
     m_program->start();
-    if (findPanel(20000).isEmpty())
+    m_panel = findPanel(20000);
+    if (m_panel.isEmpty())
         return false;
     const qint64 opened = m_probe->now();
     while (m_probe->now() < opened + kProgramRunNs)
@@ -271,6 +315,29 @@ void E2eCompositors::flashesShowBrieflyAndClicksPass()
     std::printf("compositors: %s click %s\n", qPrintable(m_compositor), reached ? "ok" : "lost");
     std::fflush(stdout);
 
+    // The click gave the launcher the focus and, where the compositor stacks by focus, put it over the
+    // panel. A second start with the token the compositor issued for that click, as a launcher starts a
+    // program, brings the panel in front again. (weston 10 issues no tokens.)
+    const QString token = lastToken();
+    const QRect middle = panelMiddle();
+    auto covered = [&] { return pixelsOfColour(middle, Qt::green) > middle.width() * middle.height() / 2; };
+    const bool wasCovered = covered();
+    if (token != QLatin1String("none")) {
+        m_program->setEnvironment(QStringLiteral("XDG_ACTIVATION_TOKEN"), token);
+        m_program->setEnvironment(QStringLiteral("DESKTOP_STARTUP_ID"), token);
+    }
+    const int again = m_program->runAgain({});
+    bool inFront = false;
+    QElapsedTimer raising;
+    raising.start();
+    while (!inFront && raising.elapsed() < 3000) {
+        QTest::qWait(100);
+        inFront = !covered();
+    }
+    std::printf("compositors: %s second start %s (covered before %s, token %s)\n", qPrintable(m_compositor),
+                inFront ? "raises" : "does not raise", wasCovered ? "yes" : "no", qPrintable(token));
+    std::fflush(stdout);
+
     QVERIFY2(program.flashes >= kProgramFlashes - 1,
              qPrintable(QStringLiteral("%1 of %2 flashes seen").arg(program.flashes).arg(kProgramFlashes)));
     const int plainBest = std::max(map.flashes, parked.flashes);
@@ -283,10 +350,12 @@ void E2eCompositors::flashesShowBrieflyAndClicksPass()
     QVERIFY2(program.longestMs <= kLongestMs,
              qPrintable(QStringLiteral("a flash stayed %1 ms on the screen").arg(program.longestMs)));
     QVERIFY2(program.black == 0, "black pixels around the text: the overlay is not transparent");
-    // weston's click between flashes is e2e_wayland's: in this harness, with the pointer resting in the
-    // corner beside the parked window, weston hands the click elsewhere now and then.
-    if (m_compositor != QLatin1String("weston"))
-        QVERIFY2(reached, "the click between flashes did not reach the Wayland window");
+    QVERIFY2(reached, "the click between flashes did not reach the Wayland window");
+    QCOMPARE(again, 0);
+    if (token != QLatin1String("none")) {
+        QVERIFY2(!token.isEmpty(), "the compositor gave the launcher no token for its click");
+        QVERIFY2(inFront, "a second start with the launcher's token left the panel behind");
+    }
 }
 
 QTEST_MAIN(E2eCompositors)
