@@ -4,7 +4,8 @@
 // X11 flasher on the same desktop: every flash shows, never less often than the plain flasher's,
 // for no longer than its time and two of the compositor's frames, transparent around the text; a
 // click between two flashes reaches the Wayland window under them; and a second start with the
-// activation token the compositor gave that window for the click brings the panel in front of it.
+// activation token the compositor gave a launcher's window for a click brings the panel in front of
+// that window.
 #include "e2e/ProgramUnderTest.h"
 #include "e2e/ScreenProbe.h"
 
@@ -88,11 +89,14 @@ private:
     QString lastToken();
     // Returns half a second after the next flash has gone.
     void waitForFlashToGo();
+    // A click between flashes on the click area turns the Wayland window there green.
+    bool clickBetweenFlashes();
 
     QString m_compositor;
     QRect m_clickArea;
-    QPoint m_rest;     // where the pointer waits
-    QProcess m_target; // a launcher: it gets an activation token for each click
+    QPoint m_rest; // where the pointer waits
+    QProcess m_target;
+    QProcess m_launcher; // gets an activation token for each click
     QString m_panel;
     std::unique_ptr<ProgramUnderTest> m_program;
     std::unique_ptr<ScreenProbe> m_probe;
@@ -112,8 +116,8 @@ void E2eCompositors::initTestCase()
     m_rest = QPoint(screen.right() - 10, screen.bottom() - 10);
     x11(QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QString::number(m_rest.x()), QString::number(m_rest.y())});
-    m_target.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_target.start(qEnvironmentVariable("GLIMMERLINE_WAYLAND_LAUNCHER"), {});
+    m_target.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_target.start(qEnvironmentVariable("GLIMMERLINE_WAYLAND_TARGET"), {});
     QVERIFY(m_target.waitForStarted(10000));
     QTRY_VERIFY2_WITH_TIMEOUT(pixelsOfColour(m_clickArea, Qt::blue) ==
                                   m_clickArea.width() * m_clickArea.height(),
@@ -134,8 +138,10 @@ void E2eCompositors::cleanupTestCase()
         m_probe->stop();
     if (m_program)
         m_program->kill();
-    m_target.terminate();
-    m_target.waitForFinished(5000);
+    for (QProcess* window : {&m_launcher, &m_target}) {
+        window->terminate();
+        window->waitForFinished(5000);
+    }
 }
 
 QProcessEnvironment E2eCompositors::onXwayland() const
@@ -173,6 +179,31 @@ void E2eCompositors::waitForFlashToGo()
         QTest::qWait(10);
     }
     QTest::qWait(500);
+}
+
+bool E2eCompositors::clickBetweenFlashes()
+{
+    // Nested mutter now and then misses an XTest jump of the pointer and clicks where it last saw it: a
+    // click that did not arrive is tried again, twice, a moment after the next flash has gone. A window
+    // of the program that took the clicks would take all three.
+    const QPoint click = m_clickArea.center();
+    bool reached = false;
+    for (int attempt = 0; attempt < 3 && !reached; ++attempt) {
+        waitForFlashToGo();
+        x11(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(click.x()), QString::number(click.y()),
+             QStringLiteral("click"), QStringLiteral("1")});
+        x11(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(m_rest.x()), QString::number(m_rest.y())});
+        QElapsedTimer clock;
+        clock.start();
+        while (!reached && clock.elapsed() < 1500) {
+            reached = pixelsOfColour(m_clickArea, Qt::green) > m_clickArea.width() * m_clickArea.height() / 2;
+            if (!reached)
+                QTest::qWait(100);
+        }
+    }
+    return reached;
 }
 
 QString E2eCompositors::findPanel(int timeoutMs)
@@ -221,8 +252,8 @@ QString E2eCompositors::lastToken()
     clock.start();
     while (token.isEmpty() && clock.elapsed() < 2000) {
         QTest::qWait(100);
-        while (m_target.canReadLine()) {
-            const QString line = QString::fromUtf8(m_target.readLine()).trimmed();
+        while (m_launcher.canReadLine()) {
+            const QString line = QString::fromUtf8(m_launcher.readLine()).trimmed();
             if (line.startsWith(QLatin1String("token ")))
                 token = line.mid(6);
         }
@@ -289,35 +320,22 @@ void E2eCompositors::flashesShowBrieflyAndClicksPass()
 
     // Between two flashes, a click on the Wayland window reaches it: a moment after one has gone (a long
     // message's window reaches down to the click, and the program's clock need not start with the panel).
-    waitForFlashToGo();
-    // Nested mutter now and then misses an XTest jump of the pointer and clicks where it last saw it: a
-    // click that did not arrive is tried again, twice, a moment after the next flash has gone. A window
-    // of the program that took the clicks would take all three.
-    const QPoint click = m_clickArea.center();
-    bool reached = false;
-    for (int attempt = 0; attempt < 3 && !reached; ++attempt) {
-        if (attempt > 0)
-            waitForFlashToGo();
-        x11(QStringLiteral("xdotool"),
-            {QStringLiteral("mousemove"), QString::number(click.x()), QString::number(click.y()),
-             QStringLiteral("click"), QStringLiteral("1")});
-        x11(QStringLiteral("xdotool"),
-            {QStringLiteral("mousemove"), QString::number(m_rest.x()), QString::number(m_rest.y())});
-        QElapsedTimer clock;
-        clock.start();
-        while (!reached && clock.elapsed() < 1500) {
-            reached = pixelsOfColour(m_clickArea, Qt::green) > m_clickArea.width() * m_clickArea.height() / 2;
-            if (!reached)
-                QTest::qWait(100);
-        }
-    }
-
+    const bool reached = clickBetweenFlashes();
     std::printf("compositors: %s click %s\n", qPrintable(m_compositor), reached ? "ok" : "lost");
     std::fflush(stdout);
 
-    // The click gave the launcher the focus and, where the compositor stacks by focus, put it over the
-    // panel. A second start with the token the compositor issued for that click, as a launcher starts a
-    // program, brings the panel in front again. (weston 10 issues no tokens.)
+    // A launcher's window opens over everything, the panel included (sway tiles it beside the other
+    // and keeps the floating panel above both), and is clicked. A second start with the token the
+    // compositor issued for that click, as a launcher starts a program, brings the panel in front.
+    // (weston 10 issues no tokens.) It opens only now, so that the flashes above are measured over
+    // the same Wayland window as the click.
+    m_launcher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_launcher.start(qEnvironmentVariable("GLIMMERLINE_WAYLAND_LAUNCHER"), {});
+    QVERIFY(m_launcher.waitForStarted(10000));
+    QTRY_VERIFY2_WITH_TIMEOUT(pixelsOfColour(m_clickArea, Qt::blue) ==
+                                  m_clickArea.width() * m_clickArea.height(),
+                              "the launcher's window did not open", 15000);
+    const bool launcherClicked = clickBetweenFlashes();
     const QString token = lastToken();
     const QRect middle = panelMiddle();
     auto covered = [&] { return pixelsOfColour(middle, Qt::green) > middle.width() * middle.height() / 2; };
@@ -351,7 +369,11 @@ void E2eCompositors::flashesShowBrieflyAndClicksPass()
              qPrintable(QStringLiteral("a flash stayed %1 ms on the screen").arg(program.longestMs)));
     QVERIFY2(program.black == 0, "black pixels around the text: the overlay is not transparent");
     QVERIFY2(reached, "the click between flashes did not reach the Wayland window");
+    QVERIFY2(launcherClicked, "the click did not reach the launcher's window");
     QCOMPARE(again, 0);
+    // sway keeps the floating panel above the tiled launcher; elsewhere a panel never covered proves nothing.
+    if (m_compositor != QLatin1String("sway"))
+        QVERIFY2(wasCovered, "the click did not put the launcher over the panel");
     if (token != QLatin1String("none")) {
         QVERIFY2(!token.isEmpty(), "the compositor gave the launcher no token for its click");
         QVERIFY2(inFront, "a second start with the launcher's token left the panel behind");

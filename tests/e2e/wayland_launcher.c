@@ -43,6 +43,10 @@ static void paint(void)
         exit(1);
     }
     uint32_t* pixels = mmap(NULL, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (pixels == MAP_FAILED) {
+        perror("wayland_launcher: buffer");
+        exit(1);
+    }
     const uint32_t colour = clicked ? 0xff00ff00 : 0xff0000ff;
     for (int i = 0; i < width * height; ++i)
         pixels[i] = colour;
