@@ -35,8 +35,7 @@ App::App()
     menus.enableApplicationItems = [this] { enableMenuItems(); };
 
     connect(m_windows.get(), &Windows::controlPanelClosed, this, &App::shutdown);
-    connect(m_windows.get(), &Windows::messageEditorClosed, m_scheduler, &FlashScheduler::resume);
-    connect(m_windows.get(), &Windows::helpClosed, m_scheduler, &FlashScheduler::resume);
+    connect(m_windows.get(), &Windows::lastSuspendingWindowClosed, m_scheduler, &FlashScheduler::resume);
     connect(m_messages.get(), &MessageStore::flashTextsChanged, m_scheduler,
             [this] { m_scheduler->setMessages(m_messages->flashTexts()); });
 }
@@ -77,9 +76,7 @@ void App::start()
     // user starts on the first control instead.
     if (panel->focusWidget() == panel->focusHolder)
         panel->autoMinimize->setFocus();
-    panel->show();
-    panel->raise();
-    panel->activateWindow();
+    panel->present();
 
     m_starting = false;
     m_started = true;

@@ -7,4 +7,7 @@ namespace Paths {
 QString settingsFolder();
 QString settingsFile(const QString& name);
 QString documentsFolder();
+// Where the dialogs for the user's own files start: the Documents folder, or the home folder where
+// there is no Documents folder (a dialog would otherwise open in whatever folder it was started from).
+QString userFilesFolder();
 } // namespace Paths

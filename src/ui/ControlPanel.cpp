@@ -249,6 +249,17 @@ void ControlPanel::start()
         m_scheduler.resume();
 }
 
+void ControlPanel::present()
+{
+    show();
+    // An X11 window manager restores a minimised window that is activated, and Qt activates a window
+    // only once it is mapped, which comes after the minimise: no activation when the panel minimises.
+    if (minimizeTimer->mode() != Timer::Off)
+        return;
+    raise();
+    activateWindow();
+}
+
 void ControlPanel::storeSettings()
 {
     m_settings.autoMinimize = trueOrFalse(autoMinimize->isChecked());

@@ -29,6 +29,8 @@ public:
 
     // Places the panel, puts the settings into its controls and starts the flash cycle.
     void start();
+    // Shows the opened panel in front, or, with Auto Minimize, lets it be minimised.
+    void present();
 
     void onIntervalMinChanged();
     void onIntervalMaxChanged();
