@@ -179,7 +179,7 @@ void TestCommandLine::handsOver()
     QProcess first;
     startProgram(first, env);
     QVERIFY(waitUntilServing(env));
-    QCOMPARE(QFile::exists(socket), !sessionBus);
+    QVERIFY(QFile::exists(socket)); // on a bus as well: it serves when the bus does not
     for (const char* action : {"--toggle-pause", "--pause", "--resume"}) {
         const Result r = BuiltProgram::run({QLatin1String(action)}, env);
         QCOMPARE(r.status, 0);
@@ -192,7 +192,7 @@ void TestCommandLine::handsOver()
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(first.state(), QProcess::Running);
 
-    // Killed: the bus drops its name, the socket and the lock stay behind but are stale.
+    // Killed: the bus drops the name; the socket and the lock stay behind but are stale.
     first.kill();
     QVERIFY(first.waitForFinished(10000));
     QCOMPARE(BuiltProgram::run({QStringLiteral("--pause")}, env).status, 1);

@@ -26,8 +26,10 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTextLayout>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 // The program as a desktop citizen: its icon, what a screen reader meets, the keyboard, quitting
@@ -51,6 +53,8 @@ private slots:
     void f1ShowsHelp();
     void keysCloseTheSmallWindows_data();
     void keysCloseTheSmallWindows();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
     void startAtLogin();
     void startAtLoginEntryQuotesItsProgram_data();
     void startAtLoginEntryQuotesItsProgram();
@@ -131,7 +135,8 @@ void TestDesktop::windowsAreWindowsToAScreenReader()
         QVERIFY(w);
         QAccessibleInterface* node = QAccessible::queryAccessibleInterface(w);
         QVERIFY(node);
-        QCOMPARE(node->role(), QAccessible::Window); // "frame" over AT-SPI, not "filler"
+        // "frame" over AT-SPI, not "filler"; the about box a "dialog", whose labels are read out.
+        QCOMPARE(node->role(), w == windows().about() ? QAccessible::Dialog : QAccessible::Window);
         QCOMPARE(node->text(QAccessible::Name), w->windowTitle());
     }
 }
@@ -308,7 +313,7 @@ void TestDesktop::keysCloseTheSmallWindows_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
-    for (const char* command : {"HelpAbout", "CheckForUpdates", "HelpShow"}) {
+    for (const char* command : {"HelpAbout", "CheckForUpdates", "HelpShow", "MessagesShow"}) {
         QTest::addRow("%s, Escape", command) << command << int(Qt::Key_Escape) << int(Qt::NoModifier);
         QTest::addRow("%s, Ctrl+W", command) << command << int(Qt::Key_W) << int(Qt::ControlModifier);
     }
@@ -321,15 +326,65 @@ void TestDesktop::keysCloseTheSmallWindows()
     QFETCH(int, modifiers);
     ControlPanel* panel = start();
     MainMenu::instance().route(commandNamed(command), panel);
-    QWidget* window = windows().help()    ? static_cast<QWidget*>(windows().help())
-                      : windows().about() ? static_cast<QWidget*>(windows().about())
-                                          : static_cast<QWidget*>(windows().versionWindow());
+    QWidget* window = windows().help()            ? static_cast<QWidget*>(windows().help())
+                      : windows().about()         ? static_cast<QWidget*>(windows().about())
+                      : windows().messageEditor() ? static_cast<QWidget*>(windows().messageEditor())
+                                                  : static_cast<QWidget*>(windows().versionWindow());
     QVERIFY(window);
     QPointer<QWidget> watched = window;
     activate(window);
     QTest::keyClick(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QTRY_VERIFY(!watched); // closed and destroyed, its closing handler run
     QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Repeating);
+}
+
+void TestDesktop::enterPressesTheFocusedButton_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    for (const char* button : {"Set Text Color", "Email Author", "Delete Row"}) {
+        QTest::addRow("%s, Return", button) << button << int(Qt::Key_Return);
+        QTest::addRow("%s, Enter", button) << button << int(Qt::Key_Enter);
+    }
+}
+
+// Return and Enter press the focused push button as Space does, in every window; in the maintenance
+// window the focused button wins over the default one (Add Row, once a new row is typed).
+void TestDesktop::enterPressesTheFocusedButton()
+{
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    ControlPanel* panel = start();
+    QWidget* window = panel;
+    QPushButton* focused = panel->colorButton;
+    std::function<bool()> pressed = [this] { return m_desktop->colorPrompts.size() == 1; };
+    if (button == QLatin1String("Email Author")) {
+        MainMenu::instance().route(MenuCommand::HelpAbout, panel);
+        window = windows().about();
+        focused = windows().about()->emailButton;
+        pressed = [this] { return m_desktop->openedUrls.size() == 1; };
+    } else if (button == QLatin1String("Delete Row")) {
+        MainMenu::instance().route(MenuCommand::MessagesShow, panel);
+        MessageEditor* m = windows().messageEditor();
+        window = m;
+        QTest::keyClicks(m->newRowField(), "not added");
+        QVERIFY(m->addRowButton()->isDefault());
+        m->messageList()->selectRow(1);
+        focused = m->deleteRowButton();
+        m_desktop->confirmAnswers.enqueue(false);
+        const int rows = m->model()->rowCount();
+        pressed = [this, m, rows] {
+            return m_desktop->confirmations.size() == 1 &&
+                   m_desktop->confirmations.first().startsWith(QStringLiteral("Press OK to delete row - ")) &&
+                   m->model()->rowCount() == rows;
+        };
+    }
+    activate(window);
+    focused->setFocus();
+    QTRY_VERIFY(focused->hasFocus());
+    QVERIFY(!pressed());
+    QTest::keyClick(focused, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QVERIFY(pressed());
 }
 
 void TestDesktop::startAtLogin()
@@ -343,11 +398,20 @@ void TestDesktop::startAtLogin()
     QMenu* file = MainMenu::instance().menuBarOf(panel)->findChild<QMenu*>(QStringLiteral("FileMenu"));
     const QByteArray prefsBefore = readFile(Settings::filePath());
 
+    // A screen reader meets a check item that says whether it is on.
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(item);
+    QVERIFY(spoken);
+    QCOMPARE(spoken->role(), QAccessible::CheckBox);
+    QCOMPARE(spoken->text(QAccessible::Name), QStringLiteral("Start at Login"));
+    QVERIFY(spoken->state().checkable);
+
     // Ticking writes the entry; the check mark is read back from it.
     emit file->aboutToShow();
     QVERIFY(!item->isChecked());
+    QVERIFY(!spoken->state().checked);
     item->trigger();
     QVERIFY(item->isChecked());
+    QVERIFY(spoken->state().checked);
     const QByteArray written = readFile(entry);
     QVERIFY(written.startsWith("[Desktop Entry]\nType=Application\nName=Glimmerline\nExec="));
     QVERIFY(written.contains("\nExec=" + QCoreApplication::applicationFilePath().toUtf8() + "\n"));

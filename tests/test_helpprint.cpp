@@ -7,6 +7,7 @@
 #include "ui/HelpWindow.h"
 #include "ui/Windows.h"
 
+#include <QFontInfo>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -51,6 +52,14 @@ QList<Page> readPdf(const QString& path)
         text.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&apos;", "'");
         text.replace("&amp;", "&");
         text.remove(QChar(0x202B)).remove(QChar(0x202C)); // direction marks around right-to-left text
+        // A proportional face sets "fl" and its kin as ligatures, which pdftotext gives as one character.
+        static const QList<std::pair<QChar, QString>> ligatures{{QChar(0xFB00), "ff"},
+                                                                {QChar(0xFB01), "fi"},
+                                                                {QChar(0xFB02), "fl"},
+                                                                {QChar(0xFB03), "ffi"},
+                                                                {QChar(0xFB04), "ffl"}};
+        for (const auto& [ligature, letters] : ligatures)
+            text.replace(ligature, letters);
         pages.last().append({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
                              m.captured(4).toDouble(), text});
     }
@@ -61,17 +70,23 @@ QList<Page> readPdf(const QString& path)
 // weight), its top in points.
 struct PdfText {
     double top;
-    QString text, font;
+    QString text, font, colour;
+    int size;
 };
 
 QList<PdfText> readPdfTexts(const QString& path)
 {
     const QString xml = run("pdftohtml", {"-xml", "-i", "-stdout", "-zoom", "1", "-f", "1", "-l", "1", path});
-    QHash<QString, QString> fonts;
-    static const QRegularExpression fontSpec("<fontspec id=\"(\\d+)\"[^>]*family=\"([^\"]*)\"");
+    struct Spec {
+        QString family, colour;
+        int size;
+    };
+    QHash<QString, Spec> fonts;
+    static const QRegularExpression fontSpec(
+        "<fontspec id=\"(\\d+)\" size=\"(\\d+)\" family=\"([^\"]*)\" color=\"([^\"]*)\"");
     for (auto it = fontSpec.globalMatch(xml); it.hasNext();) {
         const auto m = it.next();
-        fonts.insert(m.captured(1), m.captured(2));
+        fonts.insert(m.captured(1), {m.captured(3), m.captured(4), m.captured(2).toInt()});
     }
     QList<PdfText> texts;
     static const QRegularExpression piece("<text top=\"([\\d.]+)\"[^>]*font=\"(\\d+)\">(.*)</text>");
@@ -81,10 +96,11 @@ QList<PdfText> readPdfTexts(const QString& path)
         QString text = m.captured(3);
         const bool bold = text.contains("<b>");
         text.remove(tags);
-        QString font = fonts.value(m.captured(2));
+        const Spec spec = fonts.value(m.captured(2));
+        QString font = spec.family;
         if (bold && !font.contains("Bold"))
             font += "-Bold";
-        texts.append({m.captured(1).toDouble(), text.trimmed(), font});
+        texts.append({m.captured(1).toDouble(), text.trimmed(), font, spec.colour, spec.size});
     }
     return texts;
 }
@@ -304,26 +320,39 @@ void TestHelpPrint::printedHelpText()
     const auto body = colours(pages[0][1]); // "Glimmerline"
     QVERIFY(body.first == 0 && body.second > 10);
 
-    // Every word of the body, headings and text alike, in bold Courier (or the face that stands in
-    // for it); the footer in regular Arial (or its stand-in).
+    // The text in its own fonts: the body in the help area's font, family and size, not bold and
+    // black; the headings in it too, bold and blue. The footer in regular Arial (or its stand-in).
+    const QFontInfo areaFont(help()->textArea->font());
+    const QString family = QString(areaFont.family()).remove(' ');
+    QStringList headings;
+    for (const HelpWindow::Range& r : HelpWindow::headingRanges(HelpWindow::helpText()))
+        headings << HelpWindow::helpText().mid(r.start, r.length);
     const QList<PdfText> texts = readPdfTexts(m_pdf);
     QVERIFY(!texts.isEmpty());
     QStringList bodyTexts, footerTexts;
+    int headingsSeen = 0;
     for (const PdfText& t : texts) {
         const bool inFooter = t.top > kBodyTop + kBodyHeight;
         (inFooter ? footerTexts : bodyTexts) << t.text;
-        const QString what = t.text + " in " + t.font;
+        const QString what = t.text + " in " + t.font + " " + t.colour + " " + QString::number(t.size);
         if (inFooter) {
             QVERIFY2(t.font.contains(QRegularExpression("Arial|Helvetica|Sans")), qPrintable(what));
             QVERIFY2(!t.font.contains("Bold") && !t.font.contains("Mono"), qPrintable(what));
-        } else {
-            // Other scripts come from fallback faces (some emboldened by Qt, with no bold in the name).
-            const bool latin =
-                std::all_of(t.text.cbegin(), t.text.cend(), [](QChar c) { return c.unicode() < 0x250; });
-            QVERIFY2(!latin || t.font.contains(QRegularExpression("Courier|Mono")), qPrintable(what));
-            QVERIFY2(!latin || t.font.contains("Bold"), qPrintable(what));
+            continue;
         }
+        // Other scripts come from fallback faces (some emboldened by Qt, with no bold in the name),
+        // and so may the punctuation between them.
+        if (!std::all_of(t.text.cbegin(), t.text.cend(), [](QChar c) { return c.unicode() < 0x250; }) ||
+            std::none_of(t.text.cbegin(), t.text.cend(), [](QChar c) { return c.isLetter(); }))
+            continue;
+        QVERIFY2(t.font.contains(family), qPrintable(what + ", not " + family));
+        QVERIFY2(qAbs(t.size - areaFont.pointSizeF()) <= 1, qPrintable(what));
+        const bool heading = headings.contains(t.text);
+        headingsSeen += heading;
+        QVERIFY2(t.font.contains("Bold") == heading, qPrintable(what));
+        QCOMPARE(t.colour, heading ? QStringLiteral("#0000ff") : QStringLiteral("#000000"));
     }
+    QVERIFY(headingsSeen > 1);
     QVERIFY2(bodyTexts.join(' ').contains("Glimmerline"), "text that is not a heading");
     QVERIFY(footerTexts.join(' ').contains("page 1"));
 }

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -48,6 +49,7 @@ private slots:
     void headingsOfTheHelpText();
     void headingStyle();
     void selectionHiddenWhileUnfocused();
+    void tabIsNeverTyped();
     void windowLayout();
     void whatTheUserSees_data();
     void whatTheUserSees();
@@ -174,6 +176,31 @@ void TestHelpWindow::selectionHiddenWhileUnfocused()
     QVERIFY(shot() != plain);
     area->clearFocus();
     QCOMPARE(shot(), plain);
+}
+
+// Tab and Shift+Tab move the focus and never go into the text, also where the text area is the
+// window's only control.
+void TestHelpWindow::tabIsNeverTyped()
+{
+    HelpWindow* help = this->help();
+    help->show();
+    QApplication::setActiveWindow(help);
+    QTextEdit* area = help->textArea;
+    area->setFocus();
+    QTRY_VERIFY(area->hasFocus());
+    for (Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ShiftModifier}) {
+        QTest::keyClick(area, Qt::Key_Tab, modifiers);
+        QCOMPARE(area->toPlainText(), HelpWindow::helpText());
+    }
+
+    // With a second control beside it, Tab moves there.
+    auto* other = new QLineEdit(help->body);
+    other->show();
+    area->setFocus();
+    QTRY_VERIFY(area->hasFocus());
+    QTest::keyClick(area, Qt::Key_Tab);
+    QTRY_VERIFY(other->hasFocus());
+    QCOMPARE(area->toPlainText(), HelpWindow::helpText());
 }
 
 void TestHelpWindow::windowLayout()

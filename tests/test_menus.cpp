@@ -29,6 +29,8 @@ private slots:
     void timeOnScreen_data();
     void timeOnScreen();
     void commandsFromThePanel();
+    void flashingResumesAsTheLastWindowCloses_data();
+    void flashingResumesAsTheLastWindowCloses();
     void maintenanceInFrontHandlesNothing_data();
     void maintenanceInFrontHandlesNothing();
     void chosenInAWindowGoesToThatWindow();
@@ -207,13 +209,39 @@ void TestMenus::commandsFromThePanel()
     menus.route(MenuCommand::MessagesShow, panel);
     QCOMPARE(m->geometry().topLeft(), QPoint(370, 47));
     QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Off);
+}
 
-    // "Show Help" then closing help resumes flashing although the maintenance window is open.
+void TestMenus::flashingResumesAsTheLastWindowCloses_data()
+{
+    QTest::addColumn<bool>("helpFirst");
+    QTest::newRow("help closed first") << true;
+    QTest::newRow("maintenance window closed first") << false;
+}
+
+// Help and the maintenance window both open: nothing flashes until the second of them closes.
+void TestMenus::flashingResumesAsTheLastWindowCloses()
+{
+    QFETCH(bool, helpFirst);
+    ControlPanel* panel = start();
+    MainMenu& menus = MainMenu::instance();
+    const Timer& flashTimer = m_program.scheduler().nextFlashTimer();
+    menus.route(MenuCommand::MessagesShow, panel);
     menus.route(MenuCommand::HelpShow, panel);
-    QVERIFY(windows().help() && windows().help()->isVisible());
-    QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Off);
-    windows().help()->close();
-    QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Repeating);
+    QVERIFY(windows().help() && windows().messageEditor());
+    QCOMPARE(flashTimer.mode(), Timer::Off);
+
+    QWidget* first = helpFirst ? static_cast<QWidget*>(windows().help()) : windows().messageEditor();
+    QWidget* second = helpFirst ? static_cast<QWidget*>(windows().messageEditor()) : windows().help();
+    first->close();
+    QCOMPARE(flashTimer.mode(), Timer::Off);
+    // Printing from the panel then opens and closes a help window of its own; flashing stays held.
+    if (helpFirst) {
+        menus.route(MenuCommand::FilePrintHelp, panel);
+        QVERIFY(!windows().help());
+        QCOMPARE(flashTimer.mode(), Timer::Off);
+    }
+    second->close();
+    QCOMPARE(flashTimer.mode(), Timer::Repeating);
 }
 
 void TestMenus::maintenanceInFrontHandlesNothing_data()

@@ -8,12 +8,14 @@
 #include "ui/MessageListView.h"
 #include "ui/Windows.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 
@@ -42,6 +44,7 @@ private slots:
     void closingWhileEditingKeepsTheText();
     void f2EditsTheTextFromEitherCell_data();
     void f2EditsTheTextFromEitherCell();
+    void escapeEndsAnEditBeforeItClosesTheWindow();
     void categoryCellsAreGreen();
     void emojiShowInColour();
 };
@@ -438,6 +441,28 @@ void TestMessageEditor::f2EditsTheTextFromEitherCell()
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_VERIFY(!editor);
     QCOMPARE(m->model()->fileLines().at(1), QStringLiteral("edited\t1"));
+}
+
+// Escape closes the window as in the other small windows, but while a row's text is edited in place
+// it only cancels that edit.
+void TestMessageEditor::escapeEndsAnEditBeforeItClosesTheWindow()
+{
+    open(kSmallFile);
+    QApplication::setActiveWindow(m);
+    QVERIFY(QTest::qWaitForWindowActive(m));
+    selectRow(m, 4);
+    QTest::keyClick(m->messageList(), Qt::Key_F2);
+    QPointer<QLineEdit> editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QTest::keyClicks(editor, "typed, then dropped");
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QTRY_VERIFY(!editor);
+    QVERIFY(windows().messageEditor());
+    QCOMPARE(m->model()->row(4).text, QString("b1"));
+
+    QTest::keyClick(m->messageList(), Qt::Key_Escape);
+    QTRY_VERIFY(!windows().messageEditor()); // closed through its closing handler: saved
+    QCOMPARE(readFile(MessageStore::filePath()), QByteArray("*A\t2\na1\t1\na2\t0\n*B\t2\nb1\t1\n"));
 }
 
 void TestMessageEditor::categoryCellsAreGreen()

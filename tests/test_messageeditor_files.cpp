@@ -1,4 +1,3 @@
-#include "base/Paths.h"
 #include "flash/FlashScheduler.h"
 #include "messages/MessageStore.h"
 #include "support/LayoutChecks.h"
@@ -10,10 +9,12 @@
 #include "ui/MessageListView.h"
 #include "ui/Windows.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QtTest>
 #include <optional>
 
@@ -29,10 +30,13 @@ private slots:
     void loadFile();
     void loadFileCancelledOrUnreadableKeepsTable();
     void exportThenLoadGivesSameTextsAllChecked();
+    void dialogsStartInDocumentsOrHome_data();
+    void dialogsStartInDocumentsOrHome();
     void saveFile_data();
     void saveFile();
     void clearTable_data();
     void clearTable();
+    void useDefaultList_data();
     void useDefaultList();
     void resizesInHeightOnly();
     void whatTheUserSees_data();
@@ -81,7 +85,7 @@ void TestMessageEditorFiles::loadFile()
     m_desktop->openFileAnswers.enqueue(path);
     QTest::mouseClick(m->loadFileButton(), Qt::LeftButton);
     QCOMPARE(m_desktop->openFileTitles, QStringList{"Select a Text file"});
-    QCOMPARE(m_desktop->dialogFolders, QStringList{Paths::documentsFolder()});
+    QCOMPARE(m_desktop->dialogFolders, QStringList{m_home.documentsDir()});
     QCOMPARE(m->model()->fileLines(), lines);
     QCOMPARE(counts(), counted);
     QVERIFY(m_desktop->messages.isEmpty());
@@ -122,6 +126,26 @@ void TestMessageEditorFiles::exportThenLoadGivesSameTextsAllChecked()
     QCOMPARE(m->model()->fileLines(), (QStringList{"*A\t2", "a1\t1", "a2\t1", "*B\t2", "b1\t1"}));
     QCOMPARE(m->model()->index(0, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(79, 255, 20));
     QCOMPARE(counts(), (QStringList{"3", "3", "2"}));
+}
+
+void TestMessageEditorFiles::dialogsStartInDocumentsOrHome_data()
+{
+    QTest::addColumn<bool>("documents");
+    QTest::newRow("Documents folder") << true;
+    QTest::newRow("no Documents folder: home") << false;
+}
+
+void TestMessageEditorFiles::dialogsStartInDocumentsOrHome()
+{
+    QFETCH(bool, documents);
+    open(kSmallFile);
+    const auto restore = qScopeGuard([this] { QDir().mkpath(m_home.documentsDir()); });
+    if (!documents)
+        QVERIFY(QDir(m_home.documentsDir()).removeRecursively());
+    QTest::mouseClick(m->loadFileButton(), Qt::LeftButton);
+    QTest::mouseClick(m->saveFileButton(), Qt::LeftButton);
+    const QString folder = documents ? m_home.documentsDir() : m_home.path();
+    QCOMPARE(m_desktop->dialogFolders, (QStringList{folder, folder}));
 }
 
 void TestMessageEditorFiles::saveFile_data()
@@ -166,7 +190,7 @@ void TestMessageEditorFiles::saveFile()
         QTest::mouseClick(m->saveFileButton(), Qt::LeftButton);
     }
     QCOMPARE(m_desktop->suggestedNames, QStringList{"Glimmerline Messages.txt"});
-    QCOMPARE(m_desktop->dialogFolders, QStringList{Paths::documentsFolder()});
+    QCOMPARE(m_desktop->dialogFolders, QStringList{m_home.documentsDir()});
     QCOMPARE(readFile(path), written);
     QCOMPARE(m_desktop->messages, reported);
     QCOMPARE(readFile(MessageStore::filePath()), messageFile);
@@ -191,16 +215,32 @@ void TestMessageEditorFiles::clearTable()
     QCOMPARE(counts(), ok ? (QStringList{"", "", ""}) : (QStringList{"2", "3", "2"}));
 }
 
+void TestMessageEditorFiles::useDefaultList_data()
+{
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("confirmed") << true;
+    QTest::newRow("cancelled") << false;
+}
+
 void TestMessageEditorFiles::useDefaultList()
 {
+    QFETCH(bool, ok);
     open(kSmallFile);
     const QByteArray file = readFile(MessageStore::filePath());
+    const QStringList before = m->model()->fileLines();
+    m_desktop->confirmAnswers.enqueue(ok);
     QTest::mouseClick(m->useDefaultListButton(), Qt::LeftButton);
-    QCOMPARE(m->model()->rowCount(), 30);
-    QCOMPARE(m->model()->fileLines().first(), QString("*Health\t2"));
-    QCOMPARE(m->model()->fileLines().last(), QString("You like to learn\t1"));
-    QCOMPARE(counts(), (QStringList{"25", "25", "5"}));
-    QVERIFY(m_desktop->confirmations.isEmpty());
+    QCOMPARE(m_desktop->confirmations,
+             QStringList{"Last chance - I'm going to replace the table with the default list!"});
+    if (ok) {
+        QCOMPARE(m->model()->rowCount(), 30);
+        QCOMPARE(m->model()->fileLines().first(), QString("*Health\t2"));
+        QCOMPARE(m->model()->fileLines().last(), QString("You like to learn\t1"));
+        QCOMPARE(counts(), (QStringList{"25", "25", "5"}));
+    } else {
+        QCOMPARE(m->model()->fileLines(), before);
+        QCOMPARE(counts(), (QStringList{"2", "3", "2"}));
+    }
     QCOMPARE(readFile(MessageStore::filePath()), file); // not saved
 }
 

@@ -72,6 +72,7 @@ private slots:
     void saveFailureReportedOnceOldFileKept();
     void fullDiskKeepsOldFileAndSaysSo();
     void unreadableFileIsReportedAndNeverReplaced();
+    void editsAreWrittenBeforeTheWindowCloses();
 
 private:
     static void writeFile(const QByteArray& bytes);
@@ -359,8 +360,10 @@ void TestMessages::saveFailureReportedOnceOldFileKept()
     messages().save();
     messages().save();
     QCOMPARE(desktop().messages.size(), 1);
-    QVERIFY(desktop().messages.first().startsWith(QStringLiteral("The messages could not be saved to \"")));
-    QVERIFY(desktop().messages.first().endsWith(QStringLiteral("The previous file was kept.")));
+    // No file is where the save went (the folder is a file now): no previous file to speak of.
+    QCOMPARE(desktop().messages.first(),
+             QStringLiteral("The messages could not be saved to \"%1\": Not a directory.")
+                 .arg(QDir::toNativeSeparators(MessageStore::filePath())));
     // The flash cycle still gets the table in memory.
     QCOMPARE(flashTexts(), (QStringList{"A", "B"}));
 
@@ -384,6 +387,7 @@ void TestMessages::fullDiskKeepsOldFileAndSaysSo()
     QCOMPARE(readFile(), QByteArray("A\t1\n"));
     QCOMPARE(desktop().messages.size(), 1);
     QVERIFY(desktop().messages.first().startsWith(QStringLiteral("The messages could not be saved to \"")));
+    QVERIFY(desktop().messages.first().endsWith(QStringLiteral("The previous file was kept.")));
     QCOMPARE(flashTexts(), (QStringList{"A", "B"}));
 }
 
@@ -409,6 +413,24 @@ void TestMessages::unreadableFileIsReportedAndNeverReplaced()
     QVERIFY(!desktop().messages.contains(kBoxNoMessages));
     QCOMPARE(readFile(), QByteArray("Mine\t1\n"));
     QCOMPARE(desktop().messages.size(), 1); // reported once per run
+}
+
+// A session that ends without closing the maintenance window (the display gone) keeps its edits:
+// they are written once they settle; the close rules and the flashes wait for the closing.
+void TestMessages::editsAreWrittenBeforeTheWindowCloses()
+{
+    writeFile("A\t1\n");
+    MessageEditor* m = openEditor();
+    QVERIFY(!messages().editTimer().isActive()); // loading is no edit
+    m->model()->appendRow(MessageRow::message(QStringLiteral("B")));
+    m->model()->setState(0, RowState::Unchecked);
+    QVERIFY(messages().editTimer().isActive());
+    QCOMPARE(readFile(), QByteArray("A\t1\n"));
+    messages().editTimer().fire();
+    QCOMPARE(readFile(), QByteArray("A\t0\nB\t1\n"));
+    QVERIFY(m->isVisible());
+    QVERIFY(!messages().editTimer().isActive());
+    QVERIFY(desktop().messages.isEmpty());
 }
 
 QTEST_MAIN(TestMessages)

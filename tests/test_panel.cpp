@@ -541,7 +541,11 @@ void TestPanel::positionOnAMissingDisplay_data()
     QTest::addColumn<QString>("position");
     QTest::newRow("on the main display") << QByteArray("400,900") << "900,400";
     // Placed where it fits: the available area starts below the top bar.
-    QTest::newRow("partly off the top") << QByteArray("-100,20") << "20,25";
+    // A window manager's title bar goes above: the first run's place where it would be off the top.
+    QTest::newRow("partly off the top") << QByteArray("-100,20") << "10,70";
+    QTest::newRow("at the very top") << QByteArray("0,0") << "10,70";
+    QTest::newRow("above and left") << QByteArray("-10,-300") << "10,70";
+    QTest::newRow("numbers beyond any screen") << QByteArray("99999999999999999999,1e308") << "10,70";
     QTest::newRow("partly off the bottom") << QByteArray("800,900") << "900,495";
     QTest::newRow("on a second display now gone") << QByteArray("100,2000") << "10,70";
     QTest::newRow("far above") << QByteArray("-5000,10") << "10,70";
@@ -554,6 +558,10 @@ void TestPanel::positionOnAMissingDisplay()
     writePrefs("#Window1Position " + stored + "\n#MyTime2Min 14000\n#MyTime2Max 20000\n");
     ControlPanel* panel = start();
     QCOMPARE(describe(m_program, panel, "position"), position);
+    // And saved as it opened.
+    panel->storeSettings();
+    QCOMPARE(QStringLiteral("%1,%2").arg(m_program.settings().panelLeft).arg(m_program.settings().panelTop),
+             position);
 }
 
 void TestPanel::pauseShowsPaused()

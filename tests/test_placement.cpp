@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "base/Numbers.h"
 #include "desktop/Placement.h"
 #include "desktop/UserPlacement.h"
 #include "settings/Settings.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QtTest>
+#include <climits>
 #include <memory>
 
 // Where windows open: counted from the main display's top-left, and always where they fit.
@@ -75,6 +77,23 @@ void TestPlacement::panelPlace_data()
         << QPoint(200, 150) << QPoint(1920, 0) << QList<QRect>{QRect(1920, 0, 1440, 900)} << QPoint(200, 150);
     QTest::newRow("no display known")
         << QPoint(5000, 5000) << QPoint() << QList<QRect>{} << QPoint(5000, 5000);
+    // The title bar sits above the client area: it must be on a display too.
+    QTest::newRow("at 0,0: the title bar above the screen")
+        << QPoint(0, 0) << QPoint() << QList<QRect>{main} << QPoint(10, 70);
+    QTest::newRow("-10,-300: above and left")
+        << QPoint(-300, -10) << QPoint() << QList<QRect>{main} << QPoint(10, 70);
+    QTest::newRow("99999999999999999999,1e308: the largest numbers")
+        << QPoint(leadingInt("1e308"), leadingInt("99999999999999999999")) << QPoint() << QList<QRect>{main}
+        << QPoint(10, 70);
+    QTest::newRow("the smallest numbers") << QPoint(INT_MIN, INT_MIN) << QPoint(1920, 0)
+                                          << QList<QRect>{QRect(1920, 0, 1440, 900)} << QPoint(10, 70);
+    QTest::newRow("under a top bar") << QPoint(200, 30) << QPoint() << QList<QRect>{QRect(0, 25, 1440, 875)}
+                                     << QPoint(10, 70);
+    QTest::newRow("room for the title bar below a top bar")
+        << QPoint(200, 45) << QPoint() << QList<QRect>{QRect(0, 25, 1440, 875)} << QPoint(200, 45);
+    QTest::newRow("title bar on the display above the main one")
+        << QPoint(200, 0) << QPoint(0, 1080)
+        << QList<QRect>{QRect(0, 1080, 1440, 900), QRect(0, 0, 1920, 1080)} << QPoint(200, 0);
 }
 
 // The control panel's opening place alone, without a window.

@@ -1,17 +1,21 @@
 #include "app/App.h"
 #include "base/Numbers.h"
+#include "base/Timer.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
+#include "settings/SettingsSaver.h"
 #include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 #include "ui/ControlPanel.h"
+#include "ui/MainMenu.h"
 #include "ui/Windows.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QtTest>
+#include <sys/fsuid.h>
 
 // The settings as one comparable row.
 struct Values {
@@ -73,6 +77,10 @@ private slots:
     void pastedLineBreakStaysOutOfFontSize();
     void colorSetting_data();
     void colorSetting();
+    void changesAreSavedOnceSettled_data();
+    void changesAreSavedOnceSettled();
+    void unsavableSettingsAreToldOnce_data();
+    void unsavableSettingsAreToldOnce();
 
 private:
     void writeFile(const QByteArray& bytes);
@@ -333,6 +341,175 @@ void TestSettings::pastedLineBreakStaysOutOfFontSize()
     panel->fontSizeField->paste();
     QVERIFY(!panel->fontSizeField->text().contains(QLatin1Char('\n')));
     QCOMPARE(leadingInt(panel->fontSizeField->text()), 7);
+}
+
+void TestSettings::changesAreSavedOnceSettled_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("Time On Screen menu") << "tos" << QByteArray("#TimeOnScreen Shortest\n");
+    QTest::newRow("panel moved") << "move" << QByteArray("#Window1Position 150,200\n");
+    QTest::newRow("darkness slider") << "darkness" << QByteArray("#Darkness 100\n");
+    QTest::newRow("minimum interval") << "min" << QByteArray("#MyTime2Min 3000\n");
+    QTest::newRow("text colour") << "color" << QByteArray("#RGBcolor 1\t2\t3\n");
+    QTest::newRow("font size arrow") << "font" << QByteArray("#ThisFontSize 19\n");
+    QTest::newRow("list order") << "order" << QByteArray("#MyMode ListOrder\n");
+    QTest::newRow("Random Reverse") << "reverse" << QByteArray("#ReverseMode True\n");
+    QTest::newRow("Auto Minimize") << "automin" << QByteArray("#MyAutoMin True\n");
+}
+
+// A session may end without the program's quit (the display connection breaks): each change is
+// written once it settles, and a start-up or an unchanged state writes nothing.
+void TestSettings::changesAreSavedOnceSettled()
+{
+    QFETCH(QString, change);
+    QFETCH(QByteArray, line);
+    ControlPanel* panel = m_program.start();
+    SettingsSaver& saver = m_program.app->settingsSaver();
+    QVERIFY(!QFile::exists(Settings::filePath())); // a first run has changed nothing yet
+
+    if (change == QLatin1String("tos"))
+        MainMenu::instance().route(MenuCommand::TimeOnScreenShortest, panel);
+    else if (change == QLatin1String("move"))
+        panel->moveClientTo(200, 150);
+    else if (change == QLatin1String("darkness"))
+        panel->darknessSlider->setValue(100);
+    else if (change == QLatin1String("min"))
+        panel->minSlider->setValue(3000);
+    else if (change == QLatin1String("color")) {
+        static_cast<ScriptedDesktop&>(Desktop::instance()).colorAnswers.enqueue(QColor(1, 2, 3));
+        QTest::mouseClick(panel->colorButton, Qt::LeftButton);
+    } else if (change == QLatin1String("font"))
+        panel->decreaseFontSize();
+    else if (change == QLatin1String("order"))
+        QTest::mouseClick(panel->listOrderButton, Qt::LeftButton);
+    else if (change == QLatin1String("reverse"))
+        QTest::mouseClick(panel->randomReverse, Qt::LeftButton);
+    else if (change == QLatin1String("automin"))
+        QTest::mouseClick(panel->autoMinimize, Qt::LeftButton);
+
+    QVERIFY(saver.timer().isActive());
+    QVERIFY(!QFile::exists(Settings::filePath())); // not before the changes settle
+    saver.timer().fire();
+    const QByteArray saved = readFile(Settings::filePath());
+    QVERIFY2(saved.contains(line), saved.constData());
+    QCOMPARE(saved.count('\n'), 12);
+
+    // Nothing new: nothing written again.
+    QVERIFY(QFile::remove(Settings::filePath()));
+    saver.timer().fire();
+    QVERIFY(!QFile::exists(Settings::filePath()));
+    // The quit still writes them.
+    m_program.app->requestQuit();
+    QCOMPARE(readFile(Settings::filePath()), saved);
+}
+
+namespace {
+// While it lives, files are opened with the permissions of "nobody" (Linux's file system user and
+// group ids): a read-only folder refuses the save even when the tests run as root.
+class FilesAsNobody {
+public:
+    FilesAsNobody() : m_oldGroup(setfsgid(65534)), m_oldUser(setfsuid(65534)) {}
+    ~FilesAsNobody()
+    {
+        setfsuid(m_oldUser);
+        setfsgid(m_oldGroup);
+    }
+    FilesAsNobody(const FilesAsNobody&) = delete;
+    FilesAsNobody& operator=(const FilesAsNobody&) = delete;
+
+private:
+    int m_oldGroup;
+    int m_oldUser;
+};
+
+// Sets an environment variable (or unsets it, for a null value) for the guard's lifetime.
+class EnvironmentChange {
+public:
+    EnvironmentChange(const char* name, const QByteArray& value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        value.isNull() ? qunsetenv(name) : qputenv(name, value);
+    }
+    ~EnvironmentChange() { m_had ? qputenv(m_name, m_old) : qunsetenv(m_name); }
+    EnvironmentChange(const EnvironmentChange&) = delete;
+    EnvironmentChange& operator=(const EnvironmentChange&) = delete;
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+} // namespace
+
+void TestSettings::unsavableSettingsAreToldOnce_data()
+{
+    QTest::addColumn<QString>("world");
+    QTest::addColumn<QString>("settingsBox");
+    QTest::addColumn<QString>("messagesBox");
+    // %1 is the settings folder of the test's home.
+    QTest::newRow("config folder read-only, with a previous settings file")
+        << "read-only"
+        << "The settings could not be saved to \"%1/glimmerline27.txt\": Permission denied. The previous "
+           "file was kept."
+        << "The messages could not be saved to \"%1/glimmerlinem1.txt\": Permission denied.";
+    QTest::newRow("XDG_CONFIG_HOME a file")
+        << "file"
+        << "The settings could not be saved to \"%1/glimmerline27.txt\": Not a directory."
+        << "The messages could not be saved to \"%1/glimmerlinem1.txt\": Not a directory.";
+    QTest::newRow("HOME unset")
+        << "no home"
+        << "The settings could not be saved to \"/.config/glimmerline27.txt\": its folder \"/.config\" "
+           "could not be created."
+        << "The messages could not be saved to \"/.config/glimmerlinem1.txt\": its folder \"/.config\" "
+           "could not be created.";
+}
+
+// Settings that cannot be saved are said once, with the file, the reason, and the previous file
+// only when there is one; the messages' box says the same of theirs.
+void TestSettings::unsavableSettingsAreToldOnce()
+{
+    QFETCH(QString, world);
+    QFETCH(QString, settingsBox);
+    QFETCH(QString, messagesBox);
+    const QString config = m_home.configDir();
+    QVERIFY(QFile::setPermissions(m_home.path(), QFile::permissions(m_home.path()) | QFile::ExeOther));
+    std::optional<EnvironmentChange> home, configHome;
+    if (world == QLatin1String("read-only")) {
+        writeFile("#Darkness 200\n");
+        QVERIFY(QFile::setPermissions(config, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                                  QFile::ExeOther));
+    } else if (world == QLatin1String("file")) {
+        configHome.emplace("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/config-file")).toUtf8());
+        ::writeFile(m_home.path() + QStringLiteral("/config-file"), "not a folder");
+    } else {
+        home.emplace("HOME", QByteArray());
+        configHome.emplace("XDG_CONFIG_HOME", QByteArray());
+    }
+    const QString folder =
+        world == QLatin1String("file") ? m_home.path() + QStringLiteral("/config-file") : config;
+    {
+        FilesAsNobody nobody;
+        // Only where the settings folder really refuses a file (never the real root's folder).
+        const QString probe = QFileInfo(Settings::filePath()).absolutePath() + QStringLiteral("/probe");
+        if (QFile(probe).open(QIODevice::WriteOnly)) {
+            QFile::remove(probe);
+            QFile::setPermissions(config, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QSKIP("this system lets the test write into the settings folder");
+        }
+        ControlPanel* panel = m_program.start();
+        MainMenu::instance().route(MenuCommand::TimeOnScreenShortest, panel);
+        m_program.app->settingsSaver().timer().fire();
+        panel->darknessSlider->setValue(100);
+        m_program.app->settingsSaver().timer().fire();
+        m_program.app->requestQuit();
+    }
+    QFile::setPermissions(config, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QStringList boxes = static_cast<ScriptedDesktop&>(Desktop::instance()).messages;
+    auto in = [&folder](const QString& text) { return QString(text).replace(QLatin1String("%1"), folder); };
+    QCOMPARE(boxes, (QStringList{in(messagesBox), in(settingsBox)}));
+    if (world == QLatin1String("read-only"))
+        QCOMPARE(readFile(Settings::filePath()), QByteArray("#Darkness 200\n"));
 }
 
 QTEST_MAIN(TestSettings)

@@ -1,5 +1,6 @@
 // One running program per session: a second start's command reaches the running one with the launch's
-// activation token, over the session bus (a private bus here) and over the socket used without one.
+// activation token, over the session bus (a private bus here) and over the socket used without one,
+// and over the socket when the bus stops reaching the running one.
 #include "desktop/ActivationToken.h"
 #include "desktop/SingleInstance.h"
 #include "support/TestEnv.h"
@@ -21,8 +22,11 @@ private slots:
     void tokenReachesTheRunningProgram();
     void lineWithoutEndIsDropped_data();
     void lineWithoutEndIsDropped();
+    void busLostKeepsOneProgram_data();
+    void busLostKeepsOneProgram();
 
 private:
+    void startBus(QProcess& daemon, const QString& address);
     TestHome m_home;
     QTemporaryDir m_runtimeDir;
     QTemporaryDir m_busDir;
@@ -35,18 +39,26 @@ private:
 void TestSingleInstance::initTestCase()
 {
     qputenv("XDG_RUNTIME_DIR", m_runtimeDir.path().toUtf8());
-    const QString config = m_busDir.filePath(QStringLiteral("bus.conf"));
-    writeFile(config,
+    writeFile(m_busDir.filePath(QStringLiteral("bus.conf")),
               "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
               "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><auth>EXTERNAL</auth>\n"
               "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
               "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
-    m_busDaemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config,
-                                                      QStringLiteral("--nofork"), "--print-address=1"});
-    QVERIFY(m_busDaemon.waitForReadyRead(10000));
+    startBus(m_busDaemon, {});
     m_address = QString::fromUtf8(m_busDaemon.readLine()).trimmed();
     QVERIFY(!m_address.isEmpty());
+}
+
+// At `address` when one is given, else where the configuration says.
+void TestSingleInstance::startBus(QProcess& daemon, const QString& address)
+{
+    QStringList arguments{QStringLiteral("--config-file=") + m_busDir.filePath(QStringLiteral("bus.conf")),
+                          QStringLiteral("--nofork"), QStringLiteral("--print-address=1")};
+    if (!address.isEmpty())
+        arguments << QStringLiteral("--address=") + address;
+    daemon.start(QStringLiteral("dbus-daemon"), arguments);
+    QVERIFY(daemon.waitForReadyRead(10000));
 }
 
 void TestSingleInstance::cleanupTestCase()
@@ -175,6 +187,62 @@ void TestSingleInstance::lineWithoutEndIsDropped()
     QTRY_VERIFY(next.canReadLine());
     QCOMPARE(received.count(), served ? 2 : 1);
     QCOMPARE(received.last().at(0).toString(), SingleInstance::kActivate);
+}
+
+void TestSingleInstance::busLostKeepsOneProgram_data()
+{
+    QTest::addColumn<QString>("loss");
+    QTest::newRow("bus gone") << QStringLiteral("gone");
+    QTest::newRow("bus back at the same address") << QStringLiteral("back");
+    QTest::newRow("name dropped, then held by a stranger") << QStringLiteral("stranger");
+}
+
+// The running program's bus stops reaching it (the bus dies; it comes back without the program's name;
+// the name ends with someone else): a second start still finds it, and its command and token still
+// arrive, over the socket.
+void TestSingleInstance::busLostKeepsOneProgram()
+{
+    QFETCH(QString, loss);
+    const QString n = QString::number(++m_cases);
+    const QString id = QStringLiteral("app.glimmerline.Test") + n;
+    const QString address = QStringLiteral("unix:path=") + m_busDir.filePath(QStringLiteral("lost-bus") + n);
+    QProcess daemon;
+    startBus(daemon, address);
+    QDBusConnection serverBus = QDBusConnection::connectToBus(address, "server" + n);
+    SingleInstance running(id, serverBus);
+    QVERIFY(running.claim());
+    QSignalSpy received(&running, &SingleInstance::commandReceived);
+
+    QDBusConnection stranger = QDBusConnection::connectToBus(address, "stranger" + n);
+    if (loss == QLatin1String("stranger")) {
+        QVERIFY(serverBus.unregisterService(id));
+        QVERIFY(stranger.registerService(id));
+    } else {
+        daemon.kill();
+        daemon.waitForFinished();
+        QTRY_VERIFY(!serverBus.isConnected());
+        if (loss == QLatin1String("back"))
+            startBus(daemon, address);
+    }
+    QDBusConnection clientBus = QDBusConnection::connectToBus(address, "client" + n);
+    QCOMPARE(clientBus.isConnected(), loss != QLatin1String("gone"));
+
+    SingleInstance second(id, clientBus);
+    QVERIFY(!second.claim());
+    const ActivationToken launch{QStringLiteral("wl-token"), QStringLiteral("host-1-2_TIME345")};
+    SingleInstance::Sent sent = SingleInstance::Sent::Failed;
+    QString error;
+    std::thread sender([&] { sent = second.send(QStringLiteral("toggle-pause"), &error, launch); });
+    QTRY_COMPARE(received.count(), 1);
+    sender.join();
+    QCOMPARE(sent, SingleInstance::Sent::Delivered);
+    QCOMPARE(received.at(0).at(0).toString(), QStringLiteral("toggle-pause"));
+    QCOMPARE(received.at(0).at(1).value<ActivationToken>(), launch);
+
+    for (const QString& name : {serverBus.name(), clientBus.name(), stranger.name()})
+        QDBusConnection::disconnectFromBus(name);
+    daemon.kill();
+    daemon.waitForFinished();
 }
 
 QTEST_MAIN(TestSingleInstance)

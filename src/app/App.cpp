@@ -7,6 +7,7 @@
 #include "flash/FlashOverlay.h"
 #include "flash/FlashScheduler.h"
 #include "messages/MessageStore.h"
+#include "settings/SettingsSaver.h"
 #include "text/QtTextEngine.h"
 #include "ui/ControlPanel.h"
 #include "ui/HelpWindow.h"
@@ -24,7 +25,8 @@ App* s_app = nullptr;
 } // namespace
 
 App::App()
-    : m_scheduler(new FlashScheduler(m_settings, this)), m_messages(std::make_unique<MessageStore>()),
+    : m_settingsSaver(new SettingsSaver(m_settings, this)), m_scheduler(new FlashScheduler(m_settings, this)),
+      m_messages(std::make_unique<MessageStore>()),
       m_windows(std::make_unique<Windows>(m_settings, *m_scheduler, *m_messages))
 {
     s_app = this;
@@ -35,10 +37,17 @@ App::App()
     menus.enableApplicationItems = [this] { enableMenuItems(); };
 
     connect(m_windows.get(), &Windows::controlPanelClosed, this, &App::shutdown);
-    connect(m_windows.get(), &Windows::messageEditorClosed, m_scheduler, &FlashScheduler::resume);
-    connect(m_windows.get(), &Windows::helpClosed, m_scheduler, &FlashScheduler::resume);
+    connect(m_windows.get(), &Windows::lastSuspendingWindowClosed, m_scheduler, &FlashScheduler::resume);
     connect(m_messages.get(), &MessageStore::flashTextsChanged, m_scheduler,
             [this] { m_scheduler->setMessages(m_messages->flashTexts()); });
+
+    m_settingsSaver->collect = [this] {
+        if (ControlPanel* panel = m_windows->controlPanel())
+            panel->storeSettings();
+    };
+    // A session manager that saves the session may end it without asking the program to quit.
+    connect(qApp, &QGuiApplication::saveStateRequest, m_settingsSaver,
+            [this] { m_settingsSaver->saveNow(); });
 }
 
 App::~App()
@@ -73,10 +82,11 @@ void App::start()
         m_mainOverlay->hide();
     ControlPanel* panel = m_windows->createControlPanel();
     panel->start();
-    panel->show();
-    panel->raise();
-    panel->activateWindow();
+    connect(panel, &ControlPanel::settingsEdited, m_settingsSaver, &SettingsSaver::changed);
+    panel->present();
 
+    // Saved from now on whenever the user changes them; what start-up itself did is no change.
+    m_settingsSaver->markSaved();
     m_starting = false;
     m_started = true;
     for (const auto& [command, token] : std::exchange(m_early, {}))
@@ -126,6 +136,7 @@ void App::setTimeOnScreen(MenuCommand command)
         MainMenu::instance().checkTimeOnScreen(choice.period);
         if (m_windows->controlPanel())
             m_scheduler->setTimeOnScreen(choice.period);
+        m_settingsSaver->changed();
     }
 }
 
@@ -226,9 +237,7 @@ void App::shutdown()
         m_messages->applyCloseRules();
         m_messages->save();
     }
-    if (ControlPanel* panel = m_windows->controlPanel())
-        panel->storeSettings();
-    // A file that cannot be written is left as it was; nothing is reported.
-    m_settings.save(Settings::filePath());
+    // Written even when unchanged; a file that cannot be written is left as it was, and said once.
+    m_settingsSaver->saveNow(true);
     quit();
 }

@@ -17,6 +17,7 @@ class FlashScheduler;
 class MessageStore;
 class PortalShortcuts;
 class QDBusConnection;
+class SettingsSaver;
 class Windows;
 
 // The application: it owns the settings, the flash scheduler, the overlays, the messages and the
@@ -34,6 +35,7 @@ public:
     Windows& windows() const { return *m_windows; }
 
     Settings& settings() { return m_settings; }
+    SettingsSaver& settingsSaver() { return *m_settingsSaver; }
     FlashScheduler& scheduler() { return *m_scheduler; }
 
     // The commands no window handled; returns whether it handled the command.
@@ -66,6 +68,7 @@ private:
     void toggleStartAtLogin();
 
     Settings m_settings;
+    SettingsSaver* m_settingsSaver;
     FlashScheduler* m_scheduler;
     QPointer<FlashOverlay> m_mainOverlay;
     QPointer<FlashOverlay> m_externalOverlay;

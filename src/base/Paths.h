@@ -7,4 +7,12 @@ namespace Paths {
 QString settingsFolder();
 QString settingsFile(const QString& name);
 QString documentsFolder();
+// Where the dialogs for the user's own files start: the Documents folder, or the home folder where
+// there is no Documents folder (a dialog would otherwise open in whatever folder it was started from).
+QString userFilesFolder();
+// A path as the user reads it in a message.
+QString forUser(const QString& path);
+// Why a file in the settings folder could not be written, for the user: the writer's reason, unless
+// the folder itself is missing because it could not be created.
+QString settingsWriteError(const QString& path, const QString& writerError);
 } // namespace Paths

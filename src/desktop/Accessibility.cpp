@@ -1,13 +1,17 @@
 #include "desktop/Accessibility.h"
 
 #include <QAccessibleWidget>
+#include <QAction>
 #include <QFocusFrame>
 #include <QHash>
 #include <QMenu>
+#include <QPointer>
 #include <QWidget>
 
 namespace {
 const char* const kHiddenProperty = "accessibilityHidden";
+const char* const kDialogProperty = "accessibilityDialog";
+const char* const kCheckItemProperty = "accessibilityCheckItem";
 const char* const kRoleProperty = "accessibilityRole";
 
 QHash<QString, Accessibility::Maker>& makers()
@@ -49,8 +53,85 @@ private:
     }
 };
 
+// A checkable item of a menu, as a check box in that menu. An action shared by several menus (one
+// per window) belongs to the one that is showing, else to the first.
+class CheckItem : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    explicit CheckItem(QAction* action) : m_action(action) {}
+
+    bool isValid() const override { return !m_action.isNull() && menu(); }
+    QObject* object() const override { return m_action; }
+    QWindow* window() const override { return menu() ? menu()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(menu()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessible::Role role() const override { return QAccessible::CheckBox; }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return QString(m_action->text()).remove(QLatin1Char('&'));
+        if (t == QAccessible::Accelerator)
+            return m_action->shortcut().toString(QKeySequence::NativeText);
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override
+    {
+        QMenu* m = menu();
+        return m ? m->actionGeometry(m_action).translated(m->mapToGlobal(QPoint(0, 0))) : QRect();
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        QMenu* m = menu();
+        s.invisible = !m || !m->isVisible() || !m_action->isVisible();
+        s.focused = m && m->activeAction() == m_action;
+        s.disabled = !m_action->isEnabled();
+        s.checkable = true;
+        s.checked = m_action->isChecked();
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
+    }
+
+    QStringList actionNames() const override { return {toggleAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (name == toggleAction() || name == pressAction())
+            m_action->trigger();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QMenu* menu() const
+    {
+        if (!m_action)
+            return nullptr;
+        QMenu* first = nullptr;
+        for (QObject* o : m_action->associatedObjects()) {
+            auto* m = qobject_cast<QMenu*>(o);
+            if (m && m->isVisible())
+                return m;
+            if (m && !first)
+                first = m;
+        }
+        return first;
+    }
+
+    QPointer<QAction> m_action;
+};
+
 QAccessibleInterface* factory(const QString& className, QObject* object)
 {
+    if (auto* action = qobject_cast<QAction*>(object))
+        return action->property(kCheckItemProperty).toBool() && className == QLatin1String("QAction")
+                   ? new CheckItem(action)
+                   : nullptr;
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget)
         return nullptr;
@@ -58,8 +139,11 @@ QAccessibleInterface* factory(const QString& className, QObject* object)
         return new QAccessibleWidget(widget, QAccessible::Role(role.toInt()));
     if (const auto make = makers().constFind(className); make != makers().constEnd())
         return (*make)(widget);
-    if (className == QLatin1String("AppWindow"))
-        return new FilteringWidget(widget, widget->isWindow() ? QAccessible::Window : QAccessible::Client);
+    if (className == QLatin1String("AppWindow")) {
+        const QAccessible::Role window =
+            widget->property(kDialogProperty).toBool() ? QAccessible::Dialog : QAccessible::Window;
+        return new FilteringWidget(widget, widget->isWindow() ? window : QAccessible::Client);
+    }
     // Plain containers (a window's body) list their children through the filter too.
     if (className == QLatin1String("QWidget"))
         return new FilteringWidget(widget, QAccessible::Client);
@@ -76,6 +160,18 @@ void install()
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+void markAsDialog(QWidget* window)
+{
+    install();
+    window->setProperty(kDialogProperty, true);
+}
+
+void exposeAsCheckItem(QAction* action)
+{
+    install();
+    action->setProperty(kCheckItemProperty, true);
 }
 
 void hide(QWidget* widget)

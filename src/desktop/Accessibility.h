@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <functional>
 
+class QAction;
 class QWidget;
 
 // What a screen reader meets: the program's own windows announce themselves as windows (not as
@@ -12,6 +13,15 @@ namespace Accessibility {
 // Makes every top-level window of class `AppWindow` report the Window role (a "frame" over
 // AT-SPI). Installed once; harmless to call again.
 void install();
+
+// Makes the window `window` report the Dialog role instead: a screen reader then reads the texts of
+// its labels as it opens, not only the control that has the focus.
+void markAsDialog(QWidget* window);
+
+// Makes the checkable menu item `action` report the CheckBox role with its checked state, so that a
+// screen reader says whether it is on or off. (Qt reports a check item as a plain menu item, with
+// no role that reaches AT-SPI as a check menu item.)
+void exposeAsCheckItem(QAction* action);
 
 // Leaves `widget` and everything in it out of the accessibility tree of its window.
 void hide(QWidget* widget);

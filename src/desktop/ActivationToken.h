@@ -5,8 +5,10 @@
 class QWidget;
 
 // What a launcher hands the program it starts so that the window system lets the program's window
-// come to the front: focus-stealing prevention (KWin, weston) refuses an activation without it.
-// Wayland's activation token and the X11 startup notification id; either may be empty.
+// come to the front: focus-stealing prevention may refuse an activation without it. Wayland's
+// activation token and the X11 startup notification id; either may be empty. Under Xwayland the
+// token reaches the compositor as the panel's startup id, which mutter matches with the tokens it
+// issued; weston 10 acts on no activation request of an X window, token or not.
 struct ActivationToken {
     QString activationToken; // XDG_ACTIVATION_TOKEN
     QString startupId;       // DESKTOP_STARTUP_ID

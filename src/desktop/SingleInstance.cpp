@@ -1,7 +1,6 @@
 #include "desktop/SingleInstance.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDir>
@@ -108,20 +107,27 @@ QString SingleInstance::socketPath() const
 
 bool SingleInstance::claim()
 {
-    QDBusConnection& bus = m_bus;
-    if (!bus.isConnected())
-        return claimSocket();
+    // The lock and the socket are the proof that a program runs, with or without a bus: a bus that
+    // goes away later must not let a second program start, nor leave the first unreachable.
+    if (!claimSocket())
+        return false;
+    if (m_bus.isConnected())
+        registerOnBus();
+    return true;
+}
+
+void SingleInstance::registerOnBus()
+{
     // The object first, so a caller that sees the name always finds it.
     auto* adaptor = new ApplicationAdaptor(this);
-    bus.registerObject(objectPath(), adaptor, QDBusConnection::ExportAllSlots);
-    if (bus.registerService(m_id)) {
+    m_bus.registerObject(objectPath(), adaptor, QDBusConnection::ExportAllSlots);
+    if (m_bus.registerService(m_id)) {
         m_adaptor = adaptor;
-        return true;
+        return;
     }
-    bus.unregisterObject(objectPath());
+    // Refused (a bus policy, or a name held by something that is not us): the socket still serves.
+    m_bus.unregisterObject(objectPath());
     delete adaptor;
-    // Refused for another reason than an owner (a bus policy): run without being reachable.
-    return !bus.interface()->isServiceRegistered(m_id).value();
 }
 
 bool SingleInstance::claimSocket()
@@ -163,8 +169,21 @@ bool SingleInstance::claimSocket()
 SingleInstance::Sent SingleInstance::send(const QString& command, QString* error,
                                           const ActivationToken& token)
 {
-    if (!m_bus.isConnected())
-        return sendOverSocket(command, token, error);
+    if (m_bus.isConnected()) {
+        const Sent sent = sendOverBus(command, token, error);
+        if (sent != Sent::NoInstance)
+            return sent;
+    }
+    // No bus, or nobody on it that took the command: the bus may have gone and come back since the
+    // running program started, and the socket still reaches it. The lock says whether one runs.
+    return sendOverSocket(command, token, error);
+}
+
+// Delivered, Failed when the serving program got the call but did not answer in time (sending it
+// again elsewhere could carry it out twice), NoInstance when the call reached nobody who took it.
+SingleInstance::Sent SingleInstance::sendOverBus(const QString& command, const ActivationToken& token,
+                                                 QString* error)
+{
     QDBusMessage call;
     if (command == kActivate) {
         call = QDBusMessage::createMethodCall(m_id, objectPath(), kInterface, QStringLiteral("Activate"));
@@ -177,11 +196,16 @@ SingleInstance::Sent SingleInstance::send(const QString& command, QString* error
     const QDBusMessage reply = m_bus.call(call, QDBus::Block, kReplyTimeoutMs);
     if (reply.type() == QDBusMessage::ReplyMessage)
         return Sent::Delivered;
-    if (QDBusError(reply).type() == QDBusError::ServiceUnknown)
+    switch (QDBusError(reply).type()) {
+    case QDBusError::NoReply:
+    case QDBusError::Timeout:
+    case QDBusError::TimedOut:
+        if (error)
+            *error = reply.errorMessage();
+        return Sent::Failed;
+    default:
         return Sent::NoInstance;
-    if (error)
-        *error = reply.errorMessage();
-    return Sent::Failed;
+    }
 }
 
 SingleInstance::Sent SingleInstance::sendOverSocket(const QString& command, const ActivationToken& token,

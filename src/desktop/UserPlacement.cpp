@@ -50,6 +50,7 @@ bool UserPlacement::eventFilter(QObject* watched, QEvent* event)
         } else {
             m_placedBySystem = false; // the user's move
         }
+        emit moved();
         break;
     default:
         break;

@@ -25,6 +25,10 @@ public:
     // The window system's placement counts as over: later moves it reports are the user's.
     void settle();
 
+signals:
+    // The window moved, by whoever.
+    void moved();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -2,6 +2,7 @@
 
 #include "base/Paths.h"
 #include "base/TextFile.h"
+#include "base/Timer.h"
 #include "desktop/Desktop.h"
 #include "messages/DefaultList.h"
 #include "messages/MessageFile.h"
@@ -14,7 +15,22 @@ QString MessageStore::filePath()
     return Paths::settingsFile(kFileName);
 }
 
-MessageStore::MessageStore(QObject* parent) : QObject(parent), m_model(new MessageTableModel(this)) {}
+MessageStore::MessageStore(QObject* parent)
+    : QObject(parent), m_model(new MessageTableModel(this)),
+      m_editTimer(new Timer(this, Timer::Off, kSettleMs))
+{
+    // An edit is written once the edits settle, so that a session that ends without closing the
+    // maintenance window (the display gone) keeps it. The close rules still run at the window's
+    // closing, and at the next start.
+    m_editTimer->action = [this] { writeFile(); };
+    auto edited = [this] { m_editTimer->setMode(Timer::Once); };
+    connect(m_model, &QAbstractItemModel::dataChanged, this, edited);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, edited);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, edited);
+    connect(m_model, &QAbstractItemModel::rowsMoved, this, edited);
+    connect(m_model, &QAbstractItemModel::modelReset, this, edited);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, edited);
+}
 
 void MessageStore::load(QWidget* dialogParent)
 {
@@ -38,10 +54,19 @@ void MessageStore::load(QWidget* dialogParent)
         m_fileUnreadable = false;
         m_model->setRows(MessageFile::rowsFromFileLines(lines));
     }
+    m_editTimer->setMode(Timer::Off); // what the file holds needs no writing
 }
 
 void MessageStore::save(QWidget* dialogParent)
 {
+    writeFile(dialogParent);
+    m_flashTexts = m_model->checkedTexts();
+    emit flashTextsChanged();
+}
+
+void MessageStore::writeFile(QWidget* dialogParent)
+{
+    m_editTimer->setMode(Timer::Off);
     // Written whole to a temporary file and renamed over the old one, so a crash or a full disk
     // never leaves the user without a message file.
     QString error;
@@ -51,13 +76,12 @@ void MessageStore::save(QWidget* dialogParent)
         m_saveFailureReported = false;
     } else if (!m_saveFailureReported) {
         m_saveFailureReported = true;
-        Desktop::instance().messageBox(QStringLiteral("The messages could not be saved to \"%1\": %2. "
-                                                      "The previous file was kept.")
-                                           .arg(QDir::toNativeSeparators(filePath()), error),
-                                       dialogParent);
+        QString text = QStringLiteral("The messages could not be saved to \"%1\": %2.")
+                           .arg(Paths::forUser(filePath()), Paths::settingsWriteError(filePath(), error));
+        if (QFileInfo(filePath()).isFile())
+            text += QStringLiteral(" The previous file was kept.");
+        Desktop::instance().messageBox(text, dialogParent);
     }
-    m_flashTexts = m_model->checkedTexts();
-    emit flashTextsChanged();
 }
 
 void MessageStore::applyCloseRules(QWidget* dialogParent)

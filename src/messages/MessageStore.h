@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class QWidget;
+class Timer;
 
 // The user's messages: the table the maintenance window edits, its file, the rules that keep it
 // usable, and the texts the flashes show. Owned by the application; message boxes go to the
@@ -15,6 +16,8 @@ class MessageStore : public QObject {
     Q_OBJECT
 public:
     static inline const QString kFileName = QStringLiteral("glimmerlinem1.txt");
+    // How long after the last edit of the table it is written.
+    static constexpr int kSettleMs = 1000;
     static QString filePath();
 
     explicit MessageStore(QObject* parent = nullptr);
@@ -27,9 +30,12 @@ public:
     // that cannot be read: the default list, said once per run, and that file is never written over
     // in this run.
     void load(QWidget* dialogParent = nullptr);
-    // Writes the table to its file, whole or not at all (a failure is said once per run), and
-    // publishes the checked texts for flashing, written or not.
+    // Writes the table to its file, whole or not at all (a failure is said once, until a write
+    // succeeds), and publishes the checked texts for flashing, written or not.
     void save(QWidget* dialogParent = nullptr);
+    // Only the writing: an edit's, a moment after the edits settle.
+    void writeFile(QWidget* dialogParent = nullptr);
+    Timer& editTimer() const { return *m_editTimer; }
     // What closing the table repairs, each with its message box: a table with messages but none
     // checked gets its first message checked; a table without messages takes the default list.
     void applyCloseRules(QWidget* dialogParent = nullptr);
@@ -50,6 +56,7 @@ signals:
 
 private:
     MessageTableModel* m_model;
+    Timer* m_editTimer;
     QStringList m_flashTexts;
     bool m_saveFailureReported = false;
     // The file exists but could not be read: the table holds the default list, not the user's

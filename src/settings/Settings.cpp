@@ -107,9 +107,14 @@ QStringList Settings::fileLines() const
     return lines;
 }
 
-bool Settings::save(const QString& path) const
+bool Settings::save(const QString& path, QString* error) const
 {
-    return !path.isEmpty() && TextFile::writeLines(path, fileLines());
+    if (path.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("No file name");
+        return false;
+    }
+    return TextFile::writeLines(path, fileLines(), error);
 }
 
 QColor colorFromSetting(const QString& setting)

@@ -6,8 +6,8 @@
 #include <QString>
 #include <QStringList>
 
-// The settings, read once at start and written once at quit. The texts are kept as the file has
-// them ("Random", "True "...): the readers of each setting decide what a text means.
+// The settings, read once at start and written when they change and at quit. The texts are kept as the file
+// has them ("Random", "True "...): the readers of each setting decide what a text means.
 struct Settings {
     static inline const QString kFileName = QStringLiteral("glimmerline27.txt");
     static QString filePath();
@@ -34,8 +34,8 @@ struct Settings {
     void apply(const QList<SettingLine>& lines);
     // The twelve lines of the file, in its order.
     QStringList fileLines() const;
-    // False when the file could not be written; it is then left as it was.
-    bool save(const QString& path) const;
+    // False when the file could not be written, with the reason in `error`; it is then left as it was.
+    bool save(const QString& path, QString* error = nullptr) const;
 
     bool operator==(const Settings&) const = default;
 };

@@ -1,6 +1,7 @@
 #include "text/StyledTextArea.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -26,4 +27,15 @@ void StyledTextArea::paintEvent(QPaintEvent* event)
     for (const ExtraSelection& extra : extraSelections())
         context.selections.append({extra.cursor, extra.format});
     document()->documentLayout()->draw(&painter, context);
+}
+
+void StyledTextArea::keyPressEvent(QKeyEvent* event)
+{
+    // Qt hands a Tab to the text when the focus found no other control to move to, and QTextEdit
+    // then types it; here it is left to the window.
+    if (tabChangesFocus() && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)) {
+        event->ignore();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
 }

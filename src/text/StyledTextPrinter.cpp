@@ -59,8 +59,8 @@ LayoutDevice* layoutDevice()
 StyledTextPrinter::StyledTextPrinter(const QTextDocument& text, QPainter& surface, qreal width)
     : m_doc(text.clone()), m_surface(surface)
 {
+    // The clone keeps the text's own default font (a text area's font): the text prints as it shows.
     m_doc->documentLayout()->setPaintDevice(layoutDevice());
-    m_doc->setDefaultFont(surface.font());
     m_doc->setDocumentMargin(0);
     m_doc->setTextWidth(width * kUnitsPerPoint);
 

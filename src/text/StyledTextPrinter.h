@@ -10,8 +10,8 @@ class QTextLayout;
 
 // Lays out a styled text at a given width on a drawing surface and draws it block by block, each
 // block ending at a line boundary. Positions and sizes are in points whatever the surface's
-// resolution. Runs of the text that name no font, size or colour of their own take the surface's
-// font and pen at the time the printer is created.
+// resolution. The text keeps its own fonts, sizes, styles and colours; runs that name no font take
+// the text's default font, and runs that name no colour the surface's pen.
 class StyledTextPrinter {
 public:
     StyledTextPrinter(const QTextDocument& text, QPainter& surface, qreal width);

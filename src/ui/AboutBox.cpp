@@ -1,5 +1,6 @@
 #include "ui/AboutBox.h"
 
+#include "desktop/Accessibility.h"
 #include "desktop/Desktop.h"
 #include "ui/LabelFit.h"
 #include "update/Addresses.h"
@@ -47,6 +48,8 @@ QPushButton* button(const QString& caption, const QRect& frame, QWidget* parent)
 AboutBox::AboutBox() : AppWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("About..."));
+    // What it is there for is its texts, which no control holds: a screen reader reads them out.
+    Accessibility::markAsDialog(this);
     setFixedSize(250, 334);
     closeWithKeys();
 

@@ -3,6 +3,8 @@
 #include "desktop/Accessibility.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QShortcut>
 
 AppWindow::AppWindow(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags)
@@ -25,4 +27,23 @@ void AppWindow::closeEvent(QCloseEvent* event)
     handleClose();
     emit closed();
     event->accept();
+}
+
+bool AppWindow::pressFocusedButton(QKeyEvent* event)
+{
+    if ((event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) ||
+        (event->modifiers() & ~Qt::KeypadModifier))
+        return false;
+    auto* button = qobject_cast<QPushButton*>(focusWidget());
+    if (!button || !button->isEnabled() || !button->isVisible() || !button->hasFocus())
+        return false;
+    button->click();
+    event->accept();
+    return true;
+}
+
+void AppWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (!pressFocusedButton(event))
+        QWidget::keyPressEvent(event);
 }

@@ -17,6 +17,10 @@ protected:
     // What the window does as it closes.
     virtual void handleClose() {}
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    // Return or Enter that the focused push button let through presses it, as Space does. Qt's
+    // buttons take them only in dialogs. True when it pressed one.
+    bool pressFocusedButton(QKeyEvent* event);
     // Escape and the platform's close-window keys (Ctrl+W) close this window, as in a dialog.
     void closeWithKeys();
 };

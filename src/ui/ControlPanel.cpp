@@ -18,6 +18,10 @@
 #include <QPointer>
 
 namespace {
+// Room kept above the client area for a window manager's title bar, whose height is not known before
+// the window is first shown.
+constexpr int kTitleBarRoom = 20;
+
 // Labels are 20 points high; a width of -1 fits the text.
 QRect at(int left, int top, int width = -1, int height = 20)
 {
@@ -79,13 +83,20 @@ QString colorWords(const QColor& color)
 }
 } // namespace
 
-QPoint panelPlace(QPoint saved, QSize size, QPoint origin, const QList<QRect>& displays)
+QPoint panelPlace(QPoint saved, QSize size, QPoint origin, const QList<QRect>& areas)
 {
-    const QRect wanted(origin + saved, size);
-    for (const QRect& display : displays)
-        if (display.intersects(wanted))
+    if (areas.isEmpty())
+        return saved;
+    // Far beyond any desktop, and small enough that the sums below cannot overflow.
+    constexpr int kFar = 1 << 24;
+    const QPoint bounded(qBound(-kFar, saved.x(), kFar), qBound(-kFar, saved.y(), kFar));
+    // The window manager puts the title bar above the client area; the panel opening is placed in its
+    // display without knowing the frame yet, so the strip above must already be on a display.
+    const QRect titleBar(origin + bounded - QPoint(0, kTitleBarRoom), QSize(size.width(), kTitleBarRoom));
+    for (const QRect& area : areas)
+        if (area.intersects(titleBar) && titleBar.top() >= area.top() && titleBar.bottom() <= area.bottom())
             return saved;
-    return displays.isEmpty() ? saved : QPoint(10, 70);
+    return QPoint(10, 70);
 }
 
 ControlPanel::ControlPanel(Settings& settings, FlashScheduler& scheduler, MessageStore& messages,
@@ -218,6 +229,16 @@ ControlPanel::ControlPanel(Settings& settings, FlashScheduler& scheduler, Messag
     menus.registerHandler(this, MenuCommand::FilePrintHelp, [this] { return printHelp(); });
     menus.registerHandler(this, MenuCommand::CheckForUpdates, [this] { return showVersionWindow(); });
     mainDisplay->setChecked(m_settings.mainDisplay);
+
+    // Every change that ends up in the settings file, the window's own place included.
+    for (QSlider* s : {minSlider, maxSlider, darknessSlider})
+        connect(s, &QSlider::valueChanged, this, &ControlPanel::settingsEdited);
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
+             autoMinimize, randomReverse, listOrderButton, randomButton, mainDisplay})
+        connect(b, &QAbstractButton::toggled, this, &ControlPanel::settingsEdited);
+    connect(colorButton, &QPushButton::clicked, this, &ControlPanel::settingsEdited);
+    connect(fontSizeField, &QLineEdit::textChanged, this, &ControlPanel::settingsEdited);
+    connect(userPlacement, &UserPlacement::moved, this, &ControlPanel::settingsEdited);
 }
 
 void ControlPanel::moveClientTo(int left, int top)
@@ -233,11 +254,11 @@ QPoint ControlPanel::userPosition() const
 void ControlPanel::start()
 {
     Desktop& desktop = Desktop::instance();
-    QList<QRect> displays;
+    QList<QRect> areas;
     for (int i = 0; i < desktop.displayCount(); ++i)
-        displays << desktop.displayFrame(i);
+        areas << desktop.availableArea(i);
     const QPoint place =
-        panelPlace(QPoint(m_settings.panelLeft, m_settings.panelTop), size(), Placement::origin(), displays);
+        panelPlace(QPoint(m_settings.panelLeft, m_settings.panelTop), size(), Placement::origin(), areas);
     moveClientTo(place.x(), place.y());
 
     Controls::setValue(minSlider, m_settings.intervalMin);
@@ -283,6 +304,17 @@ void ControlPanel::start()
     m_scheduler.begin();
     if (!suspended)
         m_scheduler.resume();
+}
+
+void ControlPanel::present()
+{
+    show();
+    // An X11 window manager restores a minimised window that is activated, and Qt activates a window
+    // only once it is mapped, which comes after the minimise: no activation when the panel minimises.
+    if (minimizeTimer->mode() != Timer::Off)
+        return;
+    raise();
+    activateWindow();
 }
 
 void ControlPanel::storeSettings()

@@ -28,6 +28,8 @@ public:
 
     // Places the panel, puts the settings into its controls and starts the flash cycle.
     void start();
+    // Shows the opened panel in front, or, with Auto Minimize, lets it be minimised.
+    void present();
 
     void onIntervalMinChanged();
     void onIntervalMaxChanged();
@@ -49,7 +51,8 @@ public:
     bool printHelp();
     bool showVersionWindow();
 
-    // The settings the controls hold that are saved only at quit: the place and Auto Minimize.
+    // The settings only the window holds, put into the settings before they are saved: the place and
+    // Auto Minimize.
     void storeSettings();
 
     // The controls. All live in `body`, below the menu bar where there is one.
@@ -100,6 +103,10 @@ public:
     QPoint userPosition() const;
     UserPlacement* userPlacement;
 
+signals:
+    // A setting changed, or the panel moved: the settings are worth saving again.
+    void settingsEdited();
+
 private:
     void intervalChanged(QSlider* slider, QLabel* readout, int& setting);
     Settings& m_settings;
@@ -109,5 +116,6 @@ private:
 };
 
 // Where the control panel opens, counted from `origin`: the saved place, or the first run's (10, 70)
-// when a panel of `size` there would be on none of the displays (saved on one that is gone).
-QPoint panelPlace(QPoint saved, QSize size, QPoint origin, const QList<QRect>& displays);
+// when the title bar of a panel of `size` there would not be in the available area of a display
+// (saved on a display that is gone, above the top, or a damaged number).
+QPoint panelPlace(QPoint saved, QSize size, QPoint origin, const QList<QRect>& areas);

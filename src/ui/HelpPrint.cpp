@@ -27,7 +27,8 @@ QFont surfaceFont(const QString& family, bool bold, QFont::StyleHint hint)
     return font;
 }
 
-QFont bodyFont()
+// The surface's font between the footers. The help text does not take it: it prints in its own fonts.
+QFont pageFont()
 {
     return surfaceFont(QStringLiteral("Courier"), true, QFont::TypeWriter);
 }
@@ -75,7 +76,7 @@ void printHelpText(const QTextDocument& text, QWidget* parent)
         return;
     }
     g.setPen(QColor(0, 0, 0));
-    g.setFont(bodyFont());
+    g.setFont(pageFont());
 
     StyledTextPrinter printed(text, g, kWrapWidth);
     int page = 1;
@@ -83,7 +84,7 @@ void printHelpText(const QTextDocument& text, QWidget* parent)
         printed.drawBlock(kLeft, kTop, kBlockHeight);
         if (!printed.atEnd()) {
             drawFooter(g, page, stamp);
-            g.setFont(bodyFont());
+            g.setFont(pageFont());
             printer.newPage();
             ++page;
         }

@@ -1,5 +1,6 @@
 #include "ui/MainMenu.h"
 
+#include "desktop/Accessibility.h"
 #include "desktop/Autostart.h"
 #include "flash/FlashChoices.h"
 
@@ -19,8 +20,12 @@ MainMenu::MainMenu()
 {
     add(MenuCommand::FilePrintHelp, QStringLiteral("Print Help"), QKeySequence(Qt::CTRL | Qt::Key_P));
     // What the platform's application menu holds elsewhere: starting at login and quitting.
-    if (Autostart::supported())
-        add(MenuCommand::FileStartAtLogin, QStringLiteral("Start at Login"))->setCheckable(true);
+    if (Autostart::supported()) {
+        QAction* login = add(MenuCommand::FileStartAtLogin, QStringLiteral("Start at Login"));
+        login->setCheckable(true);
+        login->setChecked(Autostart::isEnabled()); // right from the start, not only once a menu opened
+        Accessibility::exposeAsCheckItem(login);
+    }
     QAction* quit = add(MenuCommand::FileQuit, QStringLiteral("Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit->setMenuRole(QAction::QuitRole);
     quit->setShortcutContext(Qt::ApplicationShortcut); // from the help window and the small ones too
@@ -29,9 +34,12 @@ MainMenu::MainMenu()
     add(MenuCommand::EditPaste, QStringLiteral("Paste"), QKeySequence(Qt::CTRL | Qt::Key_V));
     add(MenuCommand::EditSelectAll, QStringLiteral("Select All"), QKeySequence(Qt::CTRL | Qt::Key_A));
     add(MenuCommand::MessagesShow, QStringLiteral("Show Messages"));
-    for (size_t i = 0; i < kTimeOnScreenCommands.size(); ++i)
-        add(kTimeOnScreenCommands[i], QLatin1String(FlashChoices::kTimeOnScreen[i].setting))
-            ->setCheckable(true);
+    for (size_t i = 0; i < kTimeOnScreenCommands.size(); ++i) {
+        QAction* choice =
+            add(kTimeOnScreenCommands[i], QLatin1String(FlashChoices::kTimeOnScreen[i].setting));
+        choice->setCheckable(true);
+        Accessibility::exposeAsCheckItem(choice);
+    }
     add(MenuCommand::CheckForUpdates, QStringLiteral("Check Now"))
         ->setMenuRole(QAction::ApplicationSpecificRole);
     add(MenuCommand::HelpShow, QStringLiteral("Show Help"), QKeySequence(Qt::Key_F1));

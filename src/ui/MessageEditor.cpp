@@ -37,6 +37,7 @@ MessageEditor::MessageEditor(MessageStore& messages, QWidget* parent)
       m_messages(messages)
 {
     setWindowTitle(QStringLiteral("Message Maintenance"));
+    closeWithKeys();
     m_body = new QWidget(this);
     QWidget* b = m_body;
     const QFont bold = boldFont(this);
@@ -158,6 +159,8 @@ void MessageEditor::resizeEvent(QResizeEvent* event)
 
 void MessageEditor::keyPressEvent(QKeyEvent* event)
 {
+    if (pressFocusedButton(event))
+        return;
     // Return or Enter that no control took presses the default button, as in a dialog.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         for (QPushButton* p : {m_addRowButton, m_deleteRowButton, m_loadFileButton, m_saveFileButton,
@@ -197,6 +200,10 @@ void MessageEditor::updateCounts()
 
 void MessageEditor::useDefaultList()
 {
+    // It throws every message of the table away, as Clear Table does: a misclick must not.
+    if (!Desktop::instance().confirm(
+            QStringLiteral("Last chance - I'm going to replace the table with the default list!"), this))
+        return;
     m_messages.useDefaultList();
 }
 
@@ -266,7 +273,7 @@ void MessageEditor::deleteRow()
 void MessageEditor::loadFromFile()
 {
     const QString path =
-        Desktop::instance().openFile(QStringLiteral("Select a Text file"), Paths::documentsFolder(), this);
+        Desktop::instance().openFile(QStringLiteral("Select a Text file"), Paths::userFilesFolder(), this);
     if (path.isEmpty())
         return;
     // Emptying the table for a file that cannot be read would throw the user's messages away.
@@ -277,7 +284,7 @@ void MessageEditor::loadFromFile()
 
 void MessageEditor::exportToFile()
 {
-    const QString path = Desktop::instance().saveFile(Paths::documentsFolder(), kSuggestedExportName, this);
+    const QString path = Desktop::instance().saveFile(Paths::userFilesFolder(), kSuggestedExportName, this);
     if (path.isEmpty())
         return;
     // Replaced whole or not at all: a failed write leaves the earlier file as it was.

@@ -35,6 +35,15 @@ template <class W> W* Windows::adopt(QPointer<W>& slot, W* window, void (Windows
     return window;
 }
 
+void Windows::watchSuspendingWindow(AppWindow* window)
+{
+    // Connected after adopt(), so the window is already forgotten when this runs.
+    connect(window, &AppWindow::closed, this, [this] {
+        if (!m_help && !m_messageEditor)
+            emit lastSuspendingWindowClosed();
+    });
+}
+
 void Windows::present(QWidget* window)
 {
     window->show();
@@ -53,7 +62,7 @@ ControlPanel* Windows::createControlPanel()
 MessageEditor* Windows::openMessageEditor(std::optional<QPoint> place)
 {
     if (!m_messageEditor) {
-        adopt(m_messageEditor, new MessageEditor(m_messages), &Windows::messageEditorClosed);
+        watchSuspendingWindow(adopt(m_messageEditor, new MessageEditor(m_messages)));
         m_messages.load(m_messageEditor);
     }
     if (!m_messageEditor) // closed while a message box of the loading was open
@@ -67,7 +76,7 @@ MessageEditor* Windows::openMessageEditor(std::optional<QPoint> place)
 HelpWindow* Windows::openHelpUnseen()
 {
     if (!m_help)
-        adopt(m_help, new HelpWindow(), &Windows::helpClosed);
+        watchSuspendingWindow(adopt(m_help, new HelpWindow()));
     return m_help;
 }
 

@@ -48,12 +48,14 @@ public:
 signals:
     // Each after the window's closing handler, while it is still known here.
     void controlPanelClosed();
-    void messageEditorClosed();
-    void helpClosed();
+    // The help window or the maintenance window closed and the other is not open either: nothing
+    // holds flashing back any more.
+    void lastSuspendingWindowClosed();
 
 private:
     template <class W> W* adopt(QPointer<W>& slot, W* window, void (Windows::*closedSignal)() = nullptr);
     static void present(QWidget* window);
+    void watchSuspendingWindow(AppWindow* window);
 
     Settings& m_settings;
     FlashScheduler& m_scheduler;

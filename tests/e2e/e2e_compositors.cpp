@@ -2,8 +2,10 @@
 // The built program on the Wayland desktops users have (weston, mutter, KWin, sway, each nested in
 // the test's Xvfb with its Xwayland), watched on the screen the compositor draws, next to a plain
 // X11 flasher on the same desktop: every flash shows, never less often than the plain flasher's,
-// for no longer than its time and two of the compositor's frames, transparent around the text; and
-// a click between two flashes reaches the Wayland window under them.
+// for no longer than its time and two of the compositor's frames, transparent around the text; a
+// click between two flashes reaches the Wayland window under them; and a second start with the
+// activation token the compositor gave a launcher's window for a click brings the panel in front of
+// that window.
 #include "e2e/ProgramUnderTest.h"
 #include "e2e/ScreenProbe.h"
 
@@ -82,13 +84,20 @@ private:
     // The plain flasher both ways, then the program for half a minute, left running.
     bool runSession(Session* session);
     QString findPanel(int timeoutMs);
+    QRect panelMiddle() const;
+    // The token the launcher got for its latest click: "none" where the compositor offers none.
+    QString lastToken();
     // Returns half a second after the next flash has gone.
     void waitForFlashToGo();
+    // A click between flashes on the click area turns the Wayland window there green.
+    bool clickBetweenFlashes();
 
     QString m_compositor;
     QRect m_clickArea;
     QPoint m_rest; // where the pointer waits
     QProcess m_target;
+    QProcess m_launcher; // gets an activation token for each click
+    QString m_panel;
     std::unique_ptr<ProgramUnderTest> m_program;
     std::unique_ptr<ScreenProbe> m_probe;
 };
@@ -129,8 +138,10 @@ void E2eCompositors::cleanupTestCase()
         m_probe->stop();
     if (m_program)
         m_program->kill();
-    m_target.terminate();
-    m_target.waitForFinished(5000);
+    for (QProcess* window : {&m_launcher, &m_target}) {
+        window->terminate();
+        window->waitForFinished(5000);
+    }
 }
 
 QProcessEnvironment E2eCompositors::onXwayland() const
@@ -170,6 +181,31 @@ void E2eCompositors::waitForFlashToGo()
     QTest::qWait(500);
 }
 
+bool E2eCompositors::clickBetweenFlashes()
+{
+    // Nested mutter now and then misses an XTest jump of the pointer and clicks where it last saw it: a
+    // click that did not arrive is tried again, twice, a moment after the next flash has gone. A window
+    // of the program that took the clicks would take all three.
+    const QPoint click = m_clickArea.center();
+    bool reached = false;
+    for (int attempt = 0; attempt < 3 && !reached; ++attempt) {
+        waitForFlashToGo();
+        x11(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(click.x()), QString::number(click.y()),
+             QStringLiteral("click"), QStringLiteral("1")});
+        x11(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(m_rest.x()), QString::number(m_rest.y())});
+        QElapsedTimer clock;
+        clock.start();
+        while (!reached && clock.elapsed() < 1500) {
+            reached = pixelsOfColour(m_clickArea, Qt::green) > m_clickArea.width() * m_clickArea.height() / 2;
+            if (!reached)
+                QTest::qWait(100);
+        }
+    }
+    return reached;
+}
+
 QString E2eCompositors::findPanel(int timeoutMs)
 {
     QElapsedTimer clock;
@@ -185,6 +221,44 @@ QString E2eCompositors::findPanel(int timeoutMs)
         QTest::qWait(100);
     }
     return {};
+}
+
+QRect E2eCompositors::panelMiddle() const
+{
+    QProcess info;
+    info.setProcessEnvironment(onXwayland());
+    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), m_panel});
+    info.waitForFinished(5000);
+    QRect r;
+    for (QString line : QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        const int value = line.section(QLatin1Char(':'), 1).trimmed().toInt();
+        if (line.startsWith(QLatin1String("Absolute upper-left X:")))
+            r.moveLeft(value);
+        else if (line.startsWith(QLatin1String("Absolute upper-left Y:")))
+            r.moveTop(value);
+        else if (line.startsWith(QLatin1String("Width:")))
+            r.setWidth(value);
+        else if (line.startsWith(QLatin1String("Height:")))
+            r.setHeight(value);
+    }
+    return QRect(r.center() - QPoint(50, 30), QSize(100, 60));
+}
+
+QString E2eCompositors::lastToken()
+{
+    QString token;
+    QElapsedTimer clock;
+    clock.start();
+    while (token.isEmpty() && clock.elapsed() < 2000) {
+        QTest::qWait(100);
+        while (m_launcher.canReadLine()) {
+            const QString line = QString::fromUtf8(m_launcher.readLine()).trimmed();
+            if (line.startsWith(QLatin1String("token ")))
+                token = line.mid(6);
+        }
+    }
+    return token;
 }
 
 bool E2eCompositors::runSession(Session* session)
@@ -203,7 +277,8 @@ bool E2eCompositors::runSession(Session* session)
     m_program->setEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
     const qint64 from = m_probe->now();
     m_program->start();
-    if (findPanel(20000).isEmpty())
+    m_panel = findPanel(20000);
+    if (m_panel.isEmpty())
         return false;
     const qint64 opened = m_probe->now();
     while (m_probe->now() < opened + kProgramRunNs)
@@ -245,30 +320,40 @@ void E2eCompositors::flashesShowBrieflyAndClicksPass()
 
     // Between two flashes, a click on the Wayland window reaches it: a moment after one has gone (a long
     // message's window reaches down to the click, and the program's clock need not start with the panel).
-    waitForFlashToGo();
-    // Nested mutter now and then misses an XTest jump of the pointer and clicks where it last saw it: a
-    // click that did not arrive is tried again, twice, a moment after the next flash has gone. A window
-    // of the program that took the clicks would take all three.
-    const QPoint click = m_clickArea.center();
-    bool reached = false;
-    for (int attempt = 0; attempt < 3 && !reached; ++attempt) {
-        if (attempt > 0)
-            waitForFlashToGo();
-        x11(QStringLiteral("xdotool"),
-            {QStringLiteral("mousemove"), QString::number(click.x()), QString::number(click.y()),
-             QStringLiteral("click"), QStringLiteral("1")});
-        x11(QStringLiteral("xdotool"),
-            {QStringLiteral("mousemove"), QString::number(m_rest.x()), QString::number(m_rest.y())});
-        QElapsedTimer clock;
-        clock.start();
-        while (!reached && clock.elapsed() < 1500) {
-            reached = pixelsOfColour(m_clickArea, Qt::green) > m_clickArea.width() * m_clickArea.height() / 2;
-            if (!reached)
-                QTest::qWait(100);
-        }
-    }
-
+    const bool reached = clickBetweenFlashes();
     std::printf("compositors: %s click %s\n", qPrintable(m_compositor), reached ? "ok" : "lost");
+    std::fflush(stdout);
+
+    // A launcher's window opens over everything, the panel included (sway tiles it beside the other
+    // and keeps the floating panel above both), and is clicked. A second start with the token the
+    // compositor issued for that click, as a launcher starts a program, brings the panel in front.
+    // (weston 10 issues no tokens.) It opens only now, so that the flashes above are measured over
+    // the same Wayland window as the click.
+    m_launcher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_launcher.start(qEnvironmentVariable("GLIMMERLINE_WAYLAND_LAUNCHER"), {});
+    QVERIFY(m_launcher.waitForStarted(10000));
+    QTRY_VERIFY2_WITH_TIMEOUT(pixelsOfColour(m_clickArea, Qt::blue) ==
+                                  m_clickArea.width() * m_clickArea.height(),
+                              "the launcher's window did not open", 15000);
+    const bool launcherClicked = clickBetweenFlashes();
+    const QString token = lastToken();
+    const QRect middle = panelMiddle();
+    auto covered = [&] { return pixelsOfColour(middle, Qt::green) > middle.width() * middle.height() / 2; };
+    const bool wasCovered = covered();
+    if (token != QLatin1String("none")) {
+        m_program->setEnvironment(QStringLiteral("XDG_ACTIVATION_TOKEN"), token);
+        m_program->setEnvironment(QStringLiteral("DESKTOP_STARTUP_ID"), token);
+    }
+    const int again = m_program->runAgain({});
+    bool inFront = false;
+    QElapsedTimer raising;
+    raising.start();
+    while (!inFront && raising.elapsed() < 3000) {
+        QTest::qWait(100);
+        inFront = !covered();
+    }
+    std::printf("compositors: %s second start %s (covered before %s, token %s)\n", qPrintable(m_compositor),
+                inFront ? "raises" : "does not raise", wasCovered ? "yes" : "no", qPrintable(token));
     std::fflush(stdout);
 
     QVERIFY2(program.flashes >= kProgramFlashes - 1,
@@ -283,10 +368,16 @@ void E2eCompositors::flashesShowBrieflyAndClicksPass()
     QVERIFY2(program.longestMs <= kLongestMs,
              qPrintable(QStringLiteral("a flash stayed %1 ms on the screen").arg(program.longestMs)));
     QVERIFY2(program.black == 0, "black pixels around the text: the overlay is not transparent");
-    // weston's click between flashes is e2e_wayland's: in this harness, with the pointer resting in the
-    // corner beside the parked window, weston hands the click elsewhere now and then.
-    if (m_compositor != QLatin1String("weston"))
-        QVERIFY2(reached, "the click between flashes did not reach the Wayland window");
+    QVERIFY2(reached, "the click between flashes did not reach the Wayland window");
+    QVERIFY2(launcherClicked, "the click did not reach the launcher's window");
+    QCOMPARE(again, 0);
+    // sway keeps the floating panel above the tiled launcher; elsewhere a panel never covered proves nothing.
+    if (m_compositor != QLatin1String("sway"))
+        QVERIFY2(wasCovered, "the click did not put the launcher over the panel");
+    if (token != QLatin1String("none")) {
+        QVERIFY2(!token.isEmpty(), "the compositor gave the launcher no token for its click");
+        QVERIFY2(inFront, "a second start with the launcher's token left the panel behind");
+    }
 }
 
 QTEST_MAIN(E2eCompositors)

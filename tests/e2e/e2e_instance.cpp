@@ -1,7 +1,8 @@
 // e2e: wm
 // One Glimmerline per session, with the built program on a session bus of the test's own, watched
 // only from outside: a second start brings the minimised panel back and ends; the pause commands
-// show and clear "Paused" and stop and resume the flashes on the screen.
+// show and clear "Paused" and stop and resume the flashes on the screen; a bus that dies or restarts
+// under the running program neither hides it from the commands nor lets a second one run.
 #include "e2e/WatchedFlashes.h"
 
 #include <QGuiApplication>
@@ -15,25 +16,38 @@ private slots:
     void cleanup();
     void secondStartRaisesThePanel();
     void pauseCommands();
+    void busLost_data();
+    void busLost();
 
 private:
+    void startBus();
     int flashesSoFar() { return flashesSeen(*m_probe); }
     bool waitForFlash(int seen, int timeoutMs) { return ::waitForFlash(*m_probe, seen, timeoutMs); }
     int pausedPixels() { return ::pausedPixels(m_panel); }
     bool panelViewable() const;
 
+    QTemporaryDir m_busDir;
     QProcess m_bus;
     std::unique_ptr<ProgramUnderTest> m_program;
     std::unique_ptr<ScreenProbe> m_probe;
     QString m_panel;
 };
 
+// At a fixed address, so that a bus started again is the same bus to every program.
+void E2eInstance::startBus()
+{
+    const QString address = QStringLiteral("unix:path=") + m_busDir.filePath(QStringLiteral("bus"));
+    m_bus.start(QStringLiteral("dbus-daemon"),
+                {"--session", "--nofork", "--print-address=1", QStringLiteral("--address=") + address});
+    QVERIFY(m_bus.waitForReadyRead(10000));
+    QCOMPARE(QString::fromUtf8(m_bus.readLine()).trimmed().section(QLatin1Char(','), 0, 0), address);
+}
+
 void E2eInstance::init()
 {
-    m_bus.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
-    QVERIFY(m_bus.waitForReadyRead(10000));
+    startBus();
     m_program = std::make_unique<ProgramUnderTest>();
-    m_program->setSessionBus(QString::fromUtf8(m_bus.readLine()).trimmed());
+    m_program->setSessionBus(QStringLiteral("unix:path=") + m_busDir.filePath(QStringLiteral("bus")));
     flashMagentaEveryTwoSeconds(*m_program);
     m_probe = startMagentaProbe();
     m_program->start();
@@ -99,6 +113,39 @@ void E2eInstance::pauseCommands()
         QTRY_COMPARE_WITH_TIMEOUT(pausedPixels(), 0, 1000);
     }
     QVERIFY2(waitForFlash(seen, 4000), "no flash after resuming");
+}
+
+void E2eInstance::busLost_data()
+{
+    QTest::addColumn<bool>("busBack");
+    QTest::newRow("bus gone") << false;
+    QTest::newRow("bus back at the same address") << true;
+}
+
+// The session bus dies under the running program (and, in one case, starts again, where nobody owns
+// the program's name): the commands still reach it, and a second start still only raises its panel.
+void E2eInstance::busLost()
+{
+    QFETCH(bool, busBack);
+    m_bus.kill();
+    m_bus.waitForFinished();
+    if (busBack)
+        startBus();
+
+    QCOMPARE(m_program->runAgain({QStringLiteral("--toggle-pause")}), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(pausedPixels() > 20, 1000);
+    QCOMPARE(m_program->runAgain({QStringLiteral("--resume")}), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(pausedPixels(), 0, 1000);
+
+    x11(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QStringLiteral("--sync"), m_panel});
+    QTRY_VERIFY_WITH_TIMEOUT(!panelViewable(), 3000);
+    QCOMPARE(m_program->runAgain({}, 10000), 0); // a second program would not end by itself
+    QTRY_VERIFY_WITH_TIMEOUT(panelViewable(), 3000);
+    const QString panels =
+        x11(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                        QStringLiteral("--name"), QStringLiteral("^Glimmerline$")});
+    QCOMPARE(panels, m_panel);
+    QVERIFY(m_program->running());
 }
 
 QTEST_MAIN(E2eInstance)

@@ -16,6 +16,8 @@ private slots:
     void init();
     void cleanup();
     void reopensWhereItWasClosed();
+    void titleBarStaysOnTheScreen_data();
+    void titleBarStaysOnTheScreen();
 
 private:
     void startProgram();
@@ -131,6 +133,31 @@ void E2ePanelPosition::reopensWhereItWasClosed()
     QTRY_COMPARE(clientPosition(id), moved);
     quitProgram();
     QCOMPARE(savedPosition(), QStringLiteral("#Window1Position %1,%2").arg(moved.y()).arg(moved.x()));
+}
+
+void E2ePanelPosition::titleBarStaysOnTheScreen_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("0,0") << QByteArray("0,0");
+    QTest::newRow("above and left") << QByteArray("-10,-300");
+    QTest::newRow("numbers beyond any screen") << QByteArray("99999999999999999999,1e308");
+}
+
+// A saved place that would put the title bar above the screen opens where a first run does, so the
+// panel can still be moved by it, and that place is what is saved.
+void E2ePanelPosition::titleBarStaysOnTheScreen()
+{
+    QFETCH(QByteArray, stored);
+    QFile f(m_home.configDir() + QStringLiteral("/glimmerline27.txt"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("#Window1Position " + stored + "\n#MyTime2Min 14000\n#MyTime2Max 20000\n#Darkness 255\n");
+    f.close();
+    startProgram();
+    const QString id = windowId();
+    QVERIFY(!id.isEmpty());
+    QTRY_COMPARE(clientPosition(id), QPoint(10, 70));
+    quitProgram();
+    QCOMPARE(savedPosition(), QStringLiteral("#Window1Position 70,10"));
 }
 
 QTEST_GUILESS_MAIN(E2ePanelPosition)
