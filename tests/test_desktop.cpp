@@ -152,11 +152,8 @@ void TestDesktop::helpersAreNotExposed()
         names << n->text(QAccessible::Name);
         objects << n->object();
     }
-    for (QWidget* helper :
-         {static_cast<QWidget*>(panel->focusHolder), static_cast<QWidget*>(panel->longFlashCorner)})
-        QVERIFY2(!objects.contains(helper), qPrintable(helper->objectName()));
+    QVERIFY2(!objects.contains(panel->longFlashCorner), qPrintable(panel->longFlashCorner->objectName()));
     QVERIFY(!names.contains(QStringLiteral("Messages to flash")));
-    QVERIFY(!names.contains(QStringLiteral("Focus holder")));
     // The controls a user sees are all still there.
     for (const char* name : {"Auto Minimize", "Random Reverse", "Main Display", "Set Text Color", "Darkness"})
         QVERIFY2(names.contains(QLatin1String(name)), name);
@@ -179,16 +176,22 @@ void TestDesktop::maintenanceControlsAreNamed()
     QCOMPARE(QAccessible::queryAccessibleInterface(m->newRowField())->text(QAccessible::Name),
              QStringLiteral("New Row"));
 
-    // Two columns: the check boxes, named after the message they tick, and the texts. The state
-    // codes are not there.
+    // Two columns: the check boxes, checkable and saying only whether they are ticked, and the texts,
+    // which name the rows. No header cells, and the state codes are not there.
     QAccessibleTableInterface* cells = table->tableInterface();
     QVERIFY(cells);
     QCOMPARE(cells->columnCount(), 2);
     QCOMPARE(cells->rowCount(), 3);
-    QCOMPARE(cells->cellAt(1, 0)->text(QAccessible::Name), QStringLiteral("You feel strong"));
-    QVERIFY(cells->cellAt(1, 0)->state().checked);
-    QCOMPARE(cells->cellAt(2, 0)->text(QAccessible::Name), QStringLiteral("You rest well"));
-    QVERIFY(!cells->cellAt(2, 0)->state().checked);
+    QCOMPARE(table->childCount(), 6);
+    for (int i = 0; i < table->childCount(); ++i) {
+        QCOMPARE(table->child(i)->role(), QAccessible::Cell);
+        QCOMPARE(table->indexOfChild(table->child(i)), i);
+    }
+    QCOMPARE(cells->cellAt(1, 0)->text(QAccessible::Name), QString());
+    QVERIFY(cells->cellAt(1, 0)->state().checkable && cells->cellAt(1, 0)->state().checked);
+    QVERIFY(cells->cellAt(2, 0)->state().checkable && !cells->cellAt(2, 0)->state().checked);
+    QVERIFY(!cells->cellAt(0, 0)->state().checkable); // a category has no box
+    QCOMPARE(cells->cellAt(1, 1)->text(QAccessible::Name), QStringLiteral("You feel strong"));
     QCOMPARE(cells->cellAt(0, 1)->text(QAccessible::Name), QStringLiteral("*Strength"));
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 2; ++column)
@@ -240,7 +243,6 @@ void TestDesktop::firstFocusIsOnAVisibleControl()
     activate(panel);
     QWidget* focus = QApplication::focusWidget();
     QVERIFY(focus);
-    QVERIFY2(focus != panel->focusHolder, "the hidden focus holder");
     QVERIFY(focus->isVisible());
     QVERIFY(panel->rect().contains(QRect(focus->mapTo(panel, QPoint(0, 0)), focus->size())));
 }

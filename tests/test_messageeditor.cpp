@@ -42,6 +42,8 @@ private slots:
     void inPlaceEditKeepsKind_data();
     void inPlaceEditKeepsKind();
     void closingWhileEditingKeepsTheText();
+    void f2EditsTheTextFromEitherCell_data();
+    void f2EditsTheTextFromEitherCell();
     void escapeEndsAnEditBeforeItClosesTheWindow();
     void categoryCellsAreGreen();
     void emojiShowInColour();
@@ -411,6 +413,34 @@ void TestMessageEditor::closingWhileEditingKeepsTheText()
     QCOMPARE(readFile(MessageStore::filePath()),
              QByteArray("*A\t2\na1\t1\na2\t0\n*B\t2\ntyped, not yet confirmed\t1\n"));
     QCOMPARE(flashTexts(), (QStringList{"a1", "typed, not yet confirmed"}));
+}
+
+void TestMessageEditor::f2EditsTheTextFromEitherCell_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::newRow("text cell current") << 1;
+    QTest::newRow("box cell current") << 0;
+}
+
+void TestMessageEditor::f2EditsTheTextFromEitherCell()
+{
+    QFETCH(int, column);
+    open(kSmallFile);
+    MessageListView* list = m->messageList();
+    selectRow(m, 1);
+    list->setFocus();
+    if (column == 0)
+        QTest::keyClick(list, Qt::Key_Left);
+    QCOMPARE(list->currentIndex(), m->model()->index(1, column));
+    QTest::keyClick(list, Qt::Key_F2);
+    QPointer<QLineEdit> editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor && editor->parent() == list->viewport());
+    QCOMPARE(editor->text(), QStringLiteral("a1"));
+    editor->selectAll();
+    QTest::keyClicks(editor, "edited");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(!editor);
+    QCOMPARE(m->model()->fileLines().at(1), QStringLiteral("edited\t1"));
 }
 
 // Escape closes the window as in the other small windows, but while a row's text is edited in place

@@ -12,6 +12,7 @@
 #include "ui/MessageEditor.h"
 #include "ui/Windows.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QFile>
 #include <QMenuBar>
@@ -36,9 +37,14 @@ private slots:
     void redDotOnWholeSeconds();
     void darkness_data();
     void darkness();
+    void slidersAreHeardAsTheirReadouts();
     void colorPicker();
     void arrows_data();
     void arrows();
+    void fontSizeFieldTakesTheKeyboard_data();
+    void fontSizeFieldTakesTheKeyboard();
+    void tabLandsOnTheChosenOrder_data();
+    void tabLandsOnTheChosenOrder();
     void displays_data();
     void displays();
     void positionOnAMissingDisplay_data();
@@ -284,6 +290,7 @@ void TestPanel::handlersRunForUnchangedValues()
     app.createOverlays(QSize(100, 100));
     m_program.scheduler().mainOverlay()->setOpacity(0.25);
     m_program.settings().order = QStringLiteral("Random");
+    m_program.settings().fontSize = QStringLiteral("20 points");
     ControlPanel* panel = m_program.openPanel();
     QCOMPARE(panel->minReadout->text(), QStringLiteral("14"));
     QCOMPARE(panel->maxReadout->text(), QStringLiteral("20"));
@@ -291,7 +298,7 @@ void TestPanel::handlersRunForUnchangedValues()
     QCOMPARE(panel->darknessReadout->text(), QStringLiteral("100 %"));
     QCOMPARE(m_program.settings().reverseMode, QStringLiteral("False"));
     QCOMPARE(m_program.settings().mainDisplay, true);
-    QCOMPARE(panel->focusHolder, panel->focusWidget()); // the font size field's handler ran too
+    QCOMPARE(m_program.settings().fontSize, QStringLiteral("20")); // the font size field's handler ran too
 }
 
 void TestPanel::redDotOnWholeSeconds_data()
@@ -349,6 +356,29 @@ void TestPanel::darkness()
     QCOMPARE(m_program.settings().darkness, value);
 }
 
+void TestPanel::slidersAreHeardAsTheirReadouts()
+{
+    // A screen reader reads and sets the number the readout beside the slider shows.
+    ControlPanel* panel = start();
+    const QList<std::tuple<ReadoutSlider*, QLabel*, QString>> sliders{
+        {panel->minSlider, panel->minReadout, ""},
+        {panel->maxSlider, panel->maxReadout, ""},
+        {panel->darknessSlider, panel->darknessReadout, " %"}};
+    for (const auto& [slider, readout, unit] : sliders) {
+        QAccessibleValueInterface* value = QAccessible::queryAccessibleInterface(slider)->valueInterface();
+        QVERIFY(value);
+        const int low = value->minimumValue().toInt();
+        const int high = value->maximumValue().toInt();
+        QCOMPARE(readout->text(), QString::number(value->currentValue().toInt()) + unit);
+        for (int shown = low; shown <= high; ++shown) {
+            value->setCurrentValue(shown);
+            QCOMPARE(readout->text(), QString::number(shown) + unit);
+            QCOMPARE(value->currentValue().toInt(), shown);
+        }
+    }
+    QCOMPARE(panel->darknessSlider->value(), 255);
+}
+
 void TestPanel::colorPicker()
 {
     ControlPanel* panel = start();
@@ -357,6 +387,8 @@ void TestPanel::colorPicker()
     QCOMPARE(m_desktop->colorPrompts, QStringList{"Select a Color"});
     QCOMPARE(panel->colorSwatch->fillColor(), QColor(10, 200, 30));
     QCOMPARE(m_program.settings().color, QStringLiteral("10\t200\t30"));
+    QCOMPARE(panel->colorButton->accessibleDescription(),
+             QStringLiteral("Text color: red 10, green 200, blue 30"));
 
     // Cancelled: the colour stays, in the tab-separated form even when it came from the comma default.
     m_desktop = &m_program.restart();
@@ -387,12 +419,86 @@ void TestPanel::arrows()
     QFETCH(bool, up);
     QFETCH(QString, expected);
     ControlPanel* panel = start();
-    panel->fontSizeField->setFocus();
     Controls::setText(panel->fontSizeField, text);
-    QCOMPARE(panel->focusWidget(), panel->focusHolder); // every change takes the focus away
     QAbstractButton* arrow = up ? panel->fontSizeArrows->upButton() : panel->fontSizeArrows->downButton();
     QTest::mouseClick(arrow, Qt::LeftButton);
     QCOMPARE(panel->fontSizeField->text(), expected);
+}
+
+void TestPanel::fontSizeFieldTakesTheKeyboard_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("focusStays");
+    const QList<int> clear{Qt::Key_End, Qt::Key_Backspace, Qt::Key_Backspace};
+    QTest::newRow("15 typed") << "20" << (clear + QList<int>{Qt::Key_1, Qt::Key_5}) << "15" << true;
+    QTest::newRow("Up") << "7" << QList<int>{Qt::Key_Up, Qt::Key_Up} << "9" << true;
+    QTest::newRow("Down") << "7" << QList<int>{Qt::Key_Down} << "6" << true;
+    QTest::newRow("Up stops at 20") << "20" << QList<int>{Qt::Key_Up} << "20" << true;
+    QTest::newRow("Down stops at 0") << "0" << QList<int>{Qt::Key_Down} << "0" << true;
+    QTest::newRow("emptied, then Tab: 0") << "20" << (clear + QList<int>{Qt::Key_Tab}) << "0" << false;
+    QTest::newRow("text left as typed")
+        << "20" << (clear + QList<int>{Qt::Key_X, Qt::Key_Tab}) << "x" << false;
+}
+
+void TestPanel::fontSizeFieldTakesTheKeyboard()
+{
+    // Every change applies at once, and the focus stays in the field while the user types.
+    QFETCH(QString, text);
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, expected);
+    QFETCH(bool, focusStays);
+    ControlPanel* panel = start();
+    panel->show();
+    QApplication::setActiveWindow(panel);
+    QVERIFY(QTest::qWaitForWindowActive(panel));
+    Controls::setText(panel->fontSizeField, text);
+    panel->fontSizeField->setFocus();
+    for (int key : keys) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        if (key != Qt::Key_Tab) {
+            QCOMPARE(QApplication::focusWidget(), panel->fontSizeField);
+            QCOMPARE(m_program.settings().fontSize, panel->fontSizeField->text());
+        }
+    }
+    QCOMPARE(panel->fontSizeField->text(), expected);
+    QCOMPARE(m_program.settings().fontSize, expected);
+    QCOMPARE(QApplication::focusWidget() == panel->fontSizeField, focusStays);
+}
+
+void TestPanel::tabLandsOnTheChosenOrder_data()
+{
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<bool>("clickTheOther");
+    QTest::newRow("Random") << "Random" << false;
+    QTest::newRow("List Order") << "ListOrder" << false;
+    QTest::newRow("Random, then List Order clicked") << "Random" << true;
+}
+
+void TestPanel::tabLandsOnTheChosenOrder()
+{
+    QFETCH(QString, order);
+    QFETCH(bool, clickTheOther);
+    writePrefs("#MyMode " + order.toUtf8() + "\n");
+    ControlPanel* panel = start();
+    panel->show();
+    QApplication::setActiveWindow(panel);
+    QVERIFY(QTest::qWaitForWindowActive(panel));
+    QAbstractButton* chosen = order == "Random" ? panel->randomButton : panel->listOrderButton;
+    QVERIFY(chosen->isChecked());
+    if (clickTheOther) {
+        chosen = chosen == panel->randomButton ? panel->listOrderButton : panel->randomButton;
+        QTest::mouseClick(chosen, Qt::LeftButton);
+        QVERIFY(chosen->isChecked());
+    }
+    // Into the group from before it and from after it.
+    panel->randomReverse->setFocus();
+    QTest::keyClick(panel->randomReverse, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), chosen);
+    panel->minSlider->setFocus();
+    QTest::keyClick(panel->minSlider, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), chosen);
 }
 
 void TestPanel::displays_data()

@@ -83,10 +83,6 @@ void App::start()
     ControlPanel* panel = m_windows->createControlPanel();
     panel->start();
     connect(panel, &ControlPanel::settingsEdited, m_settingsSaver, &SettingsSaver::changed);
-    // Filling the font size field gave the focus to the hidden holder; a keyboard or screen reader
-    // user starts on the first control instead.
-    if (panel->focusWidget() == panel->focusHolder)
-        panel->autoMinimize->setFocus();
     panel->present();
 
     // Saved from now on whenever the user changes them; what start-up itself did is no change.

@@ -3,6 +3,7 @@
 #include <QAccessibleWidget>
 #include <QAction>
 #include <QFocusFrame>
+#include <QHash>
 #include <QMenu>
 #include <QPointer>
 #include <QWidget>
@@ -11,6 +12,13 @@ namespace {
 const char* const kHiddenProperty = "accessibilityHidden";
 const char* const kDialogProperty = "accessibilityDialog";
 const char* const kCheckItemProperty = "accessibilityCheckItem";
+const char* const kRoleProperty = "accessibilityRole";
+
+QHash<QString, Accessibility::Maker>& makers()
+{
+    static QHash<QString, Accessibility::Maker> registered;
+    return registered;
+}
 
 // A container whose children are those Qt would list, less the hidden helpers.
 class FilteringWidget : public QAccessibleWidget {
@@ -127,6 +135,10 @@ QAccessibleInterface* factory(const QString& className, QObject* object)
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget)
         return nullptr;
+    if (const QVariant role = widget->property(kRoleProperty); role.isValid())
+        return new QAccessibleWidget(widget, QAccessible::Role(role.toInt()));
+    if (const auto make = makers().constFind(className); make != makers().constEnd())
+        return (*make)(widget);
     if (className == QLatin1String("AppWindow")) {
         const QAccessible::Role window =
             widget->property(kDialogProperty).toBool() ? QAccessible::Dialog : QAccessible::Window;
@@ -171,6 +183,23 @@ void hide(QWidget* widget)
 bool isHidden(const QWidget* widget)
 {
     return widget->property(kHiddenProperty).toBool();
+}
+
+void registerClass(const char* className, Maker make)
+{
+    install();
+    makers().insert(QLatin1String(className), std::move(make));
+}
+
+void setRole(QWidget* widget, QAccessible::Role role)
+{
+    install();
+    widget->setProperty(kRoleProperty, int(role));
+    // An interface made before (setting a name makes one) still has the old role: the next query
+    // makes a new one.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget);
+        made && made->role() != role)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
 } // namespace Accessibility

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAccessible>
+#include <functional>
 
 class QAction;
 class QWidget;
@@ -25,5 +26,14 @@ void exposeAsCheckItem(QAction* action);
 // Leaves `widget` and everything in it out of the accessibility tree of its window.
 void hide(QWidget* widget);
 bool isHidden(const QWidget* widget);
+
+// Gives every widget of the class `className` (its most derived Q_OBJECT class) the interface
+// `make` builds. Registered before the first such widget is created.
+using Maker = std::function<QAccessibleInterface*(QWidget*)>;
+void registerClass(const char* className, Maker make);
+
+// `widget` speaks as `role` (e.g. Notification: a screen reader reads it out when it is shown), with
+// its accessible name and description.
+void setRole(QWidget* widget, QAccessible::Role role);
 
 } // namespace Accessibility

@@ -65,9 +65,6 @@ QVariant MessageTableModel::data(const QModelIndex& index, int role) const
     case 0:
         if (role == Qt::CheckStateRole && r.hasCheckBox())
             return r.isChecked() ? Qt::Checked : Qt::Unchecked;
-        // A screen reader says which message the box ticks.
-        if (role == Qt::AccessibleTextRole && r.hasCheckBox())
-            return r.text;
         break;
     case 1:
         if (role == Qt::DisplayRole || role == Qt::EditRole)

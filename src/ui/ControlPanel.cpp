@@ -2,6 +2,7 @@
 
 #include "base/Numbers.h"
 #include "base/Timer.h"
+#include "desktop/Accessibility.h"
 #include "desktop/Desktop.h"
 #include "desktop/Placement.h"
 #include "desktop/UserPlacement.h"
@@ -41,14 +42,44 @@ QLabel* redLabel(QWidget* parent, const Controls::Spec& control)
     return l;
 }
 
-QSlider* slider(QWidget* parent, const Controls::Spec& control, int min, int max, int value)
+// `shown` and `fromShown` convert between the slider's value and the number its readout shows.
+ReadoutSlider* slider(QWidget* parent, const Controls::Spec& control, int min, int max, int value,
+                      std::function<int(int)> shown, std::function<int(int)> fromShown)
 {
-    auto* s = Controls::place(new QSlider(Qt::Horizontal, parent), control);
+    auto* s = Controls::place(new ReadoutSlider(std::move(shown), std::move(fromShown), parent), control);
     s->setRange(min, max);
     s->setValue(value);
     s->setSingleStep(1);
     s->setPageStep(20);
     return s;
+}
+
+int seconds(int ms)
+{
+    return ms / 1000;
+}
+
+int secondsToMs(int seconds)
+{
+    return seconds * 1000;
+}
+
+int darknessPercent(int darkness)
+{
+    return darkness * 100 / 255;
+}
+
+int darknessFromPercent(int percent)
+{
+    return (percent * 255 + 99) / 100; // the smallest darkness that reads as `percent`
+}
+
+QString colorWords(const QColor& color)
+{
+    return QStringLiteral("Text color: red %1, green %2, blue %3")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue());
 }
 } // namespace
 
@@ -88,8 +119,10 @@ ControlPanel::ControlPanel(Settings& settings, FlashScheduler& scheduler, Messag
     autoMinimize = Controls::create<QCheckBox>(b, {"autoMinimize", QRect(21, 19, 123, 20), "Auto Minimize"});
     randomReverse =
         Controls::create<QCheckBox>(b, {"randomReverse", QRect(180, 19, 141, 20), "Random Reverse"});
-    pausedLabel = redLabel(b, {"pausedLabel", at(247, 42, 71), "Paused", {}, "Flashing is paused"});
+    pausedLabel = redLabel(b, {"pausedLabel", at(247, 42, 71), "Paused", "Paused", "Flashing is paused"});
     pausedLabel->hide();
+    // Shown only in red: a screen reader reads it out as it appears.
+    Accessibility::setRole(pausedLabel, QAccessible::Notification);
 
     // The order buttons live in their group box so a screen reader announces them as one group.
     orderGroup =
@@ -98,6 +131,7 @@ ControlPanel::ControlPanel(Settings& settings, FlashScheduler& scheduler, Messag
         orderGroup, {"listOrderButton", QRect(38 - 24, 79 - 54, 100, 20), "List Order"});
     randomButton = Controls::create<QRadioButton>(
         orderGroup, {"randomButton", QRect(232 - 24, 79 - 54, 78, 20), "Random"});
+    Controls::tabToCheckedOnly({listOrderButton, randomButton});
 
     intervalCaption = label(b, {"intervalCaption", at(24, 122, 164), "Period Between Flashes"});
     minCaption = redLabel(b, {"minCaption", at(194, 122), "Min:"});
@@ -114,26 +148,29 @@ ControlPanel::ControlPanel(Settings& settings, FlashScheduler& scheduler, Messag
     maxScaleLow = label(b, {"maxScaleLow", at(181, 145), "2 sec"});
     maxScaleCaption = redLabel(b, {"maxScaleCaption", at(247, 145), "Max"});
     maxScaleHigh = label(b, {"maxScaleHigh", at(293, 145), "30 sec"});
-    // The two interval sliders: 2 to 30 seconds, in ms.
-    const QString interval = QStringLiteral("Milliseconds, 2000 to 30000");
+    // The two interval sliders: 2 to 30 seconds, in ms; a screen reader hears the seconds the
+    // readouts show.
+    const QString interval = QStringLiteral("Seconds, 2 to 30");
     minSlider =
         slider(b, {"minSlider", QRect(21, 168, 131, 16), {}, "Minimum time between flashes", interval}, 2000,
-               30000, 14000);
+               30000, 14000, seconds, secondsToMs);
     intervalWarning =
         Controls::place(new ShapeWidget(ShapeWidget::Oval, Qt::red, b),
                         {"intervalWarning", QRect(169, 168, 10, 10), {}, "Minimum above maximum"});
     intervalWarning->hide();
+    Accessibility::setRole(intervalWarning, QAccessible::Notification); // read out as it appears
     maxSlider =
         slider(b, {"maxSlider", QRect(196, 168, 131, 16), {}, "Maximum time between flashes", interval}, 2000,
-               30000, 20000);
+               30000, 20000, seconds, secondsToMs);
 
     darknessCaption = label(b, {"darknessCaption", at(24, 198, 69), "Darkness"});
     darknessReadout = label(b, {"darknessReadout", at(218, 197, 70), {}, {}, "Darkness in per cent"});
     lighterLabel = label(b, {"lighterLabel", at(7, 221), "Lighter"});
     darkerLabel = label(b, {"darkerLabel", at(277, 221), "Darker"});
-    darknessSlider =
-        slider(b, {"darknessSlider", QRect(21, 244, 291, 16), {}, "Darkness", "0 lighter to 255 darker"}, 0,
-               255, 255);
+    // Heard in the per cent the readout shows.
+    darknessSlider = slider(
+        b, {"darknessSlider", QRect(21, 244, 291, 16), {}, "Darkness", "Per cent, 0 lighter to 100 darker"},
+        0, 255, 255, darknessPercent, darknessFromPercent);
     darknessSample = label(
         b, {"darknessSample", at(94, 266, 150), "Sample Text Darkness", {}, "Sample of the text darkness"});
     fontSizeRange = label(b, {"fontSizeRange", at(266, 284, 63), "(0 - 20)"});
@@ -143,8 +180,9 @@ ControlPanel::ControlPanel(Settings& settings, FlashScheduler& scheduler, Messag
     colorSwatch = Controls::place(new ShapeWidget(ShapeWidget::Rectangle, Qt::white, b),
                                   {"colorSwatch", QRect(142, 307, 20, 20), {}, "Text color"});
     fontSizeCaption = label(b, {"fontSizeCaption", at(185, 306, 89), "Rel Font Size:"});
-    fontSizeField = Controls::create<QLineEdit>(
+    fontSizeField = Controls::create<NumberField>(
         b, {"fontSizeField", QRect(277, 306, 28, 22), {}, "Relative font size", "0 to 20"});
+    fontSizeField->setRange(0, 20);
     fontSizeField->setAlignment(Qt::AlignCenter);
     Controls::keepOnOneLine(fontSizeField);
     fontSizeArrows = Controls::create<UpDownArrows>(
@@ -155,11 +193,6 @@ ControlPanel::ControlPanel(Settings& settings, FlashScheduler& scheduler, Messag
     // The corner that draws nothing is no user's business.
     longFlashCorner =
         Controls::create<HoverArea>(b, {"longFlashCorner", QRect(335, 1, 10, 7), {}, {}, {}, true});
-
-    // Outside the visible area; Tab never stops there.
-    focusHolder =
-        Controls::create<QComboBox>(b, {"focusHolder", QRect(0, 430, 80, 20), {}, "Focus holder", {}, true});
-    focusHolder->setFocusPolicy(Qt::NoFocus); // still takes the focus when the program gives it
 
     minimizeTimer = new Timer(this, Timer::Off, 1);
     minimizeTimer->action = [this] { showMinimized(); };
@@ -181,6 +214,8 @@ ControlPanel::ControlPanel(Settings& settings, FlashScheduler& scheduler, Messag
     connect(fontSizeField, &QLineEdit::textChanged, this, [this] { onFontSizeEdited(); });
     fontSizeArrows->onUp = [this] { increaseFontSize(); };
     fontSizeArrows->onDown = [this] { decreaseFontSize(); };
+    fontSizeField->onUp = fontSizeArrows->onUp; // the keyboard's way to the arrows
+    fontSizeField->onDown = fontSizeArrows->onDown;
     connect(mainDisplay, &QCheckBox::toggled, this, [this] { onMainDisplayToggled(); });
     longFlashCorner->onEnter = [this] { m_scheduler.holdFlashes(true); };
     longFlashCorner->onLeave = [this] { m_scheduler.holdFlashes(false); };
@@ -229,8 +264,9 @@ void ControlPanel::start()
     Controls::setValue(minSlider, m_settings.intervalMin);
     Controls::setValue(maxSlider, m_settings.intervalMax);
     Controls::setValue(darknessSlider, m_settings.darkness);
-    colorSwatch->setFillColor(colorFromSetting(m_settings.color));
-    darknessReadout->setText(QString::number(darknessSlider->value() * 100 / 255) + QStringLiteral(" %"));
+    showTextColor(colorFromSetting(m_settings.color));
+    darknessReadout->setText(QString::number(darknessPercent(darknessSlider->value())) +
+                             QStringLiteral(" %"));
 
     bool suspended = false;
     if (m_messages.rowCount() == 0) {
@@ -297,7 +333,7 @@ void ControlPanel::onMainDisplayToggled()
 
 void ControlPanel::intervalChanged(QSlider* slider, QLabel* readout, int& setting)
 {
-    readout->setText(QString::number(slider->value() / 1000));
+    readout->setText(QString::number(seconds(slider->value())));
     intervalWarning->setVisible(maxReadout->text().toInt() < minReadout->text().toInt());
     setting = slider->value();
     m_scheduler.intervalChanged();
@@ -321,7 +357,7 @@ void ControlPanel::onDarknessChanged()
     QPalette p = darknessSample->palette();
     p.setColor(QPalette::WindowText, QColor(grey, grey, grey));
     darknessSample->setPalette(p);
-    darknessReadout->setText(QString::number(darkness * 100 / 255) + QStringLiteral(" %"));
+    darknessReadout->setText(QString::number(darknessPercent(darkness)) + QStringLiteral(" %"));
     m_scheduler.setDarkness(darkness);
 }
 
@@ -332,14 +368,22 @@ void ControlPanel::pickTextColor()
         color = QColor(color.red(), color.green(), color.blue());
     else
         color = colorFromSetting(m_settings.color);
-    colorSwatch->setFillColor(color);
+    showTextColor(color);
     m_settings.color = colorSetting(color);
+}
+
+void ControlPanel::showTextColor(const QColor& color)
+{
+    colorSwatch->setFillColor(color);
+    // The swatch shows it; a screen reader says it on the button and on the swatch.
+    colorButton->setAccessibleDescription(colorWords(color));
+    colorSwatch->setAccessibleDescription(colorWords(color));
 }
 
 void ControlPanel::onFontSizeEdited()
 {
+    // Applied at once; the focus stays in the field so that "15" can be typed.
     m_settings.fontSize = fontSizeField->text();
-    focusHolder->setFocus();
 }
 
 void ControlPanel::increaseFontSize()

@@ -4,7 +4,6 @@
 #include "ui/Controls.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +35,8 @@ public:
     void onIntervalMaxChanged();
     void onDarknessChanged();
     void pickTextColor();
+    // Fills the swatch and says the colour to a screen reader.
+    void showTextColor(const QColor& color);
     void onFontSizeEdited();
     void increaseFontSize();
     void decreaseFontSize();
@@ -73,24 +74,23 @@ public:
     QLabel* maxScaleLow;
     QLabel* maxScaleCaption;
     QLabel* maxScaleHigh;
-    QSlider* minSlider;
+    ReadoutSlider* minSlider;
     ShapeWidget* intervalWarning; // minimum above maximum
-    QSlider* maxSlider;
+    ReadoutSlider* maxSlider;
     QLabel* darknessCaption;
     QLabel* darknessReadout;
     QLabel* lighterLabel;
     QLabel* darkerLabel;
-    QSlider* darknessSlider;
+    ReadoutSlider* darknessSlider;
     QLabel* darknessSample;
     QLabel* fontSizeRange;
     QPushButton* colorButton;
     ShapeWidget* colorSwatch;
     QLabel* fontSizeCaption;
-    QLineEdit* fontSizeField;
+    NumberField* fontSizeField;
     UpDownArrows* fontSizeArrows;
     QCheckBox* mainDisplay;
     HoverArea* longFlashCorner; // flashes stay up a second while the pointer rests here
-    QComboBox* focusHolder;     // takes the focus from the font size field after each change
     Timer* minimizeTimer;
 
     static constexpr int kWidth = 345;

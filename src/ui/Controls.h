@@ -4,6 +4,7 @@
 #include <QAbstractSlider>
 #include <QLineEdit>
 #include <QRect>
+#include <QSlider>
 #include <QWidget>
 #include <functional>
 
@@ -28,6 +29,10 @@ void setText(QLineEdit* field, const QString& text);
 // The field's text becomes part of one line of a file: pasted or set line breaks (and, with
 // `noTabs`, tabs) turn into spaces as they arrive.
 void keepOnOneLine(QLineEdit* field, bool noTabs = false);
+
+// Among auto-exclusive buttons (a radio group), Tab stops only at the checked one, as a keyboard
+// user expects; arrows still move within the group.
+void tabToCheckedOnly(const QList<QAbstractButton*>& buttons);
 
 // Gives `widget` (a button, label, group box or any other control) everything `control` says.
 void apply(QWidget* widget, const Spec& control);
@@ -88,4 +93,48 @@ protected:
 private:
     QAbstractButton* m_up;
     QAbstractButton* m_down;
+};
+
+// A text field holding a whole number, the font size field: the text is taken as typed, a screen
+// reader meets a spin button with the number at the start of the text as its value, Up and Down step
+// it as the arrows beside it do, and a field left empty holds the 0 it is read as.
+class NumberField : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit NumberField(QWidget* parent = nullptr);
+    void setRange(int minimum, int maximum);
+    int minimum() const { return m_minimum; }
+    int maximum() const { return m_maximum; }
+    // The number the text stands for: the one at its start, fraction dropped, 0 if none.
+    int value() const;
+    QRect caretRect() const { return cursorRect(); }
+    std::function<void()> onUp;
+    std::function<void()> onDown;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    int m_minimum = 0;
+    int m_maximum = 99;
+};
+
+// A slider whose value a screen reader hears as the readout beside it shows it (per cent, seconds)
+// rather than in the slider's own unit.
+class ReadoutSlider : public QSlider {
+    Q_OBJECT
+public:
+    // `shown` turns a slider value into the readout's number; `fromShown` gives the slider value for
+    // a number read out, the smallest that shows it.
+    ReadoutSlider(std::function<int(int)> shown, std::function<int(int)> fromShown,
+                  QWidget* parent = nullptr);
+    int shownValue() const { return m_shown(value()); }
+    int shownMinimum() const { return m_shown(minimum()); }
+    int shownMaximum() const { return m_shown(maximum()); }
+    void setShownValue(int shown) { setValue(m_fromShown(shown)); }
+
+private:
+    std::function<int(int)> m_shown;
+    std::function<int(int)> m_fromShown;
 };

@@ -12,6 +12,8 @@ public:
 
     explicit MessageListView(QWidget* parent = nullptr);
 
+    using QTableView::edit;
+
     // The one selected row, or -1.
     int selectedRow() const;
     void selectRow(int row);
@@ -25,6 +27,10 @@ public:
     std::function<void(int from, int to)> DragRow;
 
 protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    void focusInEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -36,6 +42,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Tells a screen reader which cell is current, when the list has the focus.
+    void announceCurrentCell();
     bool acceptsDrag(const QDropEvent* event) const;
     void setDropRow(int row);
     void fitColumns();

@@ -9,7 +9,7 @@ import time
 
 import pyatspi
 
-from atspi_checks import check, failures, find_app, walk
+from atspi_checks import Events, check, failures, find_app, press, walk
 
 
 def windows(app):
@@ -97,15 +97,50 @@ if maintenance is not None:
         codes = [table.getAccessibleAt(r, c).name for r in range(rows) for c in range(table.nColumns)
                  if table.getAccessibleAt(r, c).name in ("0", "1", "2")]
         check(codes == [], f"no state code is read out (got {codes})")
-        # Message rows (a category's text starts with "*") have a check box in their first cell.
-        ticks = []
+        # Only cells: no header cells of the headers the list does not show.
+        roles = {tables[0][i].getRoleName() for i in range(tables[0].childCount)}
+        check(roles == {"table cell"} and tables[0].childCount == table.nRows * table.nColumns,
+              f"the table's children are its cells only (got {roles}, {tables[0].childCount})")
+        headers = [table.getColumnHeader(c) for c in range(table.nColumns)]
+        check(all(h is None for h in headers), f"no column headers (got {[h.name for h in headers if h]})")
+        # One name per row, on its text; a message row's box (a category's text starts with "*")
+        # is toggled like a check box and says whether it is ticked.
+        boxes = []
         for r in range(rows):
             box = table.getAccessibleAt(r, 0)
             text = table.getAccessibleAt(r, 1).name
-            if not text.startswith("*"):
-                ticks.append((box.name, text, box.getState().contains(pyatspi.STATE_CHECKED)))
-        check(ticks and all(name == text and checked for name, text, checked in ticks),
-              f"each check box is named after the message it ticks (got {ticks[:3]})")
+            actions = box.queryAction() if "Action" in pyatspi.listInterfaces(box) else None
+            names = [actions.getName(i) for i in range(actions.nActions)] if actions else []
+            boxes.append((r, box.name, text, names, box.getState().contains(pyatspi.STATE_CHECKED)))
+        check(all(name == "" and text for _, name, text, _, _ in boxes), f"one name per row (got {boxes[:2]})")
+        messages = [b for b in boxes if not b[2].startswith("*")]
+        categories = [b for b in boxes if b[2].startswith("*")]
+        check(messages and all(names == ["toggle"] and checked for _, _, _, names, checked in messages),
+              f"each message's box toggles and is ticked (got {messages[:2]})")
+        check(categories and all(names == [] and not checked for _, _, _, names, checked in categories),
+              f"a category has no box (got {categories[:2]})")
+        # Ticking is told as a check box's change, on the box.
+        if messages:
+            row = messages[0][0]
+            box = table.getAccessibleAt(row, 0)
+            events = Events("object:state-changed:checked")
+            box.queryAction().doAction(0)
+            heard = events.wait(1.0)
+            check(not box.getState().contains(pyatspi.STATE_CHECKED) and heard == [
+                ("object:state-changed:checked", "", "table cell", 0)], f"unticking is told (got {heard})")
+            box.queryAction().doAction(0)
+            heard = events.wait(1.0)
+            check(box.getState().contains(pyatspi.STATE_CHECKED) and heard == [
+                ("object:state-changed:checked", "", "table cell", 1)], f"ticking is told (got {heard})")
+            # Moving in the list from the keyboard: the focus follows the current cell.
+            focus = Events("object:state-changed:focused")
+            table.addRowSelection(row)
+            tables[0].queryComponent().grabFocus()
+            focus.wait(0.5)
+            press("Down")
+            heard = [e for e in focus.wait(1.0) if e[3] == 1]
+            below = table.getAccessibleAt(row + 1, 1).name
+            check(heard and heard[-1][1:3] == (below, "table cell"), f"Down moves the focus to '{below}' (got {heard})")
 
 # File > Quit: the same shutdown as the close box; the program ends.
 quit_item = menu_item(nodes, "Quit")
