@@ -1,7 +1,7 @@
+#include "app/App.h"
 #include "flash/FlashOverlay.h"
 #include "flash/FlashScheduler.h"
 #include "messages/MessageStore.h"
-#include "app/App.h"
 #include "settings/Settings.h"
 #include "support/FlashRig.h"
 #include "support/ScriptedDesktop.h"

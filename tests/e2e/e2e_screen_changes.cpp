@@ -22,9 +22,9 @@ QString modeName(QSize size)
 bool setScreenSize(QSize size)
 {
     QProcess xrandr;
-    xrandr.start(QStringLiteral("xrandr"), {QStringLiteral("--output"), QStringLiteral("screen"),
-                                            QStringLiteral("--mode"), modeName(size), QStringLiteral("--fb"),
-                                            modeName(size)});
+    xrandr.start(QStringLiteral("xrandr"),
+                 {QStringLiteral("--output"), QStringLiteral("screen"), QStringLiteral("--mode"),
+                  modeName(size), QStringLiteral("--fb"), modeName(size)});
     return xrandr.waitForFinished(10000) && xrandr.exitCode() == 0;
 }
 
@@ -76,17 +76,17 @@ private:
     void startHeldFlashes();
     void holdFlashes();
     std::unique_ptr<ProgramUnderTest> m_program;
-    QRect m_panel; // the panel's colour sample
+    QRect m_panel;   // the panel's colour sample
     QPoint m_corner; // the panel's long-flash corner
 };
 
 void E2eScreenChanges::initTestCase()
 {
     // The server keeps the mode while this test is connected to it.
-    x11(QStringLiteral("xrandr"), {QStringLiteral("--newmode"), modeName(kSmall), QStringLiteral("63.50"),
-                                   QStringLiteral("1024"), QStringLiteral("1072"), QStringLiteral("1176"),
-                                   QStringLiteral("1328"), QStringLiteral("768"), QStringLiteral("771"),
-                                   QStringLiteral("775"), QStringLiteral("798")});
+    x11(QStringLiteral("xrandr"),
+        {QStringLiteral("--newmode"), modeName(kSmall), QStringLiteral("63.50"), QStringLiteral("1024"),
+         QStringLiteral("1072"), QStringLiteral("1176"), QStringLiteral("1328"), QStringLiteral("768"),
+         QStringLiteral("771"), QStringLiteral("775"), QStringLiteral("798")});
     x11(QStringLiteral("xrandr"), {QStringLiteral("--addmode"), QStringLiteral("screen"), modeName(kSmall)});
     QVERIFY2(setScreenSize(kSmall) && setScreenSize(kLarge), "xrandr resizes the screen");
 }
@@ -110,7 +110,8 @@ void E2eScreenChanges::startHeldFlashes()
     QVERIFY(!panel.isEmpty());
     // The corner is at the top right of the panel's body, under the menu bar: the body is 382 high.
     int height = 0;
-    for (QString line : x11(QStringLiteral("xwininfo"), {QStringLiteral("-id"), panel}).split(QLatin1Char('\n')))
+    for (QString line :
+         x11(QStringLiteral("xwininfo"), {QStringLiteral("-id"), panel}).split(QLatin1Char('\n')))
         if ((line = line.trimmed()).startsWith(QLatin1String("Height:")))
             height = line.section(QLatin1Char(':'), 1).trimmed().toInt();
     m_corner = windowPosition(panel) + QPoint(340, height - 382 + 4);
@@ -123,7 +124,8 @@ void E2eScreenChanges::startHeldFlashes()
 void E2eScreenChanges::holdFlashes()
 {
     // In from outside, as a user's pointer comes.
-    x11(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("500"), QStringLiteral("500")});
+    x11(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QStringLiteral("500"), QStringLiteral("500")});
     x11(QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QString::number(m_corner.x()), QString::number(m_corner.y())});
 }
@@ -149,7 +151,6 @@ void E2eScreenChanges::flashesFollowTheScreen()
         return (text.center() - QPoint(screen.width() / 2 + 4, screen.height() / 2)).manhattanLength() < 80;
     };
     const QRect before = nextFlash(from, m_panel);
-
     QVERIFY2(centred(before, from), qPrintable(QStringLiteral("before: text at %1,%2 %3x%4")
                                                    .arg(before.x())
                                                    .arg(before.y())
@@ -170,7 +171,7 @@ void E2eScreenChanges::flashesFollowTheScreen()
         qInfo("%s", qPrintable(where));
         QVERIFY2(!after.isEmpty(), "a flash on the changed screen");
         QVERIFY2(QRect(QPoint(0, 0), to).contains(after) && centred(after, to), qPrintable(where));
-        // Laid out for the new width: the text may fill it, never more.
+        // Laid out in the whole new width, not in a quarter of it.
         QVERIFY2(after.width() > to.width() / 4, qPrintable(where));
         QTest::qWait(1200);
     }

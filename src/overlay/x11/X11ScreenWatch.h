@@ -19,7 +19,8 @@ public:
 
     // Null when the server cannot be reached. The compositor is watched only where the server has
     // XFixes and `compositorSelection` is given.
-    static std::unique_ptr<X11ScreenWatch> open(int screen, xcb_atom_t compositorSelection, Handlers handlers);
+    static std::unique_ptr<X11ScreenWatch> open(int screen, xcb_atom_t compositorSelection,
+                                                Handlers handlers);
     ~X11ScreenWatch();
     X11ScreenWatch(const X11ScreenWatch&) = delete;
     X11ScreenWatch& operator=(const X11ScreenWatch&) = delete;
