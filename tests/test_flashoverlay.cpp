@@ -1,3 +1,4 @@
+#include "app/App.h"
 #include "flash/FlashOverlay.h"
 #include "flash/FlashScheduler.h"
 #include "messages/MessageStore.h"
@@ -22,6 +23,7 @@ private slots:
     void createWindow_data();
     void createWindow();
     void failedWindowIsNeverShownOrDrawn();
+    void overlaysFollowTheDisplays();
     void drawingIsClearedAndShapedByTheContext();
 };
 
@@ -148,6 +150,60 @@ void TestFlashOverlay::failedWindowIsNeverShownOrDrawn()
     QVERIFY(!scheduler.mainOverlay()->isShown());
     QVERIFY(!scheduler.externalOverlay()->isShown());
     QVERIFY(m_log.breaks.isEmpty());
+}
+
+// The screens change while the program runs: the overlays, the scale and the next flash's layout follow
+// the main display's available area, and the external overlay exists while two displays do.
+void TestFlashOverlay::overlaysFollowTheDisplays()
+{
+    m_desktop->frames = {QRect(0, 0, 2560, 1600)};
+    m_desktop->available = {QRect(0, 25, 2560, 1575)};
+    writeFile(MessageStore::filePath(), "A\t1\n");
+    m_program.start();
+    FlashScheduler& scheduler = m_program.scheduler();
+    scheduler.setDarkness(128);
+    QPointer<FlashOverlay> main = scheduler.mainOverlay();
+    QCOMPARE(scheduler.scale(), 15);
+
+    // Smaller, and a second display at the right.
+    m_desktop->frames = {QRect(0, 0, 1024, 768), QRect(1024, 0, 1920, 1080)};
+    m_desktop->available = {QRect(0, 25, 1024, 743), QRect(1024, 0, 1920, 1080)};
+    m_program.application().followDisplays();
+    QCOMPARE(scheduler.mainOverlay(), main.data());
+    QCOMPARE(main->window()->geometry(), QRect(0, 0, 1024, 743));
+    QCOMPARE(main->canvas()->width(), 1024);
+    QCOMPARE(scheduler.scale(), 6);
+    QCOMPARE(scheduler.currentLook().layoutSize, QSize(1024, 743));
+    QPointer<FlashOverlay> external = scheduler.externalOverlay();
+    QVERIFY(external);
+    QCOMPARE(external->window()->geometry(), QRect(1024, 0, 1024, 743));
+    QCOMPARE(external->opacity(), 128 / 255.0);
+    QVERIFY(!external->isShown()); // until the flash cycle shows it
+    QVERIFY(m_desktop->messages.isEmpty());
+
+    // The flash cycle goes to both, in the new size.
+    m_program.settings().mainDisplay = true;
+    scheduler.setMessages({QStringLiteral("Hello")});
+    scheduler.flashNextMessage();
+    QVERIFY(main->isShown() && external->isShown());
+    QCOMPARE(external->canvas()->width(), 1024);
+
+    // The main display moves and grows; the external one goes.
+    m_desktop->frames = {QRect(100, 0, 3840, 2160)};
+    m_desktop->available = {QRect(100, 0, 3840, 2100)};
+    m_program.application().followDisplays();
+    QCOMPARE(main->window()->geometry(), QRect(100, 0, 3840, 2100));
+    QCOMPARE(scheduler.scale(), 22);
+    QVERIFY(!external);
+    QVERIFY(!scheduler.externalOverlay());
+    scheduler.flashNextMessage(); // one display: nothing refers to the one that went
+
+    // No display for a moment: everything stays.
+    m_desktop->frames = {};
+    m_desktop->available = {};
+    m_program.application().followDisplays();
+    QCOMPARE(main->window()->geometry(), QRect(100, 0, 3840, 2100));
+    QCOMPARE(scheduler.scale(), 22);
 }
 
 void TestFlashOverlay::drawingIsClearedAndShapedByTheContext()

@@ -17,6 +17,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QScreen>
+#include <QTimer>
 #include <utility>
 
 namespace {
@@ -80,6 +82,7 @@ void App::start()
     m_scheduler->setScale(available.width() / 170);
     if (m_mainOverlay)
         m_mainOverlay->hide();
+    watchDisplays();
     ControlPanel* panel = m_windows->createControlPanel();
     panel->start();
     connect(panel, &ControlPanel::settingsEdited, m_settingsSaver, &SettingsSaver::changed);
@@ -108,14 +111,72 @@ void App::createOverlays(QSize size)
     m_scheduler->setOverlays(m_mainOverlay, m_externalOverlay);
     for (int display : {0, 1}) {
         FlashOverlay* window = display == 0 ? m_mainOverlay.data() : m_externalOverlay.data();
-        if (!window)
-            continue;
-        const QRect frame = Desktop::instance().displayFrame(display);
-        if (window->create(frame.left(), frame.top(), size.width(), size.height()) != 0)
-            Desktop::instance().messageBox(QStringLiteral("Can't create overlay window!"));
-        else
+        if (window && createOverlay(window, display, size))
             window->show();
     }
+}
+
+bool App::createOverlay(FlashOverlay* overlay, int display, QSize size)
+{
+    const QRect frame = Desktop::instance().displayFrame(display);
+    if (overlay->create(frame.left(), frame.top(), size.width(), size.height()) == 0)
+        return true;
+    Desktop::instance().messageBox(QStringLiteral("Can't create overlay window!"));
+    return false;
+}
+
+void App::watchDisplays()
+{
+    if (m_displaysChanged)
+        return;
+    // A change of resolution comes as several signals (size, then the available area once the desktop
+    // has placed its panels): the overlays follow once, after the last.
+    m_displaysChanged = new QTimer(this);
+    m_displaysChanged->setSingleShot(true);
+    m_displaysChanged->setInterval(0);
+    connect(m_displaysChanged, &QTimer::timeout, this, &App::followDisplays);
+    auto changed = [this] { m_displaysChanged->start(); };
+    connect(qApp, &QGuiApplication::screenAdded, this, [this, changed](QScreen* screen) {
+        watchScreen(screen);
+        changed();
+    });
+    connect(qApp, &QGuiApplication::screenRemoved, this, changed);
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, changed);
+    for (QScreen* screen : QGuiApplication::screens())
+        watchScreen(screen);
+}
+
+void App::watchScreen(QScreen* screen)
+{
+    connect(screen, &QScreen::geometryChanged, m_displaysChanged, qOverload<>(&QTimer::start));
+    connect(screen, &QScreen::availableGeometryChanged, m_displaysChanged, qOverload<>(&QTimer::start));
+}
+
+void App::followDisplays()
+{
+    if (m_shuttingDown || !m_mainOverlay)
+        return;
+    Desktop& desktop = Desktop::instance();
+    const QSize available = desktop.availableArea(0).size();
+    // No display at all for a moment (all of them switched off): everything stays as it is until one
+    // is back.
+    if (available.isEmpty())
+        return;
+    m_scheduler->setScale(available.width() / 170);
+    m_mainOverlay->setFrame(QRect(desktop.displayFrame(0).topLeft(), available));
+    const bool external = desktop.displayCount() == 2;
+    if (external && !m_externalOverlay) {
+        // Made as at start-up, but left hidden: the flash cycle shows it for its next flash.
+        FlashOverlay* overlay = new FlashOverlay();
+        m_externalOverlay = overlay;
+        if (createOverlay(overlay, 1, available) && m_mainOverlay)
+            overlay->setOpacity(m_mainOverlay->opacity());
+    } else if (!external && m_externalOverlay) {
+        delete m_externalOverlay.data();
+    } else if (m_externalOverlay) {
+        m_externalOverlay->setFrame(QRect(desktop.displayFrame(1).topLeft(), available));
+    }
+    m_scheduler->setOverlays(m_mainOverlay, m_externalOverlay);
 }
 
 void App::enableMenuItems()

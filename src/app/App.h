@@ -17,6 +17,8 @@ class FlashScheduler;
 class MessageStore;
 class PortalShortcuts;
 class QDBusConnection;
+class QScreen;
+class QTimer;
 class SettingsSaver;
 class Windows;
 
@@ -62,8 +64,17 @@ public:
 
     // One overlay per display, `size` large, empty and shown (which maps nothing).
     void createOverlays(QSize size);
+    // The displays changed (a size, a place, one added or removed): the overlays, the font scale and so
+    // the next flash's layout follow the main display's available area again, and the external overlay
+    // exists while exactly two displays do.
+    void followDisplays();
 
 private:
+    // A new overlay at `display`'s corner, `size` large; false (told to the user) when it cannot be made.
+    bool createOverlay(FlashOverlay* overlay, int display, QSize size);
+    // Runs followDisplays() once after each burst of the screens' changes.
+    void watchDisplays();
+    void watchScreen(QScreen* screen);
     void setTimeOnScreen(MenuCommand command);
     void toggleStartAtLogin();
 
@@ -79,6 +90,7 @@ private:
     bool m_starting = false;
     bool m_quitRequested = false;
     bool m_started = false;
+    QTimer* m_displaysChanged = nullptr;
     QList<std::pair<QString, ActivationToken>> m_early; // commands that came while start-up ran
     QPointer<PortalShortcuts> m_portal;
 };

@@ -29,11 +29,14 @@ void FlashScheduler::setOverlays(FlashOverlay* main, FlashOverlay* external)
             disconnect(old, nullptr, this, nullptr);
     m_main = main;
     m_external = external;
-    // A moved or resized overlay draws the current message again, timed by the main display's timer.
+    // A moved or resized overlay draws the current message again, timed by the main display's timer. A
+    // hidden one has nothing to redraw: its next flash is laid out for its new size anyway.
     for (FlashOverlay* overlay : {main, external})
         if (overlay)
-            connect(overlay, &FlashOverlay::needsRedraw, this,
-                    [this, overlay] { overlay->flash(m_text, currentLook(), &m_hideMain); });
+            connect(overlay, &FlashOverlay::needsRedraw, this, [this, overlay] {
+                if (overlay->isShown())
+                    overlay->flash(m_text, currentLook(), &m_hideMain);
+            });
 }
 
 void FlashScheduler::begin()

@@ -58,6 +58,19 @@ int OverlayWindow::create(int left, int top, int width, int height)
     return 0;
 }
 
+void OverlayWindow::setFrame(const QRect& frame)
+{
+    if (!m_surface || frame.isEmpty() || frame == m_surface->frame)
+        return;
+    const bool resized = frame.size() != m_surface->frame.size();
+    // Set first: the window system's own reports of this change are then no change.
+    m_surface->frame = frame;
+    m_surface->setGeometry(frame);
+    if (resized)
+        surfaceResized();
+    frameChanged();
+}
+
 void OverlayWindow::show()
 {
     if (!m_surface)

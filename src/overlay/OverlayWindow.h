@@ -21,6 +21,9 @@ public:
 
     // 0 when the window now exists with that frame, not yet shown; anything else is a failure.
     int create(int left, int top, int width, int height);
+    // Moves and resizes the window, as a change of its display asks; raises frameChanged() when that
+    // changed anything. The next frame is drawn for the new size.
+    void setFrame(const QRect& frame);
     void show();
     void hide();
     // Opacity of the whole window, 0 to 1.

@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QtTest>
 #include <algorithm>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -80,9 +81,12 @@ private slots:
     void flashIsAboveTheWindowBelowAndLetsClicksThrough();
     void darknessDimsTheText_data();
     void darknessDimsTheText();
+    void compositorGoingTakesTheFrameDown();
 
 private:
     void flash(const QString& text, int period);
+    // Five flashes in the middle of the screen: each seen, none stays, nothing black.
+    void flashesAreSeenAndGone(int period);
     FlashOverlay* overlay() { return m_app->scheduler().mainOverlay(); }
     TestHome m_home;
     QSize m_available;
@@ -162,6 +166,11 @@ void E2EFlash::flashLandsInTheCentreAndIsGone_data()
 void E2EFlash::flashLandsInTheCentreAndIsGone()
 {
     QFETCH(int, period);
+    flashesAreSeenAndGone(period);
+}
+
+void E2EFlash::flashesAreSeenAndGone(int period)
+{
     const QRect centre(m_screen.center().x() - 300, m_screen.center().y() - 100, 600, 200);
     ScreenProbe probe(centre, kText);
     probe.startAndWait();
@@ -276,6 +285,64 @@ void E2EFlash::darknessDimsTheText()
     }
     overlay()->hide();
     QTRY_VERIFY_WITH_TIMEOUT(!overlay()->isMapped(), 5000);
+}
+
+namespace {
+// Whether a compositor owns the screen's compositing selection.
+bool compositorRunning()
+{
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    bool owned = false;
+    if (!xcb_connection_has_error(c)) {
+        const char name[] = "_NET_WM_CM_S0";
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof(name) - 1, name), nullptr);
+        if (atom) {
+            xcb_get_selection_owner_reply_t* owner =
+                xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
+            owned = owner && owner->owner != XCB_NONE;
+            free(owner);
+        }
+        free(atom);
+    }
+    xcb_disconnect(c);
+    return owned;
+}
+} // namespace
+
+// The compositor is killed while a frame it shows is up: without it the server would paint the frame's
+// transparent pixels black until the frame's time is over. The frame goes at once, and the next one is
+// shown the way it is without a compositor.
+void E2EFlash::compositorGoingTakesTheFrameDown()
+{
+    if (compositorRunning())
+        QSKIP("the session's own compositor runs; this case starts and kills one of its own");
+    QProcess compositor;
+    compositor.start(QStringLiteral("xcompmgr"), {});
+    QVERIFY(compositor.waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(compositorRunning(), 5000);
+    QTest::qWait(300);
+    QVERIFY(overlay()->composited());
+
+    flash(QStringLiteral("You feel strong"), 3000);
+    QVERIFY(overlay()->isMapped());
+    QTest::qWait(200);
+    QVERIFY(overlay()->isMapped());
+    QElapsedTimer clock;
+    clock.start();
+    compositor.kill();
+    QVERIFY(compositor.waitForFinished(5000));
+    while (overlay()->isMapped() && clock.elapsed() < 2000)
+        QThread::usleep(200);
+    const qint64 downAfter = clock.elapsed();
+    qInfo("the frame went %lld ms after the kill", downAfter);
+    QVERIFY2(downAfter < 100, "the frame goes with the compositor, not when its time is over");
+    QVERIFY(!overlay()->composited());
+    overlay()->hide();
+    QTest::qWait(500); // the windows below repaint what the compositor showed
+
+    // The next flashes: seen, gone, and never black.
+    flashesAreSeenAndGone(36);
 }
 
 QTEST_MAIN(E2EFlash)

@@ -13,6 +13,7 @@ X11OverlayWindows::X11OverlayWindows(xcb_connection_t* c, int number) : m_c(c)
     for (int i = 0; i < number && it.rem; ++i)
         xcb_screen_next(&it);
     m_screen = it.data;
+    setScreenSize(QSize(m_screen->width_in_pixels, m_screen->height_in_pixels));
     const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(number);
     if (xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
             c, xcb_intern_atom(c, 0, uint16_t(name.size()), name.constData()), nullptr)) {
@@ -128,6 +129,17 @@ void X11OverlayWindows::drop(Native& n)
     n.mapped = false;
 }
 
+void X11OverlayWindows::withdraw(Native& n, xcb_connection_t* c)
+{
+#ifdef GLIMMERLINE_HAVE_XCB_DAMAGE
+    if (n.watched)
+        m_watch->end();
+    n.watched.reset();
+#endif
+    n.cleared = true;
+    unmap(n, c);
+}
+
 bool X11OverlayWindows::makeWindow(Native& n, uint8_t depth)
 {
     const bool argb = depth == 32;
@@ -136,6 +148,7 @@ bool X11OverlayWindows::makeWindow(Native& n, uint8_t depth)
     drop(n);
     n.id = xcb_generate_id(m_c);
     n.depth = depth;
+    n.madeFor = screenSize();
     // A parked window shows its pixel: a transparent one.
     const uint32_t values[] = {m_parked ? 0u : uint32_t(XCB_BACK_PIXMAP_NONE), 0, 1,
                                argb ? m_argbColormap : m_screen->default_colormap};
@@ -165,9 +178,21 @@ bool X11OverlayWindows::makeWindow(Native& n, uint8_t depth)
     return true;
 }
 
+QSize X11OverlayWindows::screenSize() const
+{
+    const uint32_t size = m_screenSize.load();
+    return QSize(int(size >> 16), int(size & 0xFFFF));
+}
+
+void X11OverlayWindows::setScreenSize(QSize size)
+{
+    m_screenSize = uint32_t(size.width()) << 16 | uint32_t(size.height() & 0xFFFF);
+}
+
 QPoint X11OverlayWindows::parking() const
 {
-    return QPoint(m_screen->width_in_pixels - 1, m_screen->height_in_pixels - 1);
+    const QSize screen = screenSize();
+    return QPoint(screen.width() - 1, screen.height() - 1);
 }
 
 void X11OverlayWindows::park(Native& n, xcb_connection_t* c)

@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QRegion>
+#include <QSize>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -50,6 +51,7 @@ protected:
         std::optional<Clock::time_point> taken;
         Clock::duration hideAfter{};
         Clock::time_point sent, latest;
+        QSize madeFor; // the screen's size when the window was made
     };
 
     // On the screen `number` of `c`.
@@ -71,7 +73,13 @@ protected:
 #endif
     // Drops everything of the window on the server.
     void drop(Native& n);
+    // Takes the frame off the screen at once, without clearing it first: the compositor that would have
+    // shown the clearing transparent has gone, and the server paints the window as it is.
+    void withdraw(Native& n, xcb_connection_t* c);
     bool makeWindow(Native& n, uint8_t depth);
+    // The root window's size now: RandR changes it while the program runs.
+    QSize screenSize() const;
+    void setScreenSize(QSize size);
     // Where a parked window waits between flashes: the screen's last pixel, the one least in the way of a
     // click (a compositor that keeps no surface for a window wholly off the screen never shows it again).
     QPoint parking() const;
@@ -97,6 +105,7 @@ protected:
     xcb_connection_t* m_c;
     bool m_parked = false; // windows stay mapped, parked between flashes (see X11Presenter::chooseParked())
     xcb_screen_t* m_screen = nullptr;
+    std::atomic<uint32_t> m_screenSize{0}; // width << 16 | height
     xcb_atom_t m_cmAtom = XCB_ATOM_NONE;
     xcb_visualid_t m_argbVisual = 0;
     xcb_colormap_t m_argbColormap = 0;

@@ -50,10 +50,24 @@ X11Presenter::X11Presenter(xcb_connection_t* c, xcb_connection_t* h, int number,
     m_parked = m_xwayland;
 #endif
     m_thread = std::thread([this] { run(); });
+#ifdef GLIMMERLINE_HAVE_XCB_XFIXES
+    X11ScreenWatch::Handlers handlers;
+    handlers.resized = [this](QSize size) { setScreenSize(size); };
+    // Under Xwayland the compositor is the session's own and never goes while the program runs.
+    if (!m_xwayland)
+        handlers.compositorChanged = [this](bool active) {
+            if (!active)
+                compositorGone();
+        };
+    m_screenWatch = X11ScreenWatch::open(number, m_cmAtom, std::move(handlers));
+#endif
 }
 
 X11Presenter::~X11Presenter()
 {
+#ifdef GLIMMERLINE_HAVE_XCB_XFIXES
+    m_screenWatch.reset();
+#endif
 #ifdef GLIMMERLINE_HAVE_XCB_PRESENT
     m_frames.reset();
 #endif
@@ -109,7 +123,7 @@ bool X11Presenter::compositorActive()
 
 void X11Presenter::show(quint32 window, const QImage& frame, QPoint at, double opacity, int hideAfterMs)
 {
-    const QRect screen(0, 0, m_screen->width_in_pixels, m_screen->height_in_pixels);
+    const QRect screen(QPoint(0, 0), screenSize());
     const QRect area = QRect(at, frame.size()) & screen;
     const int k = qBound(0, qRound(opacity * 256), 256);
     // The window is this call's until it is up: the hide thread leaves it alone meanwhile.
@@ -122,6 +136,7 @@ void X11Presenter::show(quint32 window, const QImage& frame, QPoint at, double o
         release(*n, std::nullopt);
         return;
     }
+    const unsigned losses = m_compositorLosses;
     const bool composited = compositorActive();
 #ifdef GLIMMERLINE_HAVE_XCB_DAMAGE
     // With a compositor the frame shows when it has painted it; a compositor not seen painting three
@@ -129,7 +144,9 @@ void X11Presenter::show(quint32 window, const QImage& frame, QPoint at, double o
     const bool watch = composited && m_watch && m_watchMisses < 3 && hideAfterMs >= 0;
 #endif
     const uint8_t depth = composited ? 32 : m_screen->root_depth;
-    if ((!n->id || n->depth != depth) && !makeWindow(*n, depth)) {
+    // A parked window left off a screen that has shrunk may never be shown again: a new one is made.
+    const bool stale = m_parked && n->madeFor != screenSize();
+    if ((!n->id || n->depth != depth || stale) && !makeWindow(*n, depth)) {
         release(*n, std::nullopt);
         return;
     }
@@ -279,7 +296,21 @@ void X11Presenter::show(quint32 window, const QImage& frame, QPoint at, double o
         due = dueOf(*n);
     }
 #endif
+    // The compositor went while the frame went up: it goes at once, as the others did.
+    if (composited && m_compositorLosses != losses) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        withdraw(*n, m_c);
+    }
     release(*n, due);
+}
+
+void X11Presenter::compositorGone()
+{
+    ++m_compositorLosses;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto& [id, n] : m_windows)
+        if (n->mapped && !n->busy && n->depth == 32)
+            withdraw(*n, m_h);
 }
 
 void X11Presenter::hide(quint32 window)

@@ -2,6 +2,9 @@
 
 #include "overlay/NativeOverlay.h"
 #include "overlay/x11/X11OverlayWindows.h"
+#ifdef GLIMMERLINE_HAVE_XCB_XFIXES
+#include "overlay/x11/X11ScreenWatch.h"
+#endif
 
 #include <condition_variable>
 #include <map>
@@ -46,6 +49,9 @@ private:
     // window that stays mapped, which never takes a click on any of them.
     bool chooseParked();
 #endif
+    // The compositor has gone (on the screen watch's thread): a frame it was showing would now show its
+    // transparent pixels black, so every such frame goes at once. Later frames are shown without it.
+    void compositorGone();
     // Takes the window for a show; null when it is gone.
     Native* claim(quint32 window);
     // Gives the window back after a show, with the frame's due time.
@@ -58,6 +64,7 @@ private:
     xcb_connection_t* m_h;
     const bool m_xwayland; // a Wayland session's compositor shows the windows
     std::map<quint32, std::unique_ptr<Native>> m_windows;
+    std::atomic<unsigned> m_compositorLosses{0};
     quint32 m_nextId = 1;
     std::mutex m_mutex;
     std::condition_variable m_wake, m_idle;
@@ -76,4 +83,7 @@ private:
     std::condition_variable m_takenChanged;
 #endif
     std::thread m_thread;
+#ifdef GLIMMERLINE_HAVE_XCB_XFIXES
+    std::unique_ptr<X11ScreenWatch> m_screenWatch; // last: its handlers use everything above
+#endif
 };
