@@ -147,7 +147,8 @@ QString oneField(QString text)
 
 bool writeLines(const QString& path, const QStringList& lines, QString* error)
 {
-    return writeLines(path, lines.size(), [&lines](qsizetype i) { return lines[i]; }, error);
+    return writeLines(
+        path, lines.size(), [&lines](qsizetype i) { return lines[i]; }, error);
 }
 
 bool writeLines(const QString& path, qsizetype count, const std::function<QString(qsizetype)>& line,

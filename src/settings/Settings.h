@@ -23,16 +23,16 @@ struct Settings {
 
     int panelTop = 70; // the control panel's client area, from the main display's top-left
     int panelLeft = 10;
-    int periodBetweenFlashes = 10000;                 // kept in the file, read by nothing
-    int darkness = 255;                               // 0 lighter to 255 darker
-    QString order = QStringLiteral("Random");         // "Random" or anything else for list order
-    QString color = QStringLiteral("0,0,0");          // red, green and blue separated by tabs
-    QString autoMinimize = QStringLiteral("False");   // "True" minimizes the panel as it opens
-    QString reverseMode = QStringLiteral("False");    // "True": Random Reverse
-    QString fontSize = QStringLiteral("20");          // the relative font size field's text, 0 to 20
-    bool mainDisplay = true;                          // flash on the main display too
-    QString timeOnScreen = QStringLiteral("Normal");  // "Normal", "Shorter" or "Shortest"
-    int intervalMin = 14000;                          // ms between flashes
+    int periodBetweenFlashes = 10000;                // kept in the file, read by nothing
+    int darkness = 255;                              // 0 lighter to 255 darker
+    QString order = QStringLiteral("Random");        // "Random" or anything else for list order
+    QString color = QStringLiteral("0,0,0");         // red, green and blue separated by tabs
+    QString autoMinimize = QStringLiteral("False");  // "True" minimizes the panel as it opens
+    QString reverseMode = QStringLiteral("False");   // "True": Random Reverse
+    QString fontSize = QStringLiteral("20");         // the relative font size field's text, 0 to 20
+    bool mainDisplay = true;                         // flash on the main display too
+    QString timeOnScreen = QStringLiteral("Normal"); // "Normal", "Shorter" or "Shortest"
+    int intervalMin = 14000;                         // ms between flashes
     int intervalMax = 20000;
 
     // A first run's settings.
