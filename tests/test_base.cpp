@@ -29,6 +29,11 @@ private slots:
     void oneFieldHasNoBreaks_data();
     void oneFieldHasNoBreaks();
     void largeAndInvalidFilesLoad();
+    void readFileRefusesAnythingButARegularFile_data();
+    void readFileRefusesAnythingButARegularFile();
+    void readFileSizeLimit();
+    void writeLinesNeverReplacesAPipe();
+    void leadingByteOrderMarkSurvivesRoundTrip();
     void randomInRange();
 
 private:
@@ -92,6 +97,8 @@ void TestBase::leadingNumbers_data()
     QTest::newRow("comma stops") << "120,40" << 120.0;
     QTest::newRow("leading dot") << ".5" << 0.5;
     QTest::newRow("huge") << "1e999" << 0.0;
+    QTest::newRow("zero") << "0" << 0.0;
+    QTest::newRow("NaN") << "NaN" << 0.0;
 }
 
 void TestBase::leadingNumbers()
@@ -100,6 +107,10 @@ void TestBase::leadingNumbers()
     QFETCH(double, value);
     QCOMPARE(leadingNumber(text), value);
     QCOMPARE(leadingInt(text), int(value));
+    // Only a text that starts with a number has one: "0" does, "abc" does not.
+    const bool found = value != 0.0 || text == QLatin1String("0");
+    QCOMPARE(findLeadingNumber(text).has_value(), found);
+    QCOMPARE(findLeadingInt(text).has_value(), found);
 }
 
 void TestBase::formatCount_data()
@@ -269,9 +280,82 @@ void TestBase::largeAndInvalidFilesLoad()
     f.write(bytes);
     f.close();
     QStringList read;
-    QVERIFY(TextFile::readLines(path, read));
+    QVERIFY(TextFile::readLines(path, read, nullptr, bytes.size()));
     QCOMPARE(read.size(), 1);
     QVERIFY(read.first().size() > 1000000);
+}
+
+void TestBase::readFileRefusesAnythingButARegularFile_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("pipe") << int(HostileFile::Pipe);
+    QTest::newRow("link to /dev/zero") << int(HostileFile::LinkToZero);
+    QTest::newRow("link to /dev/urandom") << int(HostileFile::LinkToRandom);
+    QTest::newRow("folder") << int(HostileFile::Folder);
+}
+
+void TestBase::readFileRefusesAnythingButARegularFile()
+{
+    QFETCH(int, kind);
+    const QString path = m_dir.filePath(QStringLiteral("hostile.txt"));
+    makeHostileFile(path, HostileFile(kind));
+    // At once: a pipe with no writer would otherwise block the open, a device fill the memory.
+    QByteArray bytes("stale");
+    QString error;
+    QVERIFY(!TextFile::readFile(path, 1024, bytes, &error));
+    QCOMPARE(error, QStringLiteral("It is not a regular file"));
+    QVERIFY(bytes.isEmpty());
+    QCOMPARE(TextFile::refusal(path, 1024), error);
+    QStringList lines;
+    QVERIFY(!TextFile::readLines(path, lines));
+    QFile::remove(path);
+    QDir().rmdir(path);
+}
+
+void TestBase::readFileSizeLimit()
+{
+    const QString path = m_dir.filePath(QStringLiteral("sized.txt"));
+    writeFile(path, QByteArray(100, 'x'));
+    const QString link = m_dir.filePath(QStringLiteral("link.txt"));
+    QVERIFY(QFile::link(path, link));
+    QByteArray bytes;
+    QString error;
+    QVERIFY(TextFile::readFile(link, 100, bytes, &error)); // a link to a regular file is read
+    QCOMPARE(bytes, QByteArray(100, 'x'));
+    QVERIFY(TextFile::refusal(link, 100).isEmpty());
+    QVERIFY(!TextFile::readFile(path, 99, bytes, &error));
+    QCOMPARE(error, QStringLiteral("It is larger than 99 bytes"));
+    QCOMPARE(TextFile::refusal(path, 99), error);
+    QCOMPARE(TextFile::tooLargeError(8 * 1024 * 1024), QStringLiteral("It is larger than 8 MB"));
+    QVERIFY(TextFile::refusal(m_dir.filePath(QStringLiteral("missing.txt")), 99).isEmpty());
+    QFile::remove(link);
+}
+
+void TestBase::writeLinesNeverReplacesAPipe()
+{
+    const QString path = m_dir.filePath(QStringLiteral("pipe.txt"));
+    makeHostileFile(path, HostileFile::Pipe);
+    QString error;
+    QVERIFY(!TextFile::writeLines(path, {"a"}, &error));
+    QCOMPARE(error, QStringLiteral("It is not a regular file"));
+    QCOMPARE(fileFingerprint(path), QStringLiteral("pipe"));
+    QFile::remove(path);
+}
+
+void TestBase::leadingByteOrderMarkSurvivesRoundTrip()
+{
+    // A first line that begins with U+FEFF: the file's own mark, which the reader skips, must not be
+    // taken for it.
+    const QString path = m_dir.filePath(QStringLiteral("bom.txt"));
+    const QStringList lines{QStringLiteral("\uFEFF\uFEFFtwo marks"), QStringLiteral("\uFEFFsecond")};
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY(TextFile::writeLines(path, i == 0 ? lines : lines.mid(1)));
+        QStringList read;
+        QVERIFY(TextFile::readLines(path, read));
+        QCOMPARE(read, i == 0 ? lines : lines.mid(1));
+    }
+    QVERIFY(TextFile::writeLines(path, {"plain"}));
+    QCOMPARE(::readFile(path), QByteArray("plain\n")); // no mark unless the text needs one
 }
 
 void TestBase::randomInRange()

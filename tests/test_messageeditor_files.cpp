@@ -52,9 +52,10 @@ void TestMessageEditorFiles::loadFile_data()
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QStringList>("counted");
 
-    QTest::newRow("message file keeps tabs and codes in the text")
+    // A tab would split the row when the message file is read back: it becomes a space.
+    QTest::newRow("message file's tabs become spaces")
         << QByteArray("*Health\t2\nYou feel strong\t1\nYou sleep well\t0\n")
-        << QStringList{"*Health\t2\t2", "You feel strong\t1\t1", "You sleep well\t0\t1"}
+        << QStringList{"*Health 2\t2", "You feel strong 1\t1", "You sleep well 0\t1"}
         << QStringList{"2", "2", "1"};
     QByteArray ten;
     for (int i = 1; i <= 10; ++i)
@@ -102,7 +103,28 @@ void TestMessageEditorFiles::loadFileCancelledOrUnreadableKeepsTable()
     m_desktop->openFileAnswers.enqueue(m_home.documentsDir() + "/missing.txt");
     QTest::mouseClick(m->loadFileButton(), Qt::LeftButton);
     QCOMPARE(m->model()->fileLines(), before);
-    QCOMPARE(m_desktop->messages, QStringList{"\"missing.txt\" could not be opened."});
+    QCOMPARE(m_desktop->messages,
+             QStringList{"\"missing.txt\" could not be opened: No such file or directory."});
+
+    // What is no regular file is refused at once (a pipe would block, a device fill the memory), and so
+    // is a file larger than a message file may be.
+    const struct {
+        HostileFile kind;
+        const char* reason;
+    } refused[] = {{HostileFile::Pipe, "It is not a regular file"},
+                   {HostileFile::LinkToZero, "It is not a regular file"},
+                   {HostileFile::TooLarge, "It is larger than 8 MB"}};
+    for (const auto& r : refused) {
+        m_desktop->messages.clear();
+        const QString hostile = m_home.documentsDir() + "/hostile.txt";
+        makeHostileFile(hostile, r.kind, MessageStore::kMaxFileBytes + 1);
+        m_desktop->openFileAnswers.enqueue(hostile);
+        QTest::mouseClick(m->loadFileButton(), Qt::LeftButton);
+        QCOMPARE(m->model()->fileLines(), before);
+        QCOMPARE(m_desktop->messages,
+                 QStringList{QStringLiteral("\"hostile.txt\" could not be opened: %1.").arg(r.reason)});
+        QVERIFY(QFile::remove(hostile));
+    }
 
     // A line of a megabyte loads and draws.
     const QString path = m_home.documentsDir() + "/long.txt";

@@ -71,6 +71,7 @@ private slots:
     void countsFormatting();
     void saveFailureReportedOnceOldFileKept();
     void fullDiskKeepsOldFileAndSaysSo();
+    void unreadableFileIsReportedAndNeverReplaced_data();
     void unreadableFileIsReportedAndNeverReplaced();
     void editsAreWrittenBeforeTheWindowCloses();
 
@@ -154,6 +155,13 @@ void TestMessages::fileRoundTrip_data()
     QTest::newRow("empty line ends the table")
         << QByteArray("\xEF\xBB\xBF*Cat\t2\r\nA\t1\rB\t0\n\nLost\t1\n") << QList<qint64>{1, 2, 1}
         << QByteArray("*Cat\t2\nA\t1\nB\t0\n") << QStringList{"A"};
+    // The file's own mark is skipped; a second one is the first text's, and stays through every save.
+    QTest::newRow("two byte-order marks") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                                                        "A\t1\n")
+                                          << QList<qint64>{1, 1, 0}
+                                          << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                                                        "A\t1\n")
+                                          << QStringList{QStringLiteral("\uFEFFA")};
 }
 
 void TestMessages::fileRoundTrip()
@@ -391,25 +399,39 @@ void TestMessages::fullDiskKeepsOldFileAndSaysSo()
     QCOMPARE(flashTexts(), (QStringList{"A", "B"}));
 }
 
+void TestMessages::unreadableFileIsReportedAndNeverReplaced_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder") << int(HostileFile::Folder) << "It is not a regular file";
+    QTest::newRow("pipe") << int(HostileFile::Pipe) << "It is not a regular file";
+    QTest::newRow("link to /dev/zero") << int(HostileFile::LinkToZero) << "It is not a regular file";
+    QTest::newRow("link to /dev/urandom") << int(HostileFile::LinkToRandom) << "It is not a regular file";
+    QTest::newRow("too large") << int(HostileFile::TooLarge) << "It is larger than 8 MB";
+}
+
 void TestMessages::unreadableFileIsReportedAndNeverReplaced()
 {
-    // A folder where the file should be cannot be read, even by root.
-    QVERIFY(QDir().mkdir(MessageStore::filePath()));
+    QFETCH(int, kind);
+    QFETCH(QString, reason);
+    makeHostileFile(MessageStore::filePath(), HostileFile(kind), MessageStore::kMaxFileBytes + 1);
+    const QString before = fileFingerprint(MessageStore::filePath());
     MessageEditor* m = openEditor();
-    QCOMPARE(desktop().messages.size(), 1);
-    const QString box = desktop().messages.first();
-    QVERIFY2(box.startsWith(QStringLiteral("The messages could not be read from \"%1\": ")
-                                .arg(QDir::toNativeSeparators(MessageStore::filePath()))),
-             qPrintable(box));
-    QVERIFY(box.endsWith(
-        QStringLiteral("The default messages are used for now, and that file will not be changed.")));
+    QCOMPARE(
+        desktop().messages,
+        QStringList{QStringLiteral("The messages could not be read from \"%1\": %2. The default messages "
+                                   "are used for now, and that file will not be changed.")
+                        .arg(QDir::toNativeSeparators(MessageStore::filePath()), reason)});
     QCOMPARE(m->model()->rowCount(), 30);
-
-    // Whatever becomes of the file meanwhile, this run never writes over it.
-    QVERIFY(QDir().rmdir(MessageStore::filePath()));
-    writeFile("Mine\t1\n");
     m->close();
     QCOMPARE(flashTexts().size(), 25);
+    QCOMPARE(fileFingerprint(MessageStore::filePath()), before);
+
+    // Whatever becomes of the file meanwhile, this run never writes over it.
+    QVERIFY(QFile::remove(MessageStore::filePath()) || QDir().rmdir(MessageStore::filePath()));
+    writeFile("Mine\t1\n");
+    m = openEditor();
+    m->close();
     QVERIFY(!desktop().messages.contains(kBoxNoMessages));
     QCOMPARE(readFile(), QByteArray("Mine\t1\n"));
     QCOMPARE(desktop().messages.size(), 1); // reported once per run

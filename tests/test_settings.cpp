@@ -58,7 +58,6 @@ static Values values(const Settings& s)
 
 static const Values kDefaults{70,      10, 10000, 255,      "Random", "0,0,0", "False",
                               "False", 20, true,  "Normal", 14000,    20000};
-static const Values kZero{0, 0, 0, 0, "", "", "", "", 0, false, "", 0, 0};
 
 class TestSettings : public QObject {
     Q_OBJECT
@@ -70,6 +69,10 @@ private slots:
     void settingLinesKeepFileOrder();
     void saveWritesTwelveExactLines();
     void roundTrip();
+    void hostileValuesAreTakenIntoRange_data();
+    void hostileValuesAreTakenIntoRange();
+    void refusedFileIsNeverReplaced_data();
+    void refusedFileIsNeverReplaced();
     void unwritableFileKeepsOldOne();
     void fullDiskKeepsOldFile();
     void lineBreaksNeverSplitAValue_data();
@@ -153,46 +156,51 @@ void TestSettings::load_data()
         change(s);
         return s;
     };
+    // A key the file lacks, or whose number cannot be read, keeps its default.
     QTest::newRow("no file: defaults") << false << QByteArray() << kDefaults;
-    QTest::newRow("empty file: zero values") << true << QByteArray() << kZero;
-    QTest::newRow("first line empty") << true << QByteArray("\n#Darkness 9\n") << kZero;
+    QTest::newRow("empty file: defaults") << true << QByteArray() << kDefaults;
+    QTest::newRow("NUL-filled file: defaults") << true << QByteArray(4096, '\0') << kDefaults;
+    QTest::newRow("first line empty") << true << QByteArray("\n#Darkness 9\n") << kDefaults;
     QTest::newRow("lower-case key") << true << QByteArray("#window1position 120,40\n")
-                                    << with(kZero, [](Values& s) {
+                                    << with(kDefaults, [](Values& s) {
                                            s.top = 120;
                                            s.left = 40;
                                        });
     QTest::newRow("position with blanks and a third field")
-        << true << QByteArray("#Window1Position 120, 40,7\n") << with(kZero, [](Values& s) {
+        << true << QByteArray("#Window1Position 120, 40,7\n") << with(kDefaults, [](Values& s) {
                s.top = 120;
                s.left = 40;
            });
     QTest::newRow("auto min with trailing blank stays text")
-        << true << QByteArray("#MyAutoMin True \n") << with(kZero, [](Values& s) { s.autoMin = "True "; });
-    QTest::newRow("mode before comma")
-        << true << QByteArray("#MyMode Random,more\n") << with(kZero, [](Values& s) { s.mode = "Random"; });
+        << true << QByteArray("#MyAutoMin True \n")
+        << with(kDefaults, [](Values& s) { s.autoMin = "True "; });
+    QTest::newRow("mode before comma") << true << QByteArray("#MyMode ListOrder,more\n")
+                                       << with(kDefaults, [](Values& s) { s.mode = "ListOrder"; });
     QTest::newRow("a letter line ends parsing")
         << true << QByteArray("#Darkness 5\nDarkness 6\n#MyTime2Min 3000\n")
-        << with(kZero, [](Values& s) { s.darkness = 5; });
+        << with(kDefaults, [](Values& s) { s.darkness = 5; });
     QTest::newRow("no space: skipped") << true << QByteArray("#Darkness\n#MyTime2Max 25000\n")
-                                       << with(kZero, [](Values& s) { s.max = 25000; });
-    QTest::newRow("empty value reads 0") << true << QByteArray("#Darkness \n") << kZero;
+                                       << with(kDefaults, [](Values& s) { s.max = 25000; });
+    QTest::newRow("empty number keeps default") << true << QByteArray("#Darkness \n") << kDefaults;
     QTest::newRow("later key wins") << true << QByteArray("#Darkness 10\n#DARKNESS 200,3\n")
-                                    << with(kZero, [](Values& s) { s.darkness = 200; });
+                                    << with(kDefaults, [](Values& s) { s.darkness = 200; });
     QTest::newRow("comments and unknown keys")
         << true << QByteArray("'comment\n#Unknown 5\n#ThisFontSize 12.9\n")
-        << with(kZero, [](Values& s) { s.fontSize = 12; });
-    QTest::newRow("non-numeric font size") << true << QByteArray("#ThisFontSize big\n") << kZero;
-    QTest::newRow("main display any case") << true << QByteArray("#MainDisplayFlag tRUE\n")
-                                           << with(kZero, [](Values& s) { s.mainDisplay = true; });
+        << with(kDefaults, [](Values& s) { s.fontSize = 12; });
+    QTest::newRow("non-numeric font size keeps default")
+        << true << QByteArray("#ThisFontSize big\n") << kDefaults;
+    QTest::newRow("main display any case") << true << QByteArray("#MainDisplayFlag tRUE\n") << kDefaults;
+    QTest::newRow("main display off") << true << QByteArray("#MainDisplayFlag False\n")
+                                      << with(kDefaults, [](Values& s) { s.mainDisplay = false; });
     QTest::newRow("value keeps tabs and spaces")
         << true << QByteArray("#RGBcolor 255\t0\t12\n#TimeOnScreen Very short\n")
-        << with(kZero, [](Values& s) {
+        << with(kDefaults, [](Values& s) {
                s.rgb = "255\t0\t12";
                s.tos = "Very short";
            });
     QTest::newRow("CR line ends and BOM")
         << true << QByteArray("\xEF\xBB\xBF#MyTime2Min 2000\r#MyTime2Max 30000\r\n")
-        << with(kZero, [](Values& s) {
+        << with(kDefaults, [](Values& s) {
                s.min = 2000;
                s.max = 30000;
            });
@@ -265,6 +273,101 @@ void TestSettings::roundTrip()
     settings.intervalMax = chosen.max;
     writeFile(settings.fileLines().join(QLatin1Char('\n')).toUtf8());
     QCOMPARE(values(Settings::load(Settings::filePath())), chosen);
+}
+
+void TestSettings::hostileValuesAreTakenIntoRange_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("read");
+    // Each number as its control allows it: darkness 0 to 255, font size 0 to 20, the interval 2000
+    // to 30000 ms; a value that is no number keeps the default.
+    const struct {
+        const char* key;
+        int defaultValue;
+    } keys[] = {{"Darkness", 255}, {"ThisFontSize", 20}, {"MyTime2Min", 14000}, {"MyTime2Max", 20000}};
+    const QMap<QString, QPair<int, int>> ranges{{"Darkness", {0, 255}},
+                                                {"ThisFontSize", {0, 20}},
+                                                {"MyTime2Min", {2000, 30000}},
+                                                {"MyTime2Max", {2000, 30000}}};
+    for (const auto& k : keys) {
+        const QString key = QLatin1String(k.key);
+        const auto [low, high] = ranges[key];
+        auto row = [&](const char* value, int read) {
+            QTest::addRow("%s %s", k.key, value) << key << QString::fromUtf8(value) << read;
+        };
+        row("-5", low);
+        row("1000", std::min(1000, high) < low ? low : std::min(1000, high));
+        row("99999999999999999999", high);
+        row("-99999999999999999999", low);
+        row("1e308", high);
+        row("NaN", k.defaultValue);
+        row("inf", k.defaultValue);
+        row("", k.defaultValue);
+        row("\x01\x02", k.defaultValue);
+        row("7.9", std::clamp(7, low, high));
+    }
+    QTest::newRow("PeriodBetweenFlashes NaN") << "PeriodBetweenFlashes"
+                                              << "NaN" << 10000;
+    QTest::newRow("PeriodBetweenFlashes -5 kept") << "PeriodBetweenFlashes"
+                                                  << "-5" << -5;
+}
+
+void TestSettings::hostileValuesAreTakenIntoRange()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(int, read);
+    writeFile(("#" + key + " " + value + "\n").toUtf8());
+    const Settings s = Settings::load(Settings::filePath());
+    const QMap<QString, int> got{{"Darkness", s.darkness},
+                                 {"ThisFontSize", leadingInt(s.fontSize)},
+                                 {"MyTime2Min", s.intervalMin},
+                                 {"MyTime2Max", s.intervalMax},
+                                 {"PeriodBetweenFlashes", s.periodBetweenFlashes}};
+    QCOMPARE(got[key], read);
+    // Written back as read, so the file heals.
+    QVERIFY(s.fileLines().contains("#" + key + " " + QString::number(read)));
+}
+
+void TestSettings::refusedFileIsNeverReplaced_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("pipe") << int(HostileFile::Pipe) << "It is not a regular file";
+    QTest::newRow("link to /dev/zero") << int(HostileFile::LinkToZero) << "It is not a regular file";
+    QTest::newRow("link to /dev/urandom") << int(HostileFile::LinkToRandom) << "It is not a regular file";
+    QTest::newRow("too large") << int(HostileFile::TooLarge) << "It is larger than 1 MB";
+}
+
+void TestSettings::refusedFileIsNeverReplaced()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, reason);
+    makeHostileFile(Settings::filePath(), HostileFile(kind), Settings::kMaxFileBytes + 1);
+    const QString before = fileFingerprint(Settings::filePath());
+    QString refused;
+    QCOMPARE(values(Settings::load(Settings::filePath(), &refused)), kDefaults);
+    QCOMPARE(refused, reason);
+    QVERIFY(!Settings::defaults().save(Settings::filePath()));
+    QCOMPARE(fileFingerprint(Settings::filePath()), before);
+    QVERIFY(QFile::remove(Settings::filePath()));
+
+    // The program at start: the defaults, and the user is told once why.
+    makeHostileFile(Settings::filePath(), HostileFile(kind), Settings::kMaxFileBytes + 1);
+    m_program.start();
+    auto& desktop = static_cast<ScriptedDesktop&>(Desktop::instance());
+    QCOMPARE(desktop.messages.size(), 1);
+    QCOMPARE(desktop.messages.first(),
+             QStringLiteral("The settings could not be read from \"%1\": %2. The default settings are used "
+                            "for now, and that file will not be changed.")
+                 .arg(QDir::toNativeSeparators(Settings::filePath()), reason));
+    QCOMPARE(values(m_program.settings()), kDefaults);
+    m_program.application().shutdown(); // the quit, which saves the settings
+    QCOMPARE(m_program.quits, 1);
+    m_program.stop();
+    QCOMPARE(fileFingerprint(Settings::filePath()), before);
+    QVERIFY(QFile::remove(Settings::filePath()));
 }
 
 void TestSettings::unwritableFileKeepsOldOne()

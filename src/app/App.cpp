@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QScreen>
 #include <QTimer>
 #include <utility>
@@ -67,7 +68,15 @@ App::~App()
 void App::start()
 {
     m_starting = true;
-    m_settings = Settings::load(Settings::filePath());
+    QString refused;
+    m_settings = Settings::load(Settings::filePath(), &refused);
+    if (!refused.isEmpty()) {
+        Desktop::instance().messageBox(
+            QStringLiteral("The settings could not be read from \"%1\": %2. The default settings are used "
+                           "for now, and that file will not be changed.")
+                .arg(QDir::toNativeSeparators(Settings::filePath()), refused));
+        m_settingsSaver->failureTold();
+    }
     const QSize available = Desktop::instance().availableArea(0).size();
     createOverlays(available);
 

@@ -6,6 +6,11 @@
 
 double leadingNumber(const QString& text)
 {
+    return findLeadingNumber(text).value_or(0.0);
+}
+
+std::optional<double> findLeadingNumber(const QString& text)
+{
     const qsizetype n = text.size();
     qsizetype i = 0;
     while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
@@ -29,7 +34,7 @@ double leadingNumber(const QString& text)
         }
     }
     if (digits == 0)
-        return 0.0;
+        return std::nullopt;
     if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
         qsizetype j = i + 1;
         if (j < n && (text[j] == QLatin1Char('+') || text[j] == QLatin1Char('-')))
@@ -42,12 +47,22 @@ double leadingNumber(const QString& text)
     }
     bool ok = false;
     const double value = text.mid(start, i - start).toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0.0;
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 int leadingInt(const QString& text)
 {
-    const double v = std::trunc(leadingNumber(text));
+    return findLeadingInt(text).value_or(0);
+}
+
+std::optional<int> findLeadingInt(const QString& text)
+{
+    const std::optional<double> number = findLeadingNumber(text);
+    if (!number)
+        return std::nullopt;
+    const double v = std::trunc(*number);
     // Out-of-range values saturate instead of overflowing.
     if (v >= double(std::numeric_limits<int>::max()))
         return std::numeric_limits<int>::max();

@@ -1,5 +1,7 @@
 #include "messages/MessageFile.h"
 
+#include "base/TextFile.h"
+
 namespace MessageFile {
 
 namespace {
@@ -9,6 +11,14 @@ std::vector<MessageRow> rowsOf(const QStringList& lines, MessageRow (*read)(cons
     rows.reserve(size_t(lines.size()));
     for (const QString& line : lines)
         rows.push_back(read(line));
+    return rows;
+}
+
+std::vector<MessageRow> rowsOf(QByteArrayView bytes, MessageRow (*read)(const QString&))
+{
+    std::vector<MessageRow> rows;
+    rows.reserve(size_t(TextFile::lineCount(bytes)));
+    TextFile::forEachLine(bytes, [&rows, read](QString&& line) { rows.push_back(read(line)); });
     return rows;
 }
 } // namespace
@@ -21,6 +31,16 @@ std::vector<MessageRow> rowsFromFileLines(const QStringList& lines)
 std::vector<MessageRow> rowsFromTextLines(const QStringList& lines)
 {
     return rowsOf(lines, &MessageRow::fromTextLine);
+}
+
+std::vector<MessageRow> rowsFromFile(QByteArrayView bytes)
+{
+    return rowsOf(bytes, &MessageRow::fromFileLine);
+}
+
+std::vector<MessageRow> rowsFromTextFile(QByteArrayView bytes)
+{
+    return rowsOf(bytes, &MessageRow::fromTextLine);
 }
 
 CloseFix closeFix(const MessageCounts& counts)

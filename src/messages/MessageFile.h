@@ -12,6 +12,10 @@ namespace MessageFile {
 std::vector<MessageRow> rowsFromFileLines(const QStringList& lines);
 // The rows of a message text file's lines: each line a text, a "*" line a category.
 std::vector<MessageRow> rowsFromTextLines(const QStringList& lines);
+// The same straight from a file's bytes, one line at a time: the file's lines are never all held
+// beside the rows.
+std::vector<MessageRow> rowsFromFile(QByteArrayView bytes);
+std::vector<MessageRow> rowsFromTextFile(QByteArrayView bytes);
 
 // What closing the table must repair first: a table with no message takes the default list; one
 // with messages but none checked gets its first message checked.

@@ -34,12 +34,14 @@ MessageStore::MessageStore(QObject* parent)
 
 void MessageStore::load(QWidget* dialogParent)
 {
-    QStringList lines;
+    QByteArray bytes;
     QString error;
+    // The old table goes first, so that it and the file's are never held together.
+    m_model->clear();
     if (!QFileInfo::exists(filePath())) {
         useDefaultList();
         save(dialogParent);
-    } else if (!TextFile::readLines(filePath(), lines, &error)) {
+    } else if (!TextFile::readFile(filePath(), kMaxFileBytes, bytes, &error)) {
         m_fileUnreadable = true;
         useDefaultList();
         if (!m_readFailureReported) {
@@ -52,7 +54,7 @@ void MessageStore::load(QWidget* dialogParent)
         }
     } else {
         m_fileUnreadable = false;
-        m_model->setRows(MessageFile::rowsFromFileLines(lines));
+        m_model->setRows(MessageFile::rowsFromFile(bytes));
     }
     m_editTimer->setMode(Timer::Off); // what the file holds needs no writing
 }
@@ -72,7 +74,9 @@ void MessageStore::writeFile(QWidget* dialogParent)
     QString error;
     if (m_fileUnreadable) {
         // Keep the user's file for when it can be read again.
-    } else if (TextFile::writeLines(filePath(), m_model->fileLines(), &error)) {
+    } else if (TextFile::writeLines(
+                   filePath(), m_model->rowCount(), [this](qsizetype i) { return m_model->fileLine(int(i)); },
+                   &error)) {
         m_saveFailureReported = false;
     } else if (!m_saveFailureReported) {
         m_saveFailureReported = true;
@@ -105,12 +109,12 @@ void MessageStore::useDefaultList()
     m_model->setRows(MessageFile::rowsFromTextLines(defaultMessageList()));
 }
 
-bool MessageStore::loadTextFile(const QString& path)
+bool MessageStore::loadTextFile(const QString& path, QString* error)
 {
-    QStringList lines;
-    if (!TextFile::readLines(path, lines))
+    QByteArray bytes;
+    if (!TextFile::readFile(path, kMaxFileBytes, bytes, error))
         return false;
-    m_model->setRows(MessageFile::rowsFromTextLines(lines));
+    m_model->setRows(MessageFile::rowsFromTextFile(bytes));
     return true;
 }
 

@@ -19,6 +19,10 @@ public:
     // How long after the last edit of the table it is written.
     static constexpr int kSettleMs = 1000;
     static QString filePath();
+    // The most the message file, or a text file loaded into the table, may hold. A user's list is a
+    // few hundred lines, well under a megabyte; this leaves room for a hundred thousand messages and
+    // keeps a wrong file (a disk image, a log) from taking the memory.
+    static constexpr qint64 kMaxFileBytes = 8 * 1024 * 1024;
 
     explicit MessageStore(QObject* parent = nullptr);
 
@@ -27,8 +31,8 @@ public:
     MessageCounts counts() const { return m_model->counts(); }
 
     // Reads the message file into the table. No file yet: the default list, saved at once. A file
-    // that cannot be read: the default list, said once per run, and that file is never written over
-    // in this run.
+    // that cannot be read (or is no regular file, or is above kMaxFileBytes): the default list, said
+    // once per run, and that file is never written over in this run.
     void load(QWidget* dialogParent = nullptr);
     // Writes the table to its file, whole or not at all (a failure is said once, until a write
     // succeeds), and publishes the checked texts for flashing, written or not.
@@ -43,8 +47,8 @@ public:
     void useDefaultList();
     void clear() { m_model->clear(); }
     // Replaces the table with a text file's lines, each a checked message or a "*" category.
-    // False, and the table kept, when the file cannot be read.
-    bool loadTextFile(const QString& path);
+    // False, and the table kept, when the file cannot be read; `error` says why.
+    bool loadTextFile(const QString& path, QString* error = nullptr);
     // Writes the rows' texts, one a line, replacing `path` whole or not at all.
     bool exportTextFile(const QString& path) const;
 

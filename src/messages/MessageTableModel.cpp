@@ -30,10 +30,11 @@ QString rowStateCode(RowState state)
 
 MessageRow MessageRow::fromFileLine(const QString& line)
 {
-    const QString text = line.section(QLatin1Char('\t'), 0, 0);
+    const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+    const QString text = tab < 0 ? line : line.first(tab);
     if (line.startsWith(QLatin1Char('*')))
         return category(text);
-    const QString code = line.section(QLatin1Char('\t'), 1, 1);
+    const QString code = tab < 0 ? QString() : line.section(QLatin1Char('\t'), 1, 1);
     // A "2" without the star counts as a category but is not shown as one.
     MessageRow row{text, rowStateFromCode(code), false, {}};
     if (row.state == RowState::Other)
@@ -43,7 +44,9 @@ MessageRow MessageRow::fromFileLine(const QString& line)
 
 MessageRow MessageRow::fromTextLine(const QString& line)
 {
-    return line.startsWith(QLatin1Char('*')) ? category(line) : message(line);
+    // The whole line is the text, but a tab in it would split the row in the message file.
+    const QString text = TextFile::oneField(line);
+    return text.startsWith(QLatin1Char('*')) ? category(text) : message(text);
 }
 
 int MessageTableModel::rowCount(const QModelIndex& parent) const
@@ -185,12 +188,18 @@ MessageCounts MessageTableModel::counts() const
     return c;
 }
 
+QString MessageTableModel::fileLine(int i) const
+{
+    const MessageRow& r = m_rows[size_t(i)];
+    return r.text + QLatin1Char('\t') + r.code();
+}
+
 QStringList MessageTableModel::fileLines() const
 {
     QStringList lines;
     lines.reserve(qsizetype(m_rows.size()));
-    for (const MessageRow& r : m_rows)
-        lines.append(r.text + QLatin1Char('\t') + r.code());
+    for (int i = 0; i < rowCount(); ++i)
+        lines.append(fileLine(i));
     return lines;
 }
 

@@ -76,7 +76,8 @@ public:
     void setText(int i, const QString& text);
 
     MessageCounts counts() const;
-    // The message file's lines, and the texts of the checked messages in table order.
+    // The message file's lines (one row's, or all), and the texts of the checked messages in table order.
+    QString fileLine(int i) const;
     QStringList fileLines() const;
     QStringList checkedTexts() const;
     QStringList texts() const;

@@ -4,13 +4,22 @@
 #include "base/Paths.h"
 #include "base/TextFile.h"
 
-#include <iterator>
+#include <limits>
 
 namespace {
+
+const Settings kDefaults;
 
 QString field(const QString& value, int index)
 {
     return value.section(QLatin1Char(','), index, index);
+}
+
+// The number a value starts with, taken into [low, high]; `fallback` when none starts there.
+int number(const QString& text, int fallback, int low = std::numeric_limits<int>::min(),
+           int high = std::numeric_limits<int>::max())
+{
+    return qBound(low, findLeadingInt(text).value_or(fallback), high);
 }
 
 // Each key of the file once: its name there, how its value is read and how it is written. The
@@ -24,24 +33,39 @@ struct Key {
 const Key kKeys[] = {
     {"Window1Position",
      [](Settings& s, const QString& v) {
-         s.panelTop = leadingInt(field(v, 0));
-         s.panelLeft = leadingInt(field(v, 1));
+         s.panelTop = number(field(v, 0), kDefaults.panelTop);
+         s.panelLeft = number(field(v, 1), kDefaults.panelLeft);
      },
      [](const Settings& s) { return QStringLiteral("%1,%2").arg(s.panelTop).arg(s.panelLeft); }},
     {"PeriodBetweenFlashes",
-     [](Settings& s, const QString& v) { s.periodBetweenFlashes = leadingInt(field(v, 0)); },
+     [](Settings& s, const QString& v) {
+         s.periodBetweenFlashes = number(field(v, 0), kDefaults.periodBetweenFlashes);
+     },
      [](const Settings& s) { return QString::number(s.periodBetweenFlashes); }},
-    {"Darkness", [](Settings& s, const QString& v) { s.darkness = leadingInt(field(v, 0)); },
+    {"Darkness",
+     [](Settings& s, const QString& v) {
+         s.darkness = number(field(v, 0), kDefaults.darkness, Settings::kDarknessMin, Settings::kDarknessMax);
+     },
      [](const Settings& s) { return QString::number(s.darkness); }},
     {"MyMode", [](Settings& s, const QString& v) { s.order = field(v, 0); },
      [](const Settings& s) { return s.order; }},
     {"RGBcolor", [](Settings& s, const QString& v) { s.color = v; },
      [](const Settings& s) { return s.color; }},
-    {"ThisFontSize", [](Settings& s, const QString& v) { s.fontSize = QString::number(leadingInt(v)); },
+    {"ThisFontSize",
+     [](Settings& s, const QString& v) {
+         s.fontSize = QString::number(
+             number(v, leadingInt(kDefaults.fontSize), Settings::kFontSizeMin, Settings::kFontSizeMax));
+     },
      [](const Settings& s) { return s.fontSize; }},
-    {"MyTime2Min", [](Settings& s, const QString& v) { s.intervalMin = leadingInt(v); },
+    {"MyTime2Min",
+     [](Settings& s, const QString& v) {
+         s.intervalMin = number(v, kDefaults.intervalMin, Settings::kIntervalMin, Settings::kIntervalMax);
+     },
      [](const Settings& s) { return QString::number(s.intervalMin); }},
-    {"MyTime2Max", [](Settings& s, const QString& v) { s.intervalMax = leadingInt(v); },
+    {"MyTime2Max",
+     [](Settings& s, const QString& v) {
+         s.intervalMax = number(v, kDefaults.intervalMax, Settings::kIntervalMin, Settings::kIntervalMax);
+     },
      [](const Settings& s) { return QString::number(s.intervalMax); }},
     {"MyAutoMin", [](Settings& s, const QString& v) { s.autoMinimize = v; },
      [](const Settings& s) { return s.autoMinimize; }},
@@ -60,32 +84,19 @@ QString Settings::filePath()
     return Paths::settingsFile(kFileName);
 }
 
-Settings Settings::defaults()
+Settings Settings::load(const QString& path, QString* refused)
 {
+    // A key the file lacks keeps its default: an empty or damaged file must not leave every setting
+    // at zero (nothing would flash) and have the zeros written back.
+    const QString refusal = TextFile::refusal(path, kMaxFileBytes);
+    if (!refusal.isEmpty()) {
+        if (refused)
+            *refused = refusal;
+        return {};
+    }
     Settings s;
-    s.panelTop = 70;
-    s.panelLeft = 10;
-    s.periodBetweenFlashes = 10000;
-    s.darkness = 255;
-    s.order = QStringLiteral("Random");
-    s.color = QStringLiteral("0,0,0");
-    s.autoMinimize = QStringLiteral("False");
-    s.reverseMode = QStringLiteral("False");
-    s.fontSize = QStringLiteral("20");
-    s.mainDisplay = true;
-    s.timeOnScreen = QStringLiteral("Normal");
-    s.intervalMin = 14000;
-    s.intervalMax = 20000;
-    return s;
-}
-
-Settings Settings::load(const QString& path)
-{
-    const std::optional<QList<SettingLine>> lines = readSettingLines(path);
-    if (!lines)
-        return defaults();
-    Settings s;
-    s.apply(*lines);
+    if (const std::optional<QList<SettingLine>> lines = readSettingLines(path))
+        s.apply(*lines);
     return s;
 }
 
@@ -109,9 +120,11 @@ QStringList Settings::fileLines() const
 
 bool Settings::save(const QString& path, QString* error) const
 {
-    if (path.isEmpty()) {
+    // A file that load refused is the user's to sort out: it stays as it is.
+    QString refused = path.isEmpty() ? QStringLiteral("No file name") : TextFile::refusal(path, kMaxFileBytes);
+    if (!refused.isEmpty()) {
         if (error)
-            *error = QStringLiteral("No file name");
+            *error = std::move(refused);
         return false;
     }
     return TextFile::writeLines(path, fileLines(), error);

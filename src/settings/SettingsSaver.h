@@ -29,6 +29,8 @@ public:
     // Writes the settings now when they differ from the last save (always when `force`); false when
     // the file could not be written.
     bool saveNow(bool force = false);
+    // The user already knows the file will not be written (it was refused at start): no second box.
+    void failureTold() { m_failureReported = true; }
 
     Timer& timer() const { return *m_timer; }
 

@@ -277,9 +277,10 @@ void MessageEditor::loadFromFile()
     if (path.isEmpty())
         return;
     // Emptying the table for a file that cannot be read would throw the user's messages away.
-    if (!m_messages.loadTextFile(path))
+    QString error;
+    if (!m_messages.loadTextFile(path, &error))
         Desktop::instance().messageBox(
-            QStringLiteral("\"%1\" could not be opened.").arg(QFileInfo(path).fileName()), this);
+            QStringLiteral("\"%1\" could not be opened: %2.").arg(QFileInfo(path).fileName(), error), this);
 }
 
 void MessageEditor::exportToFile()

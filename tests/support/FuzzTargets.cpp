@@ -182,13 +182,14 @@ void messageTextFile(const uint8_t* data, size_t size)
             check(lines[i].toUtf8() == expected[i], "a line of valid UTF-8 reads as its bytes");
     }
 
-    // Loaded into the table: every line a row of its own text, a "*" line a category, any other a
-    // checked message.
+    // Loaded into the table: every line a row of its own text (no tab, which would split it in the
+    // message file), a "*" line a category, any other a checked message.
     const std::vector<MessageRow> rows = MessageFile::rowsFromTextLines(lines);
     check(rows.size() == size_t(lines.size()), "one row per line");
     for (size_t i = 0; i < rows.size(); ++i) {
         const bool category = lines[qsizetype(i)].startsWith(QLatin1Char('*'));
-        check(rows[i].text == lines[qsizetype(i)], "a row holds its whole line");
+        check(rows[i].text == TextFile::oneField(lines[qsizetype(i)]),
+              "a row holds its whole line, a tab turned into a space");
         check(category ? rows[i] == MessageRow::category(rows[i].text) : rows[i].isChecked(),
               "a \"*\" line is a category, any other a checked message");
     }

@@ -4,11 +4,14 @@
 #include "ui/AppWindow.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTest>
+#include <sys/stat.h>
 
 TestHome::TestHome()
 {
@@ -61,4 +64,56 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile f(path);
     QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size(),
              qPrintable(path));
+}
+
+void makeHostileFile(const QString& path, HostileFile kind, qint64 tooLargeBytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    switch (kind) {
+    case HostileFile::Pipe:
+        QVERIFY2(::mkfifo(name.constData(), 0600) == 0, name.constData());
+        break;
+    case HostileFile::LinkToZero:
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        break;
+    case HostileFile::LinkToRandom:
+        QVERIFY(QFile::link(QStringLiteral("/dev/urandom"), path));
+        break;
+    case HostileFile::Folder:
+        QVERIFY(QDir().mkdir(path));
+        break;
+    case HostileFile::TooLarge: {
+        // Lines of messages, as a real file would hold, up to the size asked.
+        QByteArray chunk;
+        while (chunk.size() < 64 * 1024)
+            chunk += "You are one of very many messages\t1\n";
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        for (qint64 left = tooLargeBytes; left > 0; left -= chunk.size())
+            QVERIFY(f.write(chunk.constData(), std::min<qint64>(left, chunk.size())) > 0);
+        break;
+    }
+    }
+}
+
+QString fileFingerprint(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        return QStringLiteral("link to ") + info.symLinkTarget();
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("missing");
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("pipe");
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("folder");
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("other");
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("unreadable");
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&f);
+    return QStringLiteral("file ") + QString::fromLatin1(hash.result().toHex());
 }

@@ -54,3 +54,12 @@ private:
     rlimit m_old{};
     void (*m_oldHandler)(int) = nullptr;
 };
+
+// What a hostile world may leave where one of the program's files should be.
+enum class HostileFile { Pipe, LinkToZero, LinkToRandom, Folder, TooLarge };
+// Puts it at `path` (TooLarge: a regular file of `tooLargeBytes`), failing the running test when it
+// cannot.
+void makeHostileFile(const QString& path, HostileFile kind, qint64 tooLargeBytes = 0);
+// What is at `path`, read without ever opening a pipe or a device: its kind, a link's target, a
+// regular file's SHA-256. Equal before and after means untouched.
+QString fileFingerprint(const QString& path);
