@@ -121,7 +121,8 @@ QStringList Settings::fileLines() const
 bool Settings::save(const QString& path, QString* error) const
 {
     // A file that load refused is the user's to sort out: it stays as it is.
-    QString refused = path.isEmpty() ? QStringLiteral("No file name") : TextFile::refusal(path, kMaxFileBytes);
+    QString refused =
+        path.isEmpty() ? QStringLiteral("No file name") : TextFile::refusal(path, kMaxFileBytes);
     if (!refused.isEmpty()) {
         if (error)
             *error = std::move(refused);
