@@ -401,9 +401,13 @@ void TestDesktop::startAtLogin()
     // A screen reader meets a check item that says whether it is on.
     QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(item);
     QVERIFY(spoken);
-    QCOMPARE(spoken->role(), QAccessible::CheckBox);
+    QCOMPARE(spoken->role(), QAccessible::MenuItem);
     QCOMPARE(spoken->text(QAccessible::Name), QStringLiteral("Start at Login"));
     QVERIFY(spoken->state().checkable);
+    // Its place in the menu: a screen reader takes an item without one for a stale object and is silent.
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(file);
+    QVERIFY(menu);
+    QCOMPARE(menu->indexOfChild(spoken), file->actions().indexOf(item));
 
     // Ticking writes the entry; the check mark is read back from it.
     emit file->aboutToShow();

@@ -53,8 +53,9 @@ private:
     }
 };
 
-// A checkable item of a menu, as a check box in that menu. An action shared by several menus (one
-// per window) belongs to the one that is showing, else to the first.
+// A checkable item of a menu that says whether it is on. It stays a menu item: the menu finds its
+// items' places by that role, and a screen reader drops an item without a place. An action shared by
+// several menus (one per window) belongs to the one that is showing, else to the first.
 class CheckItem : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
     explicit CheckItem(QAction* action) : m_action(action) {}
@@ -67,7 +68,7 @@ public:
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessible::Role role() const override { return QAccessible::CheckBox; }
+    QAccessible::Role role() const override { return QAccessible::MenuItem; }
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name)

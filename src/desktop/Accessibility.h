@@ -18,9 +18,9 @@ void install();
 // its labels as it opens, not only the control that has the focus.
 void markAsDialog(QWidget* window);
 
-// Makes the checkable menu item `action` report the CheckBox role with its checked state, so that a
-// screen reader says whether it is on or off. (Qt reports a check item as a plain menu item, with
-// no role that reaches AT-SPI as a check menu item.)
+// Makes the checkable menu item `action` report that it is checkable and whether it is checked, so
+// that a screen reader says whether it is on or off. (Qt has no role that reaches AT-SPI as a check
+// menu item.)
 void exposeAsCheckItem(QAction* action);
 
 // Leaves `widget` and everything in it out of the accessibility tree of its window.

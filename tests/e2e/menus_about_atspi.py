@@ -53,8 +53,10 @@ nodes = walk(panel, [])
 login = node_named(nodes, "Start at Login")
 check(login is not None, "File > Start at Login")
 if login is not None:
-    # Qt 6.4 has no role that reaches AT-SPI as a check menu item: a check box in the menu says the same.
-    check(login.getRoleName() in ("check menu item", "check box"), f"a check item (got {login.getRoleName()})")
+    # Qt 6.4 has no role that reaches AT-SPI as a check menu item: a menu item with a checked state.
+    check(login.getRoleName() in ("check menu item", "menu item"), f"a menu item (got {login.getRoleName()})")
+    # A screen reader takes an item with no place in its menu for a stale object and says nothing.
+    check(login.getIndexInParent() >= 0, f"a place in its menu (got {login.getIndexInParent()})")
     check(login.parent is not None and login.parent.getRoleName() in ("menu", "popup menu"), "in the File menu")
     check(checked(login), "checked at start, as the entry is there")
     login.queryAction().doAction(0)
