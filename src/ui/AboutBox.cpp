@@ -72,6 +72,9 @@ AboutBox::AboutBox() : AppWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt:
 void AboutBox::showVersion()
 {
     versionLabel->setText(Version::longText());
+    // A screen reader reads a dialog's labels of three words or more as it opens: the version alone is
+    // shorter, and "Version:" beside it is a separate label.
+    versionLabel->setAccessibleName(QStringLiteral("Glimmerline version %1").arg(Version::longText()));
     fitToText(versionLabel);
 }
 

@@ -82,7 +82,11 @@ if about is not None:
     texts = [text_of(n) for n in labels]
     check("Glimmerline" in texts, f"the program's name is text (got {texts})")
     check("Version:" in texts, "the version's caption is text")
-    check(any(re.match(r"^\d+\.\d+", t) for t in texts), f"the version is text (got {texts})")
+    check(any(re.search(r"\d+\.\d+", t) for t in texts), f"the version is text (got {texts})")
+    # A screen reader reads out a dialog's labels of three words or more; the version's name is one.
+    names = [n.name for n in labels]
+    check(any(re.match(r"^Glimmerline version \d+\.\d+", t) for t in names),
+          f"the version is read with its name (got {names})")
     check(any("Developed by" in t for t in texts), f"the credits are text (got {texts})")
     # Read out as the dialog's own texts: labels that label no control.
     labelling = [t for n, t in zip(labels, texts)
