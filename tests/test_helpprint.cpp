@@ -77,14 +77,14 @@ struct PdfText {
 QList<PdfText> readPdfTexts(const QString& path)
 {
     const QString xml = run("pdftohtml", {"-xml", "-i", "-stdout", "-zoom", "1", "-f", "1", "-l", "1", path});
-    struct Spec {
+    struct FontStyle {
         QString family, colour;
         int size;
     };
-    QHash<QString, Spec> fonts;
-    static const QRegularExpression fontSpec(
+    QHash<QString, FontStyle> fonts;
+    static const QRegularExpression fontLine(
         "<fontspec id=\"(\\d+)\" size=\"(\\d+)\" family=\"([^\"]*)\" color=\"([^\"]*)\"");
-    for (auto it = fontSpec.globalMatch(xml); it.hasNext();) {
+    for (auto it = fontLine.globalMatch(xml); it.hasNext();) {
         const auto m = it.next();
         fonts.insert(m.captured(1), {m.captured(3), m.captured(4), m.captured(2).toInt()});
     }
@@ -96,11 +96,11 @@ QList<PdfText> readPdfTexts(const QString& path)
         QString text = m.captured(3);
         const bool bold = text.contains("<b>");
         text.remove(tags);
-        const Spec spec = fonts.value(m.captured(2));
-        QString font = spec.family;
+        const FontStyle style = fonts.value(m.captured(2));
+        QString font = style.family;
         if (bold && !font.contains("Bold"))
             font += "-Bold";
-        texts.append({m.captured(1).toDouble(), text.trimmed(), font, spec.colour, spec.size});
+        texts.append({m.captured(1).toDouble(), text.trimmed(), font, style.colour, style.size});
     }
     return texts;
 }
