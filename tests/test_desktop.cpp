@@ -398,10 +398,10 @@ void TestDesktop::startAtLogin()
     QMenu* file = MainMenu::instance().menuBarOf(panel)->findChild<QMenu*>(QStringLiteral("FileMenu"));
     const QByteArray prefsBefore = readFile(Settings::filePath());
 
-    // A screen reader meets a check item that says whether it is on.
+    // A screen reader meets a check box that says whether it is on.
     QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(item);
     QVERIFY(spoken);
-    QCOMPARE(spoken->role(), QAccessible::MenuItem);
+    QCOMPARE(spoken->role(), QAccessible::CheckBox);
     QCOMPARE(spoken->text(QAccessible::Name), QStringLiteral("Start at Login"));
     QVERIFY(spoken->state().checkable);
     // Its place in the menu: a screen reader takes an item without one for a stale object and is silent.

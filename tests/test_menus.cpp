@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "flash/FlashChoices.h"
 #include "flash/FlashScheduler.h"
 #include "settings/Settings.h"
 #include "support/ProgramFixture.h"
@@ -12,6 +13,7 @@
 #include "ui/VersionWindow.h"
 #include "ui/Windows.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QFile>
 #include <QMenu>
@@ -35,6 +37,7 @@ private slots:
     void maintenanceInFrontHandlesNothing();
     void chosenInAWindowGoesToThatWindow();
     void menusEnableTheirItems();
+    void screenReaderMeetsEveryItemInItsPlace();
     void editingActsOnTheFocusedField();
 
 private:
@@ -306,6 +309,56 @@ void TestMenus::menusEnableTheirItems()
     emit tos->aboutToShow();
     for (MenuCommand command : MainMenu::instance().commands())
         QVERIFY2(MainMenu::instance().item(command)->isEnabled(), qPrintable(menuCommandName(command)));
+}
+
+void TestMenus::screenReaderMeetsEveryItemInItsPlace()
+{
+    // Walked as a screen reader walks it: every item has its place in its menu and leads back up to
+    // it, and each choice says whether it is on, off too. (Start at Login's box: test_desktop.)
+    ControlPanel* panel = start();
+    MainMenu::instance().checkTimeOnScreen(FlashChoices::kTimeOnScreen[1].period);
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(MainMenu::instance().menuBarOf(panel));
+    QVERIFY(bar);
+    QHash<QString, QAccessibleInterface*> byName;
+    std::function<void(QAccessibleInterface*, const QString&)> walk = [&](QAccessibleInterface* menu,
+                                                                          const QString& path) {
+        for (int i = 0; i < menu->childCount(); ++i) {
+            QAccessibleInterface* item = menu->child(i);
+            QVERIFY2(item && item->isValid(), qPrintable(path));
+            const QString name = path + '/' + item->text(QAccessible::Name);
+            QCOMPARE(menu->indexOfChild(item), i);
+            QCOMPARE(item->parent()->object(), menu->object());
+            byName.insert(name, item);
+            if (item->childCount() == 1) {
+                QAccessibleInterface* sub = item->child(0);
+                QCOMPARE(sub->role(), QAccessible::PopupMenu);
+                QCOMPARE(sub->parent()->object(), item->object());
+                QCOMPARE(item->indexOfChild(sub), 0);
+                walk(sub, name);
+            }
+        }
+    };
+    walk(bar, QString());
+
+    for (const char* path :
+         {"/File/Print Help", "/Glimmerline Help/Check for Update/Check Now", "/Glimmerline Help/About..."}) {
+        QAccessibleInterface* item = byName.value(QLatin1String(path));
+        QVERIFY2(item, path);
+        QCOMPARE(item->role(), QAccessible::MenuItem);
+        QVERIFY(!item->state().checkable);
+    }
+    const QString tos = QStringLiteral("/Time On Screen/");
+    for (size_t i = 0; i < FlashChoices::kTimeOnScreen.size(); ++i) {
+        QAccessibleInterface* item =
+            byName.value(tos + QLatin1String(FlashChoices::kTimeOnScreen[i].setting));
+        QVERIFY(item);
+        QCOMPARE(item->role(), QAccessible::RadioButton);
+        QVERIFY(item->state().checkable);
+        QCOMPARE(item->state().checked, i == 1);
+    }
+    QCOMPARE(byName.value(QStringLiteral("/Edit/"))->role(), QAccessible::Separator);
+    QCOMPARE(byName.value(QStringLiteral("/Edit/Copy"))->text(QAccessible::Accelerator),
+             QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText));
 }
 
 void TestMenus::editingActsOnTheFocusedField()

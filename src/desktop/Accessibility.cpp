@@ -5,13 +5,15 @@
 #include <QFocusFrame>
 #include <QHash>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QWidget>
 
 namespace {
 const char* const kHiddenProperty = "accessibilityHidden";
 const char* const kDialogProperty = "accessibilityDialog";
-const char* const kCheckItemProperty = "accessibilityCheckItem";
+const char* const kOwnMenuProperty = "accessibilityOwnMenu";
+const char* const kChoiceProperty = "accessibilityChoice";
 const char* const kRoleProperty = "accessibilityRole";
 
 QHash<QString, Accessibility::Maker>& makers()
@@ -53,44 +55,107 @@ private:
     }
 };
 
-// A checkable item of a menu that says whether it is on. It stays a menu item: the menu finds its
-// items' places by that role, and a screen reader drops an item without a place. An action shared by
-// several menus (one per window) belongs to the one that is showing, else to the first.
-class CheckItem : public QAccessibleInterface, public QAccessibleActionInterface {
-public:
-    explicit CheckItem(QAction* action) : m_action(action) {}
+bool isOwnMenu(const QObject* o)
+{
+    return (qobject_cast<const QMenu*>(o) || qobject_cast<const QMenuBar*>(o)) &&
+           o->property(kOwnMenuProperty).toBool();
+}
 
-    bool isValid() const override { return !m_action.isNull() && menu(); }
+// The menu or menu bar an item is chosen from. An action shared by several menus (one per window)
+// belongs to the one that is showing, else to the first.
+QWidget* ownerOf(const QAction* action)
+{
+    if (!action)
+        return nullptr;
+    QWidget* first = nullptr;
+    for (QObject* o : action->associatedObjects()) {
+        if (!isOwnMenu(o))
+            continue;
+        auto* w = static_cast<QWidget*>(o);
+        if (w->isVisible())
+            return w;
+        if (!first)
+            first = w;
+    }
+    return first;
+}
+
+// An item of one of the program's menus. Qt gives every menu item the menu-item role and reports
+// nothing of a check mark but the mark itself, so a screen reader says "checked" when an item is on
+// and nothing when it is off. Qt has no role that reaches AT-SPI as a check menu item: a checkable
+// item is a check box here (a radio button for one of a set of choices), which is read with its
+// state either way. The menu lists it in its place (see Menu), or a screen reader drops it.
+class MenuItem : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    explicit MenuItem(QAction* action) : m_action(action) {}
+
+    bool isValid() const override { return !m_action.isNull() && owner(); }
     QObject* object() const override { return m_action; }
-    QWindow* window() const override { return menu() ? menu()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(menu()); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessible::Role role() const override { return QAccessible::MenuItem; }
+    QWindow* window() const override { return owner() ? owner()->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(owner()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        return index == 0 && m_action->menu() ? QAccessible::queryAccessibleInterface(m_action->menu())
+                                              : nullptr;
+    }
+    int childCount() const override { return m_action->menu() ? 1 : 0; }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child && m_action->menu() && child->object() == m_action->menu() ? 0 : -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        QAccessibleInterface* sub = child(0);
+        return sub && sub->rect().contains(x, y) ? sub : nullptr;
+    }
+    QAccessible::Role role() const override
+    {
+        if (m_action->isSeparator())
+            return QAccessible::Separator;
+        if (!m_action->isCheckable())
+            return QAccessible::MenuItem;
+        return m_action->property(kChoiceProperty).toBool() ? QAccessible::RadioButton
+                                                            : QAccessible::CheckBox;
+    }
     QString text(QAccessible::Text t) const override
     {
+        const QString caption = m_action->text();
         if (t == QAccessible::Name)
-            return QString(m_action->text()).remove(QLatin1Char('&'));
-        if (t == QAccessible::Accelerator)
+            return QString(caption).remove(QLatin1Char('&'));
+        if (t != QAccessible::Accelerator)
+            return {};
+        if (!m_action->shortcut().isEmpty())
             return m_action->shortcut().toString(QKeySequence::NativeText);
-        return {};
+        // The underlined letter, which Alt plus the letter chooses from the bar.
+        const qsizetype amp = caption.indexOf(QLatin1Char('&'));
+        return amp >= 0 && amp + 1 < caption.size() && caption.at(amp + 1) != QLatin1Char('&')
+                   ? QKeySequence(
+                         QKeySequence::fromString(QStringLiteral("Alt+") + caption.at(amp + 1).toUpper()))
+                         .toString(QKeySequence::NativeText)
+                   : QString();
     }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override
     {
-        QMenu* m = menu();
-        return m ? m->actionGeometry(m_action).translated(m->mapToGlobal(QPoint(0, 0))) : QRect();
+        QWidget* o = owner();
+        QRect place;
+        if (auto* menu = qobject_cast<QMenu*>(o))
+            place = menu->actionGeometry(m_action);
+        else if (auto* bar = qobject_cast<QMenuBar*>(o))
+            place = bar->actionGeometry(m_action);
+        return o ? place.translated(o->mapToGlobal(QPoint(0, 0))) : QRect();
     }
     QAccessible::State state() const override
     {
         QAccessible::State s;
-        QMenu* m = menu();
-        s.invisible = !m || !m->isVisible() || !m_action->isVisible();
-        s.focused = m && m->activeAction() == m_action;
-        s.disabled = !m_action->isEnabled();
-        s.checkable = true;
+        QWidget* o = owner();
+        s.invisible = !o || !o->isVisible() || !m_action->isVisible();
+        if (auto* menu = qobject_cast<QMenu*>(o))
+            s.focused = menu->activeAction() == m_action;
+        else if (auto* bar = qobject_cast<QMenuBar*>(o))
+            s.focused = bar->activeAction() == m_action;
+        s.disabled = m_action->isSeparator() || !m_action->isEnabled();
+        s.checkable = m_action->isCheckable();
         s.checked = m_action->isChecked();
         return s;
     }
@@ -100,42 +165,86 @@ public:
                                                     : nullptr;
     }
 
-    QStringList actionNames() const override { return {toggleAction()}; }
+    QStringList actionNames() const override
+    {
+        if (m_action->isSeparator())
+            return {};
+        if (m_action->menu())
+            return {showMenuAction()};
+        return {m_action->isCheckable() ? toggleAction() : pressAction()};
+    }
     void doAction(const QString& name) override
     {
-        if (name == toggleAction() || name == pressAction())
+        if (!m_action->isEnabled())
+            return;
+        if (name == toggleAction() || name == pressAction()) {
             m_action->trigger();
+        } else if (name == showMenuAction() && m_action->menu()) {
+            if (m_action->menu()->isVisible())
+                m_action->menu()->hide();
+            else if (auto* menu = qobject_cast<QMenu*>(owner()))
+                menu->setActiveAction(m_action);
+            else if (auto* bar = qobject_cast<QMenuBar*>(owner()))
+                bar->setActiveAction(m_action);
+        }
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
-    QMenu* menu() const
-    {
-        if (!m_action)
-            return nullptr;
-        QMenu* first = nullptr;
-        for (QObject* o : m_action->associatedObjects()) {
-            auto* m = qobject_cast<QMenu*>(o);
-            if (m && m->isVisible())
-                return m;
-            if (m && !first)
-                first = m;
-        }
-        return first;
-    }
+    QWidget* owner() const { return ownerOf(m_action); }
 
     QPointer<QAction> m_action;
+};
+
+// One of the program's menus: its items in their places, whatever role each reports (Qt's own menu
+// finds the place only of a plain menu item).
+class Menu : public QAccessibleWidget {
+public:
+    explicit Menu(QMenu* menu) : QAccessibleWidget(menu, QAccessible::PopupMenu) {}
+
+    int childCount() const override { return int(menu()->actions().size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const QList<QAction*> items = menu()->actions();
+        return index >= 0 && index < items.size() ? QAccessible::queryAccessibleInterface(items.at(index))
+                                                  : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child ? int(menu()->actions().indexOf(qobject_cast<QAction*>(child->object()))) : -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        QAction* item = menu()->actionAt(menu()->mapFromGlobal(QPoint(x, y)));
+        return item && !item->isSeparator() ? QAccessible::queryAccessibleInterface(item) : nullptr;
+    }
+    QAccessibleInterface* parent() const override
+    {
+        // The item that opens it, in the bar or in the menu above.
+        if (ownerOf(menu()->menuAction()))
+            return QAccessible::queryAccessibleInterface(menu()->menuAction());
+        return QAccessibleWidget::parent();
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        const QString own = QAccessibleWidget::text(t);
+        return own.isEmpty() && t == QAccessible::Name ? QString(menu()->title()).remove(QLatin1Char('&'))
+                                                       : own;
+    }
+
+private:
+    QMenu* menu() const { return static_cast<QMenu*>(widget()); }
 };
 
 QAccessibleInterface* factory(const QString& className, QObject* object)
 {
     if (auto* action = qobject_cast<QAction*>(object))
-        return action->property(kCheckItemProperty).toBool() && className == QLatin1String("QAction")
-                   ? new CheckItem(action)
-                   : nullptr;
+        return className == QLatin1String("QAction") && ownerOf(action) ? new MenuItem(action) : nullptr;
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget)
         return nullptr;
+    if (auto* menu = qobject_cast<QMenu*>(widget); menu && isOwnMenu(menu))
+        return new Menu(menu);
     if (const QVariant role = widget->property(kRoleProperty); role.isValid())
         return new QAccessibleWidget(widget, QAccessible::Role(role.toInt()));
     if (const auto make = makers().constFind(className); make != makers().constEnd())
@@ -169,10 +278,19 @@ void markAsDialog(QWidget* window)
     window->setProperty(kDialogProperty, true);
 }
 
-void exposeAsCheckItem(QAction* action)
+void exposeMenu(QWidget* menu)
 {
     install();
-    action->setProperty(kCheckItemProperty, true);
+    menu->setProperty(kOwnMenuProperty, true);
+    // A menu's interface made before (Qt's own) would still list the checkable items out of place.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(menu);
+        made && qobject_cast<QMenu*>(menu) && !dynamic_cast<Menu*>(made))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
+void markAsChoice(QAction* action)
+{
+    action->setProperty(kChoiceProperty, true);
 }
 
 void hide(QWidget* widget)

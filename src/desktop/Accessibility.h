@@ -18,10 +18,13 @@ void install();
 // its labels as it opens, not only the control that has the focus.
 void markAsDialog(QWidget* window);
 
-// Makes the checkable menu item `action` report that it is checkable and whether it is checked, so
-// that a screen reader says whether it is on or off. (Qt has no role that reaches AT-SPI as a check
-// menu item.)
-void exposeAsCheckItem(QAction* action);
+// Makes the menu bar or menu `menu` and its items speak through the program's own interfaces, made
+// before any item is added: a checkable item is then read as a check box with its state, on or off.
+// (Qt has no role that reaches AT-SPI as a check menu item, and says nothing of an item that is off.)
+void exposeMenu(QWidget* menu);
+
+// Makes the checkable item `action` one of a set of choices: it is read as a radio button.
+void markAsChoice(QAction* action);
 
 // Leaves `widget` and everything in it out of the accessibility tree of its window.
 void hide(QWidget* widget);

@@ -24,7 +24,6 @@ MainMenu::MainMenu()
         QAction* login = add(MenuCommand::FileStartAtLogin, QStringLiteral("Start at Login"));
         login->setCheckable(true);
         login->setChecked(Autostart::isEnabled()); // right from the start, not only once a menu opened
-        Accessibility::exposeAsCheckItem(login);
     }
     QAction* quit = add(MenuCommand::FileQuit, QStringLiteral("Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit->setMenuRole(QAction::QuitRole);
@@ -38,7 +37,7 @@ MainMenu::MainMenu()
         QAction* choice =
             add(kTimeOnScreenCommands[i], QLatin1String(FlashChoices::kTimeOnScreen[i].setting));
         choice->setCheckable(true);
-        Accessibility::exposeAsCheckItem(choice);
+        Accessibility::markAsChoice(choice);
     }
     add(MenuCommand::CheckForUpdates, QStringLiteral("Check Now"))
         ->setMenuRole(QAction::ApplicationSpecificRole);
@@ -66,11 +65,13 @@ QMenuBar* MainMenu::attach(QWidget* window, QWidget* body)
 {
     auto* bar = new QMenuBar(window);
     bar->setObjectName(QStringLiteral("mainMenuBar"));
+    Accessibility::exposeMenu(bar);
     // Slightly narrower items than the style's, so all five menus fit the control panel's width.
     bar->setStyleSheet(QStringLiteral("QMenuBar { spacing: 0px; } QMenuBar::item { padding: 3px 5px; }"));
     auto menu = [this, bar, window](const QString& title, const QString& name) {
         QMenu* m = bar->addMenu(title);
         m->setObjectName(name);
+        Accessibility::exposeMenu(m);
         connect(m, &QMenu::aboutToShow, this, [this, window] {
             m_menuWindow = window;
             enableMenuItems();
@@ -109,6 +110,7 @@ QMenuBar* MainMenu::attach(QWidget* window, QWidget* body)
     help->addSeparator();
     QMenu* update = help->addMenu(QStringLiteral("Check for Update"));
     update->setObjectName(QStringLiteral("CheckforUpdateMenu"));
+    Accessibility::exposeMenu(update);
     connect(update, &QMenu::aboutToShow, this, [this, window] {
         m_menuWindow = window;
         enableMenuItems();

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""What a screen reader hears of the Start at Login item and of the about box, read over AT-SPI.
+"""What a screen reader hears of the menus' check items and of the about box, read over AT-SPI.
 
 Prints one line per check; exits 1 when any check fails. Run with the program already started with
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 on the same session bus, its autostart entry present at start.
@@ -49,12 +49,13 @@ if app is None:
 time.sleep(1.0)
 nodes = walk(panel, [])
 
-# Start at Login: a check menu item that says whether it is on, from the start and after each change.
+# Start at Login: a check item that says whether it is on, off too, from the start and after each change.
 login = node_named(nodes, "Start at Login")
 check(login is not None, "File > Start at Login")
 if login is not None:
-    # Qt 6.4 has no role that reaches AT-SPI as a check menu item: a menu item with a checked state.
-    check(login.getRoleName() in ("check menu item", "menu item"), f"a menu item (got {login.getRoleName()})")
+    # A screen reader says "not checked" only of a check box or a check menu item (Qt 6.4 has no role
+    # that reaches AT-SPI as the latter).
+    check(login.getRoleName() in ("check menu item", "check box"), f"a check item (got {login.getRoleName()})")
     # A screen reader takes an item with no place in its menu for a stale object and says nothing.
     check(login.getIndexInParent() >= 0, f"a place in its menu (got {login.getIndexInParent()})")
     check(login.parent is not None and login.parent.getRoleName() in ("menu", "popup menu"), "in the File menu")
@@ -65,6 +66,15 @@ if login is not None:
     login.queryAction().doAction(0)
     check(wait_until(lambda: os.path.exists(ENTRY)), "choosing it again writes the entry")
     check(wait_until(lambda: checked(login)), "and it reads checked")
+
+# Time On Screen: one of a set of choices each, the one in use said to be on.
+choices = [node_named(nodes, name) for name in ("Shortest", "Shorter", "Normal")]
+check(all(choices), f"Time On Screen's three choices (got {[c is not None for c in choices]})")
+if all(choices):
+    roles = {c.getRoleName() for c in choices}
+    check(roles <= {"radio menu item", "radio button"}, f"each a choice (got {roles})")
+    check(all(c.getIndexInParent() >= 0 for c in choices), "each in its place in the menu")
+    check(sum(checked(c) for c in choices) == 1, "exactly one is on")
 
 # About: a dialog, so that its texts are read as it opens; the version and the credits are text.
 node_named(nodes, "About...").queryAction().doAction(0)
