@@ -135,8 +135,10 @@ void TestDesktop::windowsAreWindowsToAScreenReader()
         QVERIFY(w);
         QAccessibleInterface* node = QAccessible::queryAccessibleInterface(w);
         QVERIFY(node);
-        // "frame" over AT-SPI, not "filler"; the about box a "dialog", whose labels are read out.
-        QCOMPARE(node->role(), w == windows().about() ? QAccessible::Dialog : QAccessible::Window);
+        // "frame" over AT-SPI, not "filler"; the about box and the Self Test window "dialogs", whose
+        // labels are read out.
+        const bool dialog = w == windows().about() || w == windows().versionWindow();
+        QCOMPARE(node->role(), dialog ? QAccessible::Dialog : QAccessible::Window);
         QCOMPARE(node->text(QAccessible::Name), w->windowTitle());
     }
 }

@@ -2,9 +2,8 @@
 
 #include "desktop/Accessibility.h"
 #include "desktop/Desktop.h"
-#include "ui/LabelFit.h"
+#include "ui/VersionLabel.h"
 #include "update/Addresses.h"
-#include "update/Version.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -71,11 +70,7 @@ AboutBox::AboutBox() : AppWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt:
 
 void AboutBox::showVersion()
 {
-    versionLabel->setText(Version::longText());
-    // A screen reader reads a dialog's labels of three words or more as it opens: the version alone is
-    // shorter, and "Version:" beside it is a separate label.
-    versionLabel->setAccessibleName(QStringLiteral("Glimmerline version %1").arg(Version::longText()));
-    fitToText(versionLabel);
+    ::showVersion(versionLabel);
 }
 
 void AboutBox::emailAuthor()

@@ -1,8 +1,8 @@
 #include "ui/VersionWindow.h"
 
-#include "ui/LabelFit.h"
+#include "desktop/Accessibility.h"
 #include "ui/UpdateCheckDialog.h"
-#include "update/Version.h"
+#include "ui/VersionLabel.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -29,6 +29,8 @@ VersionWindow::VersionWindow()
     : AppWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("Self Test"));
+    // A dialog to a screen reader, which then reads out the version as it opens, not only the button.
+    Accessibility::markAsDialog(this);
     setFixedSize(231, 99);
     closeWithKeys();
 
@@ -48,8 +50,7 @@ VersionWindow::VersionWindow()
 
 void VersionWindow::showVersion()
 {
-    versionLabel->setText(Version::longText());
-    fitToText(versionLabel);
+    ::showVersion(versionLabel);
 }
 
 void VersionWindow::checkForUpdates()

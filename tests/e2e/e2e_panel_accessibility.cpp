@@ -1,9 +1,8 @@
 // e2e: plain
-#include "support/BuiltProgram.h"
+#include "AtspiScript.h"
 #include "support/TestEnv.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QtTest>
 
 // A screen reader can read and use the control panel: the program is started on its own session
@@ -18,32 +17,9 @@ private:
     TestHome m_home;
 };
 
-// Runs `script` against the program started on a session bus of its own with accessibility on
-// (the bus and the services it starts end with dbus-run-session); `afterScript` is the shell that
-// ends the program and sets rc. Fails the test on a bad exit or any FAIL line.
-static void runAtspiScript(const char* script, const QString& afterScript)
-{
-    const QString binary = BuiltProgram::path();
-    QVERIFY2(QFile::exists(binary), "GLIMMERLINE_BINARY is not set");
-    const QString path = QFINDTESTDATA(script);
-    QVERIFY(!path.isEmpty());
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("dbus-run-session"),
-            {"--", "sh", "-c",
-             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \"$0\" & app=$!; /usr/bin/python3 \"$1\"; rc=$?; " +
-                 afterScript + "; exit $rc",
-             binary, path});
-    QVERIFY(p.waitForStarted(10000));
-    QVERIFY(p.waitForFinished(120000));
-    const QByteArray output = p.readAll();
-    QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, output.constData());
-    QVERIFY2(!output.contains("FAIL"), output.constData());
-}
-
 void E2ePanelAccessibility::screenReaderReadsAndUsesThePanel()
 {
-    runAtspiScript("panel_atspi.py", QStringLiteral("kill -TERM $app; wait $app || rc=$?"));
+    runAtspiScript("panel_atspi.py");
 }
 
 // windows_atspi.py reads every window a screen reader meets and ends with File > Quit, after which

@@ -18,14 +18,21 @@ QString modeName(QSize size)
     return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
 }
 
-// The screen's size and resolution, as a user changes them with xrandr.
+// The screen's size and resolution, as a user changes them with xrandr; done once this test's own
+// view of the screen has it too, as the grabs below take the whole screen at that size.
 bool setScreenSize(QSize size)
 {
     QProcess xrandr;
     xrandr.start(QStringLiteral("xrandr"),
                  {QStringLiteral("--output"), QStringLiteral("screen"), QStringLiteral("--mode"),
                   modeName(size), QStringLiteral("--fb"), modeName(size)});
-    return xrandr.waitForFinished(10000) && xrandr.exitCode() == 0;
+    if (!xrandr.waitForFinished(10000) || xrandr.exitCode() != 0)
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    while (QGuiApplication::primaryScreen()->size() != size && clock.elapsed() < 10000)
+        QTest::qWait(20);
+    return QGuiApplication::primaryScreen()->size() == size;
 }
 
 // Bounds of the magenta pixels on the screen of `size`, but for those of the panel's colour sample.
@@ -71,9 +78,9 @@ private slots:
     void flashesFollowTheScreen();
 
 private:
-    // Starts the program with a magenta flash every two seconds, each held a second by the pointer
-    // resting in the panel's long-flash corner.
-    void startHeldFlashes();
+    // Starts the program on a screen of `size` with a magenta flash every two seconds, each held a
+    // second by the pointer resting in the panel's long-flash corner.
+    void startHeldFlashes(QSize size);
     void holdFlashes();
     std::unique_ptr<ProgramUnderTest> m_program;
     QRect m_panel;   // the panel's colour sample
@@ -82,7 +89,7 @@ private:
 
 void E2eScreenChanges::initTestCase()
 {
-    // The server keeps the mode while this test is connected to it.
+    // The small size as a mode beside the server's own, the large one.
     x11(QStringLiteral("xrandr"),
         {QStringLiteral("--newmode"), modeName(kSmall), QStringLiteral("63.50"), QStringLiteral("1024"),
          QStringLiteral("1072"), QStringLiteral("1176"), QStringLiteral("1328"), QStringLiteral("768"),
@@ -103,7 +110,7 @@ void E2eScreenChanges::cleanup()
     QVERIFY(setScreenSize(kLarge));
 }
 
-void E2eScreenChanges::startHeldFlashes()
+void E2eScreenChanges::startHeldFlashes(QSize size)
 {
     m_program->start();
     const QString panel = findWindow(QStringLiteral("Glimmerline"));
@@ -117,7 +124,8 @@ void E2eScreenChanges::startHeldFlashes()
     m_corner = windowPosition(panel) + QPoint(340, height - 382 + 4);
     // The panel's own magenta (its colour sample), before the first flash comes a second after it opened.
     QTest::qWait(400);
-    m_panel = magentaOn(QGuiApplication::primaryScreen()->size(), QRect()).adjusted(-2, -2, 2, 2);
+    m_panel = magentaOn(size, QRect()).adjusted(-2, -2, 2, 2);
+    QVERIFY2(!m_panel.isEmpty(), "the panel's colour sample is on the screen");
     holdFlashes();
 }
 
@@ -142,9 +150,12 @@ void E2eScreenChanges::flashesFollowTheScreen()
 {
     QFETCH(QSize, from);
     QFETCH(QSize, to);
+    // Each row starts from its own size: the server keeps whatever the row before left.
     QVERIFY(setScreenSize(from));
     QTest::qWait(300);
-    startHeldFlashes();
+    startHeldFlashes(from);
+    if (QTest::currentTestFailed())
+        return;
 
     // The text's middle: the screen's, 4 points to the right.
     auto centred = [](const QRect& text, QSize screen) {

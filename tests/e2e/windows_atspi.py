@@ -4,6 +4,8 @@
 Prints one line per check; exits 1 when any check fails. Run with the program already started with
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 on the same session bus.
 """
+import re
+import subprocess
 import sys
 import time
 
@@ -141,6 +143,23 @@ if maintenance is not None:
             heard = [e for e in focus.wait(1.0) if e[3] == 1]
             below = table.getAccessibleAt(row + 1, 1).name
             check(heard and heard[-1][1:3] == (below, "table cell"), f"Down moves the focus to '{below}' (got {heard})")
+
+# Check Now from the control panel (with the maintenance window in front it does nothing): the Self
+# Test window is a dialog, so that its version is read out as it opens; a screen reader reads a
+# dialog's labels of three words or more, and the version's name is one. There is no window manager
+# to bring the panel to the front: it is given the focus, as the window manager would on a click.
+for window_id in subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Glimmerline$"],
+                                capture_output=True, text=True).stdout.split():
+    subprocess.run(["xdotool", "windowfocus", "--sync", window_id])
+time.sleep(0.3)
+menu_item(nodes, "Check Now").queryAction().doAction(0)
+self_test = wait_for_window(app, "Self Test")
+check(self_test is not None and self_test.getRoleName() == "dialog",
+      f"the Self Test window is a dialog (got {windows(app)})")
+if self_test is not None:
+    names = [n.name for n in walk(self_test, []) if n.getRoleName() == "label"]
+    check(any(re.match(r"^Glimmerline version \d+\.\d+", t) for t in names),
+          f"the version is read with its name (got {names})")
 
 # File > Quit: the same shutdown as the close box; the program ends.
 quit_item = menu_item(nodes, "Quit")
