@@ -336,6 +336,9 @@ void E2eCompositors::flashesShowBrieflyAndClicksPass()
                                   m_clickArea.width() * m_clickArea.height(),
                               "the launcher's window did not open", 15000);
     const bool launcherClicked = clickBetweenFlashes();
+    std::printf("compositors: %s launcher click %s\n", qPrintable(m_compositor),
+                launcherClicked ? "ok" : "lost");
+    std::fflush(stdout);
     const QString token = lastToken();
     const QRect middle = panelMiddle();
     auto covered = [&] { return pixelsOfColour(middle, Qt::green) > middle.width() * middle.height() / 2; };
@@ -369,11 +372,6 @@ void E2eCompositors::flashesShowBrieflyAndClicksPass()
              qPrintable(QStringLiteral("a flash stayed %1 ms on the screen").arg(program.longestMs)));
     QVERIFY2(program.black == 0, "black pixels around the text: the overlay is not transparent");
     QCOMPARE(again, 0);
-    // weston's clicks are e2e_wayland's: in this harness weston now and then hands every click of a
-    // session elsewhere (the target's and the launcher's alike), for a cause not yet found. They are
-    // printed above; weston issues no tokens, so nothing below depends on them there.
-    if (m_compositor == QLatin1String("weston"))
-        return;
     QVERIFY2(reached, "the click between flashes did not reach the Wayland window");
     QVERIFY2(launcherClicked, "the click did not reach the launcher's window");
     // sway keeps the floating panel above the tiled launcher; elsewhere a panel never covered proves nothing.
