@@ -2,7 +2,9 @@
 // flasher (a 600x120 box; once also a box of two thirds of the screen) read by the same probe in the
 // same run; idle and under `stress-ng --cpu 2`. Also the program's resident size after its flashes
 // and its CPU time (and the X server's) with no flash due.
-// Run under Xvfb (bench/run picks the screen sizes and the compositor).
+// Run under Xvfb (bench/run picks the screen sizes and the compositor), also inside one of the nested
+// Wayland desktops of tests/e2e (run-under-weston and its kin): then the program and the reference
+// (mapped, and parked) are on the desktop's Xwayland, and the probe reads what the compositor draws.
 // BENCH_FLASHES (default 12) flashes per condition; BENCH_QUICK=1 keeps only the Shortest rows;
 // BENCH_LONG=1 only the 600-character message.
 #include "BenchSupport.h"
@@ -187,11 +189,12 @@ private:
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_samples.push_back(s);
             }
-            const timespec pause{0, 150000};
-            nanosleep(&pause, nullptr);
+            nanosleep(&m_pause, nullptr);
         }
     }
     int m_x, m_y, m_w, m_h;
+    // A nested compositor draws on the same two cores as the probe: it is left the time to.
+    const timespec m_pause{0, qEnvironmentVariableIsSet("GLIMMERLINE_XWAYLAND_DISPLAY") ? 2000000L : 150000L};
     xcb_connection_t* m_c = nullptr;
     xcb_window_t m_root = 0;
     int m_shmid = -1;
@@ -253,24 +256,54 @@ Spans spansOf(const std::vector<Probe::Sample>& samples)
     return spans;
 }
 
-// The bar: map an override-redirect box, XSync, sleep, unmap, XSync.
-void referenceFlashes(int x, int y, int w, int h, int period, int count)
+// The X server of the session's programs: $DISPLAY, or on a Wayland desktop (run-under-weston and its
+// kin) its Xwayland, whose frames the compositor draws into $DISPLAY, where the probe reads them.
+const char* sessionDisplay()
+{
+    static const QByteArray xwayland = qgetenv("GLIMMERLINE_XWAYLAND_DISPLAY");
+    return xwayland.isEmpty() ? nullptr : xwayland.constData();
+}
+
+// The bar: map an override-redirect box, XSync, sleep, unmap, XSync. Parked (as a program may do where
+// mapping is slow to reach the screen): the box stays mapped at 1x1 in the bottom-right corner and is
+// moved into place and cleared for each flash. On `display`, the session's X server.
+void referenceFlashes(const char* display, int x, int y, int w, int h, int period, int count, bool parked)
 {
     int number = 0;
-    xcb_connection_t* c = xcb_connect(nullptr, &number);
+    xcb_connection_t* c = xcb_connect(display, &number);
     xcb_screen_t* screen = screenOf(c, number);
+    const int W = screen->width_in_pixels, H = screen->height_in_pixels;
     const xcb_window_t box = xcb_generate_id(c);
     const uint32_t values[] = {kText, 1};
     xcb_create_window(c, XCB_COPY_FROM_PARENT, box, screen->root, int16_t(x), int16_t(y), uint16_t(w),
                       uint16_t(h), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                       XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    auto place = [&](int px, int py, int pw, int ph) {
+        const uint32_t geometry[] = {uint32_t(px), uint32_t(py), uint32_t(pw), uint32_t(ph)};
+        xcb_configure_window(c, box,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                 XCB_CONFIG_WINDOW_HEIGHT,
+                             geometry);
+    };
+    if (parked) {
+        place(W - 1, H - 1, 1, 1);
+        xcb_map_window(c, box);
+    }
     sync(c);
     for (int i = 0; i < count; ++i) {
-        xcb_map_window(c, box);
+        if (parked) {
+            place(x, y, w, h);
+            xcb_clear_area(c, 0, box, 0, 0, 0, 0);
+        } else {
+            xcb_map_window(c, box);
+        }
         sync(c);
         const timespec t{0, long(period) * 1000000};
         nanosleep(&t, nullptr);
-        xcb_unmap_window(c, box);
+        if (parked)
+            place(W - 1, H - 1, 1, 1);
+        else
+            xcb_unmap_window(c, box);
         sync(c);
         const timespec gap{0, (150 + (i % 7) * 11) * 1000000L};
         nanosleep(&gap, nullptr);
@@ -302,9 +335,10 @@ void print(const Row& r)
         std::printf("%-52s %5d   (nothing seen)\n", qPrintable(r.name), 0);
         return;
     }
-    std::printf("%-52s %5zu %7.2f %7.2f %7.2f %7.2f %6d %6d", qPrintable(r.name), r.ms.size(),
+    std::printf("%-52s %5zu %7.2f %7.2f %7.2f %7.2f %6d %6s", qPrintable(r.name), r.ms.size(),
                 *std::min_element(r.ms.begin(), r.ms.end()), median(r.ms), percentile(r.ms, 0.95),
-                *std::max_element(r.ms.begin(), r.ms.end()), r.missed, r.black);
+                *std::max_element(r.ms.begin(), r.ms.end()), r.missed,
+                sessionDisplay() ? "-" : QByteArray::number(r.black).constData());
     if (!r.server.empty())
         std::printf("   %7.2f %7.2f %7.2f", *std::min_element(r.server.begin(), r.server.end()),
                     median(r.server), *std::max_element(r.server.begin(), r.server.end()));
@@ -379,6 +413,8 @@ ProgramRun runProgram(Probe& probe, const QString& name, const char* timeOnScree
     ProgramRun run;
     run.row.name = name;
     ProgramUnderTest program;
+    if (sessionDisplay())
+        program.setEnvironment(QStringLiteral("DISPLAY"), QLatin1String(sessionDisplay()));
     program.write(QStringLiteral("glimmerline27.txt"), prefs(timeOnScreen, 2000));
     if (longText)
         program.write(QStringLiteral("glimmerlinem1.txt"), longMessage());
@@ -410,16 +446,18 @@ ProgramRun runProgram(Probe& probe, const QString& name, const char* timeOnScree
     return run;
 }
 
-Row runReference(Probe& probe, QRect box, int period, int flashes)
+Row runReference(Probe& probe, QRect box, int period, int flashes, bool parked = false)
 {
     Row row;
     row.name =
         box.size() == QSize(600, 120)
             ? QStringLiteral("reference %1 ms").arg(period)
             : QStringLiteral("reference %1 ms, %2x%3 box").arg(period).arg(box.width()).arg(box.height());
+    if (parked)
+        row.name += QLatin1String(", parked");
     probe.take();
     probe.takePaints();
-    referenceFlashes(box.x(), box.y(), box.width(), box.height(), period, flashes);
+    referenceFlashes(sessionDisplay(), box.x(), box.y(), box.width(), box.height(), period, flashes, parked);
     QThread::msleep(50);
     const Spans spans = spansOf(probe.take());
     row.ms = spans.ms;
@@ -456,14 +494,18 @@ int main(int argc, char** argv)
     free(atom);
     free(owner);
 
-    // The user's desktop: a flat colour under everything.
-    const xcb_window_t backdrop = xcb_generate_id(c);
-    const uint32_t values[] = {kBackdrop, 1};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, backdrop, screen->root, 0, 0, uint16_t(W), uint16_t(H), 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
-    xcb_map_window(c, backdrop);
-    sync(c);
+    // The user's desktop: a flat colour under everything. A Wayland desktop has a background of its
+    // own (an X window over all of it would be a fullscreen window there, which compositors treat
+    // apart), so black around the text is not told there.
+    if (!sessionDisplay()) {
+        const xcb_window_t backdrop = xcb_generate_id(c);
+        const uint32_t values[] = {kBackdrop, 1};
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, backdrop, screen->root, 0, 0, uint16_t(W), uint16_t(H), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_map_window(c, backdrop);
+        sync(c);
+    }
 
     // The middle third of the screen's height, a twelfth of its width.
     Probe probe(W / 2 - W / 24, H / 3, W / 12, H / 3);
@@ -473,9 +515,14 @@ int main(int argc, char** argv)
     }
     const int refX = W / 2 - 300, refY = H / 2 - 60;
 
+    const QByteArray desktop = qgetenv("BENCH_DESKTOP");
     std::printf(
-        "Visible time of a flash at %dx%d, %s; MIT-SHM probe of the middle every 0.15 ms; %d flashes a row\n",
-        W, H, composited ? "xcompmgr" : "no compositor", flashes);
+        "Visible time of a flash at %dx%d, %s; MIT-SHM probe of the middle every %s ms; %d flashes a row\n",
+        W, H,
+        sessionDisplay() ? (desktop.isEmpty() ? "a Wayland desktop" : desktop.constData())
+        : composited     ? "xcompmgr"
+                         : "no compositor",
+        sessionDisplay() ? "2" : "0.15", flashes);
     std::printf("%-52s %5s %7s %7s %7s %7s %6s %6s   %s\n", "condition", "seen", "min", "median", "p95",
                 "max", "missed", "black", "server's record: min median max");
     struct Setting {
@@ -502,6 +549,9 @@ int main(int argc, char** argv)
             if (loaded && s.ms != 16)
                 continue;
             print(runReference(probe, QRect(refX, refY, 600, 120), s.ms, flashes));
+            // Where mapping is slow to reach the screen (weston), a window kept mapped and moved is not.
+            if (sessionDisplay())
+                print(runReference(probe, QRect(refX, refY, 600, 120), s.ms, flashes, true));
             // A compositor's time to repaint grows with the area: the same bar for a box about as large
             // as the long message's frame.
             if (!loaded && s.ms == 16)
@@ -534,10 +584,13 @@ int main(int argc, char** argv)
     // No flash due: intervals of 30 s, measured after the first two ticks, with the probe stopped.
     {
         ProgramUnderTest program;
+        if (sessionDisplay())
+            program.setEnvironment(QStringLiteral("DISPLAY"), QLatin1String(sessionDisplay()));
         program.write(QStringLiteral("glimmerline27.txt"), prefs("Normal", 30000));
         program.start();
         QThread::msleep(4000);
-        const qint64 x = xServerPid();
+        // (On a Wayland desktop the X server under the probe is not the session's: left out.)
+        const qint64 x = sessionDisplay() ? 0 : xServerPid();
         const qint64 p0 = cpuNs(program.pid()), x0 = x ? cpuNs(x) : 0;
         const qint64 t0 = nowNs();
         QThread::msleep(20000);
