@@ -129,8 +129,7 @@ public:
         // The underlined letter, which Alt plus the letter chooses from the bar.
         const qsizetype amp = caption.indexOf(QLatin1Char('&'));
         return amp >= 0 && amp + 1 < caption.size() && caption.at(amp + 1) != QLatin1Char('&')
-                   ? QKeySequence(
-                         QKeySequence::fromString(QStringLiteral("Alt+") + caption.at(amp + 1).toUpper()))
+                   ? QKeySequence::fromString(QStringLiteral("Alt+") + caption.at(amp + 1).toUpper())
                          .toString(QKeySequence::NativeText)
                    : QString();
     }
