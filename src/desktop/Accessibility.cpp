@@ -127,11 +127,7 @@ public:
         if (!m_action->shortcut().isEmpty())
             return m_action->shortcut().toString(QKeySequence::NativeText);
         // The underlined letter, which Alt plus the letter chooses from the bar.
-        const qsizetype amp = caption.indexOf(QLatin1Char('&'));
-        return amp >= 0 && amp + 1 < caption.size() && caption.at(amp + 1) != QLatin1Char('&')
-                   ? QKeySequence::fromString(QStringLiteral("Alt+") + caption.at(amp + 1).toUpper())
-                         .toString(QKeySequence::NativeText)
-                   : QString();
+        return QKeySequence::mnemonic(caption).toString(QKeySequence::NativeText);
     }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override
