@@ -237,6 +237,23 @@ std::vector<double> serverSpans(const Spans& spans, const std::vector<qint64>& p
     return ms;
 }
 
+// Waits until the probe has seen no text for a second: a compositor may still be showing what an earlier
+// row left (weston keeps a destroyed window on the screen for most of a second), which is no flash of
+// the next.
+void settle(Probe& probe)
+{
+    const qint64 begin = nowNs();
+    qint64 quietSince = begin;
+    while (nowNs() - quietSince < 1000000000LL && nowNs() - begin < 10000000000LL) {
+        QThread::msleep(100);
+        for (const Probe::Sample& s : probe.take())
+            if (s.text >= 20)
+                quietSince = s.ns;
+    }
+    probe.take();
+    probe.takePaints();
+}
+
 Spans spansOf(const std::vector<Probe::Sample>& samples)
 {
     Spans spans;
@@ -418,8 +435,7 @@ ProgramRun runProgram(Probe& probe, const QString& name, const char* timeOnScree
     program.write(QStringLiteral("glimmerline27.txt"), prefs(timeOnScreen, 2000));
     if (longText)
         program.write(QStringLiteral("glimmerlinem1.txt"), longMessage());
-    probe.take();
-    probe.takePaints();
+    settle(probe);
     program.start();
     // First tick a second after the panel opens, the second a second later, then every two seconds.
     const qint64 begin = nowNs();
@@ -455,8 +471,7 @@ Row runReference(Probe& probe, QRect box, int period, int flashes, bool parked =
             : QStringLiteral("reference %1 ms, %2x%3 box").arg(period).arg(box.width()).arg(box.height());
     if (parked)
         row.name += QLatin1String(", parked");
-    probe.take();
-    probe.takePaints();
+    settle(probe);
     referenceFlashes(sessionDisplay(), box.x(), box.y(), box.width(), box.height(), period, flashes, parked);
     QThread::msleep(50);
     const Spans spans = spansOf(probe.take());

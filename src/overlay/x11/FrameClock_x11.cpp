@@ -91,6 +91,11 @@ void FrameClock::run()
                     }
                 }
                 last = {done->ust, done->msc};
+                // The server's own clock counts ticks of 60 Hz from the clock's zero, so the time over the
+                // count is the tick (16.666 or 16.667 ms, by the server's version). A compositor's count
+                // starts with the window.
+                const double tick = done->msc ? double(done->ust) / double(done->msc) : 0;
+                m_serverClock = tick > 16600 && tick < 16700;
             }
             m_taken(done->window, done->serial, now);
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -33,6 +34,9 @@ public:
     static void ask(xcb_connection_t* c, xcb_window_t window, uint32_t serial);
     // The compositor's frame period as seen so far; 60 Hz until it has been seen.
     Clock::duration framePeriod();
+    // Whether the completions tick by the X server's own clock, not the compositor's frames: Xwayland
+    // without its GPU path cannot tell when the compositor has shown a window.
+    bool serverClock() const { return m_serverClock; }
 
 private:
     FrameClock(xcb_connection_t* c, uint8_t opcode, Taken taken);
@@ -47,6 +51,7 @@ private:
     };
     std::map<xcb_window_t, Last> m_last;
     std::vector<Clock::duration> m_periods;
+    std::atomic<bool> m_serverClock{false};
     std::mutex m_mutex;
     bool m_quit = false;
     std::thread m_thread;

@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <xcb/shape.h>
+#ifdef GLIMMERLINE_HAVE_XCB_COMPOSITE
+#include <xcb/composite.h>
+#endif
 
 X11OverlayWindows::X11OverlayWindows(xcb_connection_t* c, int number) : m_c(c)
 {
@@ -31,6 +34,16 @@ X11OverlayWindows::X11OverlayWindows(xcb_connection_t* c, int number) : m_c(c)
         m_argbColormap = xcb_generate_id(c);
         xcb_create_colormap(c, XCB_COLORMAP_ALLOC_NONE, m_argbColormap, m_screen->root, m_argbVisual);
     }
+#ifdef GLIMMERLINE_HAVE_XCB_COMPOSITE
+    const xcb_query_extension_reply_t* composite = xcb_get_extension_data(c, &xcb_composite_id);
+    if (composite && composite->present) {
+        if (xcb_composite_query_version_reply_t* version =
+                xcb_composite_query_version_reply(c, xcb_composite_query_version(c, 0, 2), nullptr)) {
+            m_composite = version->major_version > 0 || version->minor_version >= 2;
+            free(version);
+        }
+    }
+#endif
 }
 
 bool X11OverlayWindows::grab(Native& n, const QRect& area)
@@ -123,6 +136,9 @@ void X11OverlayWindows::drop(Native& n)
     if (n.frame)
         xcb_free_pixmap(m_c, n.frame);
     n.frame = 0;
+    if (n.held)
+        xcb_free_pixmap(m_c, n.held);
+    n.held = 0;
     if (n.id)
         xcb_destroy_window(m_c, n.id);
     n.id = 0;
@@ -195,6 +211,17 @@ QPoint X11OverlayWindows::parking() const
     return QPoint(screen.width() - 1, screen.height() - 1);
 }
 
+#ifdef GLIMMERLINE_HAVE_XCB_COMPOSITE
+bool X11OverlayWindows::hold(Native& n)
+{
+    if (!m_composite || n.held)
+        return false;
+    n.held = xcb_generate_id(m_c);
+    xcb_composite_name_window_pixmap(m_c, n.id, n.held);
+    return true;
+}
+#endif
+
 void X11OverlayWindows::park(Native& n, xcb_connection_t* c)
 {
     const QPoint at = parking();
@@ -236,6 +263,22 @@ xcb_pixmap_t X11OverlayWindows::pixmapOf(const QImage& image, uint8_t depth)
 
 void X11OverlayWindows::unmap(Native& n, xcb_connection_t* c, int lingerMs)
 {
+    if (!n.cleared && n.held && lingerMs > 0) {
+        // New pixels for the window, one transparent pixel in its place: a move would take effect at once,
+        // and the frame would go up, if at all, where the window had gone. The parking comes later.
+        const uint32_t transparent[] = {0};
+        xcb_change_window_attributes(c, n.id, XCB_CW_BACK_PIXEL, transparent);
+        const uint32_t size[] = {1, 1};
+        xcb_configure_window(c, n.id, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+        sync(c);
+#ifdef GLIMMERLINE_HAVE_XCB_PRESENT
+        qCDebug(lcOverlay) << "held frame shrunk after" << (Clock::now() - n.sent).count() / 1e6 << "ms";
+        n.serial = 0;
+#endif
+        n.cleared = true;
+        n.due = Clock::now() + std::chrono::milliseconds(std::max(lingerMs, kHeldMs));
+        return;
+    }
     if (!n.cleared) {
         Clock::duration linger = std::chrono::milliseconds(lingerMs);
         if (n.restore) {
@@ -278,6 +321,9 @@ void X11OverlayWindows::unmap(Native& n, xcb_connection_t* c, int lingerMs)
     if (n.frame)
         xcb_free_pixmap(c, n.frame);
     n.frame = 0;
+    if (n.held)
+        xcb_free_pixmap(c, n.held);
+    n.held = 0;
     dropBelow(n, c);
     sync(c);
     n.mapped = false;

@@ -39,6 +39,9 @@ protected:
         QImage below;
         xcb_pixmap_t restore = 0;
         xcb_pixmap_t frame = 0;
+        // The window's own pixels that showed the frame, kept from the server's freeing while the compositor
+        // may still be to read them (see hold()).
+        xcb_pixmap_t held = 0;
         std::atomic<bool> mapped{false};    // also read by mapped() while a show or the hide thread works
         bool cleared = false;               // the frame is off the screen, the window not yet unmapped
         bool busy = false;                  // a show is putting a frame up
@@ -85,6 +88,14 @@ protected:
     QPoint parking() const;
     // Moves a cleared window back to its parking place.
     void park(Native& n, xcb_connection_t* c);
+#ifdef GLIMMERLINE_HAVE_XCB_COMPOSITE
+    // Xwayland without its GPU path hands the compositor a window's own pixels, and hands it new ones only
+    // once it has shown the last: a clearing drawn into them before the compositor has read them would
+    // take the frame off unseen, and the window's pixels freed would do the same. Held, the frame's pixels
+    // stay as they are; the hide then gives the window new ones, one transparent pixel in its place, which
+    // reach the compositor only after it has shown the frame. Returns whether the window's pixels are held.
+    bool hold(Native& n);
+#endif
 #ifdef GLIMMERLINE_HAVE_XCB_PRESENT
     // Whether the session's window manager keeps the X windows' stacking order (_NET_CLIENT_LIST_STACKING).
     bool windowManagerStacks();
@@ -95,15 +106,19 @@ protected:
     xcb_pixmap_t pixmapOf(const QImage& image, uint8_t depth);
     // Takes the frame off the screen in one cheap request: without a compositor the copy of what it
     // covered (the windows below repaint it only when their programs get to it), as fast as the copy that
-    // put it up; with one, a clear to transparent. The window and the pixmaps go `lingerMs` later, when
-    // the server's work over them (freeing megabytes, exposing the windows below) can no longer delay
-    // anyone who is reading the screen just as the frame goes.
+    // put it up; with one, a clear to transparent, or for held pixels, new ones. The window and the
+    // pixmaps go `lingerMs` later (held pixels not before kHeldMs), when the server's work over them
+    // (freeing megabytes, exposing the windows below) can no longer delay anyone who is reading the screen
+    // just as the frame goes.
     void unmap(Native& n, xcb_connection_t* c, int lingerMs = 0);
+    // How long held pixels stay after the window's new ones: the compositor has shown the frame well before.
+    static constexpr int kHeldMs = 500;
     // Returns once the server has carried out every request sent before.
     void sync(xcb_connection_t* c = nullptr);
 
     xcb_connection_t* m_c;
     bool m_parked = false; // windows stay mapped, parked between flashes (see X11Presenter::chooseParked())
+    bool m_composite = false; // the server names a window's pixels (Composite 0.2)
     xcb_screen_t* m_screen = nullptr;
     std::atomic<uint32_t> m_screenSize{0}; // width << 16 | height
     xcb_atom_t m_cmAtom = XCB_ATOM_NONE;

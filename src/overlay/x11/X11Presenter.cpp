@@ -92,6 +92,11 @@ quint32 X11Presenter::createWindow()
     if (m_parked) {
         if (!makeWindow(*n, 32))
             return 0;
+#ifdef GLIMMERLINE_HAVE_XCB_PRESENT
+        // The answer tells whose clock the completions keep, well before the first flash.
+        if (m_frames)
+            FrameClock::ask(m_c, n->id, ++m_serial);
+#endif
         xcb_flush(m_c);
     }
     m_windows[id] = std::move(n);
@@ -230,6 +235,13 @@ void X11Presenter::show(quint32 window, const QImage& frame, QPoint at, double o
         xcb_clear_area(m_c, 0, n->id, 0, 0, 0, 0);
     else
         xcb_map_window(m_c, n->id);
+#if defined(GLIMMERLINE_HAVE_XCB_PRESENT) && defined(GLIMMERLINE_HAVE_XCB_COMPOSITE)
+    // Where the completions keep the server's own time, nothing tells when the compositor shows the
+    // frame: the window's pixels are held, and the compositor itself keeps the frame up for one frame
+    // of its own at least.
+    if (up && m_frames && hideAfterMs >= 0 && m_frames->serverClock())
+        hold(*n);
+#endif
 #ifdef GLIMMERLINE_HAVE_XCB_PRESENT
     if (m_frames && hideAfterMs >= 0) {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -251,7 +263,8 @@ void X11Presenter::show(quint32 window, const QImage& frame, QPoint at, double o
 #ifdef GLIMMERLINE_HAVE_XCB_PRESENT
     // Under Xwayland the hide is timed from the send and the compositor's answer: waiting here for a
     // server that the window manager holds up would keep the frame up meanwhile.
-    if (m_frames && hideAfterMs >= 0)
+    // Held pixels are replaced from the hide's connection: the server must have taken the frame up first.
+    if (m_frames && hideAfterMs >= 0 && !n->held)
         xcb_flush(m_c);
     else
 #endif
@@ -322,7 +335,7 @@ void X11Presenter::hide(quint32 window)
     // The hide is already scheduled from the moment the frame reached the screen.
     if (it->second->due && Clock::now() < *it->second->due)
         return;
-    unmap(*it->second, m_c);
+    unmap(*it->second, m_c, it->second->held ? kLingerMs : 0);
 }
 
 bool X11Presenter::mapped(quint32 window)
@@ -335,9 +348,13 @@ bool X11Presenter::mapped(quint32 window)
 #ifdef GLIMMERLINE_HAVE_XCB_PRESENT
 X11Presenter::Clock::time_point X11Presenter::dueOf(const Native& n)
 {
+    const Clock::duration period = m_frames->framePeriod();
+    // Held pixels: the frame goes up when the compositor takes it, and goes when the compositor has shown it;
+    // the new pixels are sent the time asked less that one frame after the frame.
+    if (n.held)
+        return std::min(n.latest, n.sent + std::max(Clock::duration::zero(), n.hideAfter - period));
     if (!n.taken)
         return n.latest;
-    const Clock::duration period = m_frames->framePeriod();
     const auto frames = std::max<Clock::rep>(1, (n.hideAfter + period / 2) / period);
     const Clock::duration ahead = m_parked ? period : period / 2;
     return std::min(n.latest, *n.taken + frames * period - ahead);
