@@ -349,13 +349,13 @@ bool X11Presenter::mapped(quint32 window)
 X11Presenter::Clock::time_point X11Presenter::dueOf(const Native& n)
 {
     const Clock::duration period = m_frames->framePeriod();
-    // Held pixels: the frame goes up when the compositor takes it, and goes when the compositor has shown it;
-    // the new pixels are sent the time asked less that one frame after the frame.
+    const auto frames = std::max<Clock::rep>(1, (n.hideAfter + period / 2) / period);
+    // Held pixels: the compositor shows the frame about a frame after the send and keeps it until it takes
+    // the window's new pixels, which go half a frame before the frame that is to take them.
     if (n.held)
-        return std::min(n.latest, n.sent + std::max(Clock::duration::zero(), n.hideAfter - period));
+        return std::min(n.latest, n.sent + frames * period - period / 2);
     if (!n.taken)
         return n.latest;
-    const auto frames = std::max<Clock::rep>(1, (n.hideAfter + period / 2) / period);
     const Clock::duration ahead = m_parked ? period : period / 2;
     return std::min(n.latest, *n.taken + frames * period - ahead);
 }

@@ -38,7 +38,7 @@ private:
     // be answered for before the compositor shows it (mutter): its clearing goes half a frame before the
     // frame that is to take it. A window that stays mapped is answered for once its new content is on the
     // screen (weston): its clearing goes a whole frame before, so a one-frame flash clears at once. Held
-    // pixels (see hold()) are replaced the time asked less one frame after the send, whatever the answer.
+    // pixels (see hold()) are replaced by the send's time alone, whatever the answer.
     Clock::time_point dueOf(const Native& n);
     // The compositor has taken a frame (on the frame clock's thread).
     void taken(xcb_window_t window, uint32_t serial, Clock::time_point at);
