@@ -212,13 +212,12 @@ QPoint X11OverlayWindows::parking() const
 }
 
 #ifdef GLIMMERLINE_HAVE_XCB_COMPOSITE
-bool X11OverlayWindows::hold(Native& n)
+void X11OverlayWindows::hold(Native& n)
 {
     if (!m_composite || n.held)
-        return false;
+        return;
     n.held = xcb_generate_id(m_c);
     xcb_composite_name_window_pixmap(m_c, n.id, n.held);
-    return true;
 }
 #endif
 

@@ -93,8 +93,8 @@ protected:
     // once it has shown the last: a clearing drawn into them before the compositor has read them would
     // take the frame off unseen, and the window's pixels freed would do the same. Held, the frame's pixels
     // stay as they are; the hide then gives the window new ones, one transparent pixel in its place, which
-    // reach the compositor only after it has shown the frame. Returns whether the window's pixels are held.
-    bool hold(Native& n);
+    // reach the compositor only after it has shown the frame.
+    void hold(Native& n);
 #endif
 #ifdef GLIMMERLINE_HAVE_XCB_PRESENT
     // Whether the session's window manager keeps the X windows' stacking order (_NET_CLIENT_LIST_STACKING).
