@@ -351,9 +351,10 @@ X11Presenter::Clock::time_point X11Presenter::dueOf(const Native& n)
     const Clock::duration period = m_frames->framePeriod();
     const auto frames = std::max<Clock::rep>(1, (n.hideAfter + period / 2) / period);
     // Held pixels: the compositor shows the frame about a frame after the send and keeps it until it takes
-    // the window's new pixels, which go half a frame before the frame that is to take them.
+    // the window's new pixels. For one frame they go at once, to be taken at the first frame after it
+    // shows; for more, half a frame before the frame that is to take them.
     if (n.held)
-        return std::min(n.latest, n.sent + frames * period - period / 2);
+        return std::min(n.latest, frames == 1 ? n.sent : n.sent + frames * period - period / 2);
     if (!n.taken)
         return n.latest;
     const Clock::duration ahead = m_parked ? period : period / 2;
