@@ -262,26 +262,18 @@ xcb_pixmap_t X11OverlayWindows::pixmapOf(const QImage& image, uint8_t depth)
 
 void X11OverlayWindows::unmap(Native& n, xcb_connection_t* c, int lingerMs)
 {
-    if (!n.cleared && n.held && lingerMs > 0) {
-        // New pixels for the window, one transparent pixel in its place: a move would take effect at once,
-        // and the frame would go up, if at all, where the window had gone. The parking comes later.
-        const uint32_t transparent[] = {0};
-        xcb_change_window_attributes(c, n.id, XCB_CW_BACK_PIXEL, transparent);
-        const uint32_t size[] = {1, 1};
-        xcb_configure_window(c, n.id, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
-        sync(c);
-#ifdef GLIMMERLINE_HAVE_XCB_PRESENT
-        qCDebug(lcOverlay) << "held frame shrunk after" << (Clock::now() - n.sent).count() / 1e6 << "ms";
-        n.serial = 0;
-#endif
-        n.cleared = true;
-        n.due = Clock::now() + std::chrono::milliseconds(std::max(lingerMs, kHeldMs));
-        return;
-    }
     if (!n.cleared) {
         Clock::duration linger = std::chrono::milliseconds(lingerMs);
         if (n.restore) {
             xcb_copy_area(c, n.restore, n.id, gc(n.depth), 0, 0, 0, 0, n.width, n.height);
+        } else if (n.held && lingerMs > 0) {
+            // New pixels for the window, one transparent pixel in its place: a move would take effect at
+            // once, and the frame would go up, if at all, where the window had gone. The parking comes later.
+            const uint32_t transparent[] = {0};
+            xcb_change_window_attributes(c, n.id, XCB_CW_BACK_PIXEL, transparent);
+            const uint32_t size[] = {1, 1};
+            xcb_configure_window(c, n.id, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+            linger = std::max(linger, Clock::duration(std::chrono::milliseconds(kHeldMs)));
         } else {
 #ifdef GLIMMERLINE_HAVE_XCB_DAMAGE
             // The compositor is still to paint the clearing: the window goes only after that.
