@@ -1,6 +1,7 @@
 #include "app/App.h"
 #include "app/AppIcon.h"
 #include "app/CommandLine.h"
+#include "base/Paths.h"
 #include "desktop/ActivationToken.h"
 #include "desktop/DisplayChoice.h"
 #include "desktop/SingleInstance.h"
@@ -20,6 +21,7 @@ static void nameApplication()
 
 int main(int argc, char** argv)
 {
+    Paths::ignoreRelativeBaseDirectories();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);

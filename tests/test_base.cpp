@@ -1,4 +1,5 @@
 #include "base/Numbers.h"
+#include "base/Paths.h"
 #include "base/Random.h"
 #include "base/TextFile.h"
 #include "base/Timer.h"
@@ -35,6 +36,8 @@ private slots:
     void writeLinesNeverReplacesAPipe();
     void leadingByteOrderMarkSurvivesRoundTrip();
     void randomInRange();
+    void relativeBaseDirectoriesAreIgnored_data();
+    void relativeBaseDirectoriesAreIgnored();
 
 private:
     QTemporaryDir m_dir;
@@ -371,6 +374,53 @@ void TestBase::randomInRange()
     }
     QVERIFY(seenLow && seenHigh);
     QCOMPARE(r.between(5, 5), 5);
+}
+
+void TestBase::relativeBaseDirectoriesAreIgnored_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QByteArray>("kept"); // null: unset
+    QTest::newRow("relative config home")
+        << QByteArray("XDG_CONFIG_HOME") << QByteArray("relative/config") << QByteArray();
+    QTest::newRow("dot config home") << QByteArray("XDG_CONFIG_HOME") << QByteArray("./config")
+                                     << QByteArray();
+    QTest::newRow("absolute config home")
+        << QByteArray("XDG_CONFIG_HOME") << QByteArray("/home/u/.config") << QByteArray("/home/u/.config");
+    QTest::newRow("relative data home") << QByteArray("XDG_DATA_HOME") << QByteArray("data") << QByteArray();
+    QTest::newRow("relative cache home")
+        << QByteArray("XDG_CACHE_HOME") << QByteArray("cache") << QByteArray();
+    QTest::newRow("relative state home")
+        << QByteArray("XDG_STATE_HOME") << QByteArray("state") << QByteArray();
+    QTest::newRow("relative runtime dir")
+        << QByteArray("XDG_RUNTIME_DIR") << QByteArray("run") << QByteArray();
+    QTest::newRow("absolute runtime dir")
+        << QByteArray("XDG_RUNTIME_DIR") << QByteArray("/run/user/1000") << QByteArray("/run/user/1000");
+    QTest::newRow("relative entries of a list")
+        << QByteArray("XDG_DATA_DIRS") << QByteArray("/usr/share:share::/opt/x")
+        << QByteArray("/usr/share:/opt/x");
+    QTest::newRow("only relative entries")
+        << QByteArray("XDG_CONFIG_DIRS") << QByteArray("etc/xdg") << QByteArray();
+}
+
+void TestBase::relativeBaseDirectoriesAreIgnored()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, value);
+    QFETCH(QByteArray, kept);
+    const bool wasSet = qEnvironmentVariableIsSet(name.constData());
+    const QByteArray before = qgetenv(name.constData());
+    qputenv(name.constData(), value);
+    Paths::ignoreRelativeBaseDirectories();
+    const bool set = qEnvironmentVariableIsSet(name.constData());
+    const QByteArray after = qgetenv(name.constData());
+    if (wasSet)
+        qputenv(name.constData(), before);
+    else
+        qunsetenv(name.constData());
+    QCOMPARE(set, !kept.isNull());
+    if (!kept.isNull())
+        QCOMPARE(after, kept);
 }
 
 QTEST_MAIN(TestBase)

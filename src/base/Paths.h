@@ -3,6 +3,10 @@
 #include <QString>
 
 namespace Paths {
+// Drops the XDG base-directory variables that hold a relative path, and the relative entries of the
+// folder lists, as the XDG rules ask: Qt would take them from whatever folder the program was started
+// in, so each launch folder would get settings of its own. Before anything reads a standard path.
+void ignoreRelativeBaseDirectories();
 // The per-user settings folder that holds the program's two files, created when missing.
 QString settingsFolder();
 QString settingsFile(const QString& name);

@@ -21,15 +21,25 @@ std::unique_ptr<Desktop>& current()
     return desktop;
 }
 
+// The displays of the X screen the program runs on, the main one first. A server with several X
+// screens (a multi-head server, Xvfb -screen 0 -screen 1) gives each its own virtual desktop with
+// coordinates of its own, and Qt lists them all; the overlays and the control panel live on the main
+// display's, so only its displays count.
+QList<QScreen*> displays()
+{
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return {};
+    // Qt lists the primary screen first on X11 but not everywhere; keep the main display at 0.
+    QList<QScreen*> screens = primary->virtualSiblings();
+    screens.removeAll(primary);
+    screens.prepend(primary);
+    return screens;
+}
+
 QScreen* screenAt(int index)
 {
-    // Qt lists the primary screen first on X11 but not everywhere; keep the main display at 0.
-    QList<QScreen*> screens = QGuiApplication::screens();
-    QScreen* primary = QGuiApplication::primaryScreen();
-    if (primary) {
-        screens.removeAll(primary);
-        screens.prepend(primary);
-    }
+    const QList<QScreen*> screens = displays();
     return index >= 0 && index < screens.size() ? screens.at(index) : nullptr;
 }
 } // namespace
@@ -188,7 +198,7 @@ bool QtDesktop::watchKeys(std::function<void()> changed)
 
 int QtDesktop::displayCount()
 {
-    return int(QGuiApplication::screens().size());
+    return int(displays().size());
 }
 
 QRect QtDesktop::displayFrame(int index)

@@ -54,7 +54,7 @@ public:
     // Calls `changed` after every change of the key state, where the window system tells of each one;
     // returns false where it does not (the key state must then be polled).
     virtual bool watchKeys(std::function<void()> /*changed*/) { return false; }
-    // Displays as they are now; display 0 is the main one.
+    // Displays as they are now, those of the main one's X screen only; display 0 is the main one.
     virtual int displayCount() = 0;
     virtual QRect displayFrame(int index) = 0;
     virtual QRect availableArea(int index) = 0;
