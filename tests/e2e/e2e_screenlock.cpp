@@ -78,6 +78,7 @@ private slots:
     void lockedAtStart();
     void userPauseKept_data();
     void userPauseKept();
+    void serverScreenSaver_data();
     void serverScreenSaver();
 
 private:
@@ -226,14 +227,29 @@ void E2eScreenLock::userPauseKept()
     QVERIFY2(waitForFlash(flashesSoFar(), 4000), "no flash after the unlock");
 }
 
+void E2eScreenLock::serverScreenSaver_data()
+{
+    QTest::addColumn<bool>("onAtStart");
+    QTest::newRow("switched on while running") << false;
+    QTest::newRow("on at start") << true;
+}
+
 // The X server's own saver, with no screen saver on the bus at all.
 void E2eScreenLock::serverScreenSaver()
 {
+    QFETCH(bool, onAtStart);
+    const auto xset = [](const char* what) {
+        return QProcess::execute(QStringLiteral("xset"), {QStringLiteral("s"), QLatin1String(what)});
+    };
+    if (onAtStart)
+        QCOMPARE(xset("activate"), 0);
     startProgram();
-    QVERIFY(waitForFlash(0, 5000));
-    QCOMPARE(QProcess::execute(QStringLiteral("xset"), {QStringLiteral("s"), QStringLiteral("activate")}), 0);
+    if (!onAtStart) {
+        QVERIFY(waitForFlash(0, 5000));
+        QCOMPARE(xset("activate"), 0);
+    }
     QVERIFY2(noFlashFor(5000), "a flash came while the server's screen saver was on");
-    QCOMPARE(QProcess::execute(QStringLiteral("xset"), {QStringLiteral("s"), QStringLiteral("reset")}), 0);
+    QCOMPARE(xset("reset"), 0);
     QVERIFY2(waitForFlash(flashesSoFar(), 4000), "no flash after the screen saver went off");
 }
 
