@@ -4,8 +4,10 @@
 #include "base/Paths.h"
 #include "desktop/ActivationToken.h"
 #include "desktop/DisplayChoice.h"
+#include "desktop/ScreenLock.h"
 #include "desktop/SingleInstance.h"
 #include "desktop/TerminationRequests.h"
+#include "flash/FlashScheduler.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -70,6 +72,14 @@ int main(int argc, char** argv)
     if (DisplayChoice::waylandSession() && QDBusConnection::sessionBus().isConnected())
         app.offerPortalShortcuts(QDBusConnection::sessionBus());
     TerminationRequests::routeToQuit(&app, [&app] { app.requestQuit(); });
+    // Whoever stands at a locked desk must not read a message, and a blanked screen shows none anyway.
+    ScreenLock lock;
+    QObject::connect(&lock, &ScreenLock::lockedChanged, &app.scheduler(), &FlashScheduler::setScreenLocked);
+    lock.watchScreenSavers(QDBusConnection::sessionBus());
+    lock.watchLogin(QDBusConnection::systemBus(), qEnvironmentVariable("XDG_SESSION_ID"));
+    // Xwayland's saver counts only X input, which a Wayland session mostly does not send it.
+    if (!DisplayChoice::waylandSession())
+        lock.watchDisplayServer();
     app.start();
     return QApplication::exec();
 }

@@ -39,6 +39,7 @@ private slots:
     void reversedText();
     void pauseShortcutAndLatch();
     void pausedTickChangesNothing();
+    void screenLockHoldsApartFromPause();
     void keysSampledOnlyWhileHeld();
     void pauseCommands_data();
     void pauseCommands();
@@ -382,6 +383,37 @@ void TestFlashScheduler::pausedTickChangesNothing()
     s.flashNextMessage();
     QCOMPARE(s.nextFlashTimer().period(), 4321);
     QCOMPARE(s.currentText(), QStringLiteral("B"));
+    QVERIFY(s.mainOverlay()->isShown());
+}
+
+// A lock ends the flash that is up at once and holds the cycle, without touching the user's pause
+// (which the panel shows); the unlock leaves that pause as it is.
+void TestFlashScheduler::screenLockHoldsApartFromPause()
+{
+    start("A\t1\nB\t1\n", inListOrder);
+    FlashScheduler& s = scheduler();
+    QSignalSpy paused(&s, &FlashScheduler::pausedChanged);
+    s.flashNextMessage();
+    QVERIFY(s.mainOverlay()->isShown());
+    QCOMPARE(s.currentText(), QStringLiteral("B"));
+
+    s.setScreenLocked(true);
+    QVERIFY(!s.mainOverlay()->isShown());
+    s.flashNextMessage();
+    QVERIFY(!s.mainOverlay()->isShown());
+    QCOMPARE(s.currentText(), QStringLiteral("B"));
+    QVERIFY(!s.isPaused());
+    QVERIFY(paused.isEmpty());
+    QVERIFY(panel()->pausedLabel->isHidden());
+
+    s.setPaused(true);
+    s.setScreenLocked(false);
+    QVERIFY(s.isPaused());
+    s.flashNextMessage();
+    QVERIFY(!s.mainOverlay()->isShown());
+    s.setPaused(false);
+    s.flashNextMessage();
+    QCOMPARE(s.currentText(), QStringLiteral("A"));
     QVERIFY(s.mainOverlay()->isShown());
 }
 

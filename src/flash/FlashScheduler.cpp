@@ -57,7 +57,7 @@ void FlashScheduler::stop()
 
 void FlashScheduler::flashNextMessage()
 {
-    if (m_paused)
+    if (m_paused || m_screenLocked)
         return;
     m_nextFlash.setPeriod(m_nextInterval);
 
@@ -105,6 +105,15 @@ void FlashScheduler::setPaused(bool paused)
 {
     m_paused = paused;
     emit pausedChanged(paused);
+}
+
+void FlashScheduler::setScreenLocked(bool locked)
+{
+    m_screenLocked = locked;
+    if (locked) {
+        hideMainFlash();
+        hideExternalFlash();
+    }
 }
 
 void FlashScheduler::intervalChanged()

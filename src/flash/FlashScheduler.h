@@ -45,8 +45,12 @@ public:
     // The message of the last flash (reversed if it was).
     const QString& currentText() const { return m_text; }
 
+    // The user's pause (the keys, the commands), which the control panel shows.
     bool isPaused() const { return m_paused; }
     void setPaused(bool paused);
+    // The screen is locked or blanked: nothing flashes and a flash up ends now, whatever the user's pause.
+    bool isScreenLocked() const { return m_screenLocked; }
+    void setScreenLocked(bool locked);
 
     // The interval setting changed: the next interval is drawn anew.
     void intervalChanged();
@@ -88,6 +92,7 @@ private:
     int m_position = 0; // list order: the row flashed last
     int m_nextInterval = 0;
     bool m_paused = false;
+    bool m_screenLocked = false;
     bool m_latched = false;
     Random m_orderRandom;
     Random m_intervalRandom;
