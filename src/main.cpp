@@ -67,7 +67,7 @@ int main(int argc, char** argv)
     // global shortcuts reach us always.
     if (DisplayChoice::waylandSession() && QDBusConnection::sessionBus().isConnected())
         app.offerPortalShortcuts(QDBusConnection::sessionBus());
-    TerminationRequests::routeToQuit(&app, [&app] { app.requestQuit(); });
+    TerminationRequests::routeToQuit(&app, [&app] { app.endOnRequest(); });
     app.start();
     return QApplication::exec();
 }
