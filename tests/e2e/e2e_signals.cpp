@@ -58,7 +58,11 @@ static QString openFromPanel(const QString& what, const QString& panel)
     }
     if (what == QLatin1String("Set Text Color")) {
         clickFromBottom(panel, 21 + 57, 382 - 307 - 10);
-        return findWindow(QStringLiteral("Select a Color"));
+        const QString dialog = findWindow(QStringLiteral("Select a Color"));
+        QTest::qWait(300);
+        // A basic colour chosen, but not yet accepted.
+        x11(QStringLiteral("xdotool"), {"mousemove", "--window", dialog, "30", "45", "click", "1"});
+        return dialog;
     }
     x11(QStringLiteral("xdotool"), {"windowactivate", "--sync", panel});
     x11(QStringLiteral("xdotool"), {"key", "--delay", "300", "alt+m", "Return"});
