@@ -71,7 +71,7 @@ int main(int argc, char** argv)
     // global shortcuts reach us always.
     if (DisplayChoice::waylandSession() && QDBusConnection::sessionBus().isConnected())
         app.offerPortalShortcuts(QDBusConnection::sessionBus());
-    TerminationRequests::routeToQuit(&app, [&app] { app.requestQuit(); });
+    TerminationRequests::routeToQuit(&app, [&app] { app.endOnRequest(); });
     // Whoever stands at a locked desk must not read a message, and a blanked screen shows none anyway.
     ScreenLock lock;
     QObject::connect(&lock, &ScreenLock::lockedChanged, &app.scheduler(), &FlashScheduler::setScreenLocked);

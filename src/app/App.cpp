@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <utility>
 
@@ -287,10 +288,22 @@ void App::requestQuit()
         m_quitRequested = true;
         return;
     }
+    // The shutdown deletes the windows that own the dialogs: a dialog's event loop, even one just
+    // ended, must have returned first.
+    if (QThread::currentThread()->loopLevel() > 1) {
+        QTimer::singleShot(20, this, &App::requestQuit);
+        return;
+    }
     if (ControlPanel* panel = m_windows->controlPanel())
         panel->close();
     else
         quit();
+}
+
+void App::endOnRequest()
+{
+    Desktop::instance().endDialogs();
+    requestQuit();
 }
 
 void App::shutdown()

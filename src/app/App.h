@@ -53,9 +53,12 @@ public:
     // interface; a press runs the command as a second start would. Ends with the shutdown.
     PortalShortcuts* offerPortalShortcuts(const QDBusConnection& bus);
 
-    // Closes the control panel, which runs the shutdown sequence (signals, session end, quit). Asked
-    // during the start-up (a message box there runs its own event loop), it runs once start-up ends.
+    // Closes the control panel, which runs the shutdown sequence (File > Quit). Asked during the
+    // start-up, or while a dialog's own event loop runs, it runs once they have ended.
     void requestQuit();
+    // A request to end from outside (a signal, the session's end): whatever dialog or box is open ends
+    // as Cancel would, none waits for anyone any more, and the shutdown runs.
+    void endOnRequest();
     // The shutdown sequence; run by the control panel's closing.
     void shutdown();
 

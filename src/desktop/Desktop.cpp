@@ -5,14 +5,17 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <cstdio>
 
 namespace {
 std::unique_ptr<Desktop>& current()
@@ -60,6 +63,8 @@ std::unique_ptr<Desktop> Desktop::install(std::unique_ptr<Desktop> desktop)
 
 void QtDesktop::messageBox(const QString& text, QWidget* parent)
 {
+    if (unattended(text))
+        return;
     QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok,
                     parent);
     // Message texts and file names are the user's: never rendered as rich text, images or links.
@@ -79,6 +84,8 @@ QString Desktop::keepLastWordsTogether(const QString& text)
 
 void QtDesktop::alertBox(const QString& text, Icon icon, QWidget* parent)
 {
+    if (unattended(text))
+        return;
     const QMessageBox::Icon shown = icon == Icon::Caution    ? QMessageBox::Warning
                                     : icon == Icon::Stop     ? QMessageBox::Critical
                                     : icon == Icon::Note     ? QMessageBox::Information
@@ -92,6 +99,8 @@ void QtDesktop::alertBox(const QString& text, Icon icon, QWidget* parent)
 
 bool QtDesktop::confirm(const QString& text, QWidget* parent)
 {
+    if (unattended())
+        return false;
     QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), text,
                     QMessageBox::Ok | QMessageBox::Cancel, parent);
     box.setTextFormat(Qt::PlainText);
@@ -103,6 +112,8 @@ Desktop::ThreeButtonResult QtDesktop::threeButton(const QString& title, const QS
                                                   const QString& explanation, const QString& alternateCaption,
                                                   Icon icon, QWidget* parent)
 {
+    if (unattended())
+        return ThreeButtonResult::Cancel;
     QMessageBox box(parent);
     box.setWindowTitle(title);
     box.setText(message);
@@ -142,17 +153,23 @@ Desktop::ThreeButtonResult QtDesktop::threeButton(const QString& title, const QS
 
 QString QtDesktop::openFile(const QString& title, const QString& folder, QWidget* parent)
 {
+    if (unattended())
+        return {};
     return QFileDialog::getOpenFileName(parent, title, folder, QObject::tr("All Files (*)"));
 }
 
 QString QtDesktop::saveFile(const QString& folder, const QString& suggestedName, QWidget* parent)
 {
+    if (unattended())
+        return {};
     return QFileDialog::getSaveFileName(parent, QString(), folder + QLatin1Char('/') + suggestedName,
                                         QObject::tr("All Files (*)"));
 }
 
 bool QtDesktop::pickColor(QColor& color, const QString& prompt, QWidget* parent)
 {
+    if (unattended())
+        return false;
     QColor chosen = QColorDialog::getColor(color, parent, prompt);
     if (!chosen.isValid())
         return false;
@@ -162,8 +179,33 @@ bool QtDesktop::pickColor(QColor& color, const QString& prompt, QWidget* parent)
 
 bool QtDesktop::printDialog(QPrinter& printer, QWidget* parent)
 {
+    if (unattended())
+        return false;
     QPrintDialog dialog(&printer, parent);
     return dialog.exec() == QDialog::Accepted;
+}
+
+void QtDesktop::endDialogs()
+{
+    m_ending = true;
+    // Qt's own dialogs (files, colours, printing) and ours included; each one's event loop unwinds as
+    // its caller gets the answer.
+    QList<QPointer<QDialog>> open;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible() && dialog->isModal())
+            open.append(dialog);
+    for (const QPointer<QDialog>& dialog : std::as_const(open))
+        if (dialog)
+            dialog->done(QDialog::Rejected);
+}
+
+bool QtDesktop::unattended(const QString& text) const
+{
+    if (!m_ending)
+        return false;
+    if (!text.isEmpty())
+        std::fprintf(stderr, "glimmerline: %s\n", text.simplified().toLocal8Bit().constData());
+    return true;
 }
 
 void QtDesktop::openUrl(const QUrl& url)

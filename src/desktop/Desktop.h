@@ -58,6 +58,10 @@ public:
     virtual int displayCount() = 0;
     virtual QRect displayFrame(int index) = 0;
     virtual QRect availableArea(int index) = 0;
+    // The program is asked to end from outside (a logout): every dialog and box open now ends as Cancel
+    // would (one with only OK as OK), and from now on each answers at once the same way, a box's text
+    // going to standard error: nobody is there to answer.
+    virtual void endDialogs() = 0;
 
     static Desktop& instance();
     // `text` with its last space made unbreakable when the last word is short, so that a line
@@ -85,4 +89,10 @@ public:
     int displayCount() override;
     QRect displayFrame(int index) override;
     QRect availableArea(int index) override;
+    void endDialogs() override;
+
+private:
+    // True, after telling `text` on standard error, once the dialogs have been ended.
+    bool unattended(const QString& text = {}) const;
+    bool m_ending = false;
 };

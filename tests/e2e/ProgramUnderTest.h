@@ -57,10 +57,15 @@ public:
     void setSessionBus(const QString& address) { m_bus = address; }
     void setEnvironment(const QString& name, const QString& value) { m_extra.insert(name, value); }
 
+    // Keeps what the program writes on standard error for standardError() instead of passing it on.
+    void keepStandardError() { m_keepErrors = true; }
+    QByteArray standardError() { return m_process.readAllStandardError(); }
+
     void start()
     {
         m_process.setProcessEnvironment(environment());
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setProcessChannelMode(m_keepErrors ? QProcess::SeparateChannels
+                                                     : QProcess::ForwardedErrorChannel);
         m_process.start(QString::fromLocal8Bit(qgetenv("GLIMMERLINE_BINARY")), {});
         m_process.waitForStarted(10000);
     }
@@ -109,6 +114,7 @@ private:
     QProcess m_process;
     QString m_bus;
     QMap<QString, QString> m_extra;
+    bool m_keepErrors = false;
 };
 
 // Runs an X11 tool and returns what it printed (trimmed); empty on failure.

@@ -62,6 +62,8 @@ public:
     int displayCount() override { return int(frames.size()); }
     QRect displayFrame(int index) override { return frames.value(index); }
     QRect availableArea(int index) override { return available.value(index, frames.value(index)); }
+    bool dialogsEnded = false;
+    void endDialogs() override { dialogsEnded = true; }
 
     // What the dialogs were asked with.
     QStringList openFileTitles;
