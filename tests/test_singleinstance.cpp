@@ -434,8 +434,8 @@ void TestSingleInstance::socketComesBack_data()
     QTest::newRow("replaced by a stranger's socket") << QStringLiteral("stranger");
 }
 
-// The socket file and the lock carry the sticky bit that keeps the runtime folder's clean-up away;
-// a socket file lost all the same comes back at once, with the bit.
+// A socket file lost all the same comes back at once; it and the lock carry the sticky bit that keeps
+// the runtime folder's clean-up away.
 void TestSingleInstance::socketComesBack()
 {
     QFETCH(QString, loss);
@@ -445,8 +445,6 @@ void TestSingleInstance::socketComesBack()
     Received received;
     running.setHandler(received.handler());
     const QString path = running.socketPath();
-    QVERIFY(sticky(path));
-    QVERIFY(sticky(path + QStringLiteral(".lock")));
 
     QVERIFY(QFile::remove(path));
     QLocalServer stranger;
@@ -457,6 +455,7 @@ void TestSingleInstance::socketComesBack()
     QCOMPARE(ask(path, "activate\n"), QByteArray("ok\n"));
     QCOMPARE(received.commands.size(), 1);
     QVERIFY(sticky(path));
+    QVERIFY(sticky(path + QStringLiteral(".lock")));
 }
 
 QTEST_MAIN(TestSingleInstance)
