@@ -191,7 +191,7 @@ bool SingleInstance::claimSocket()
         m_lock.reset();
         return false;
     }
-    struct stat st;
+    struct stat st = {};
     keepFromCleanup(m_lock->fileName(), &st);
     // A socket left by a program that was killed.
     QLocalServer::removeServer(socketPath());
@@ -233,7 +233,7 @@ bool SingleInstance::listen()
         m_socketProblem = m_server->errorString();
         return false;
     }
-    struct stat st;
+    struct stat st = {};
     keepFromCleanup(socketPath(), &st);
     m_socketDevice = st.st_dev;
     m_socketInode = st.st_ino;
