@@ -55,18 +55,36 @@ int main(int argc, char** argv)
     if (!instance.claim()) {
         ActivationToken::removeFromEnvironment();
         QString error;
-        if (instance.send(SingleInstance::kActivate, &error, launch) == SingleInstance::Sent::Delivered)
+        const SingleInstance::Sent sent = instance.send(SingleInstance::kActivate, &error, launch);
+        if (sent == SingleInstance::Sent::Delivered)
             return 0;
-        std::fprintf(stderr, "glimmerline: the running Glimmerline did not answer (%s)\n",
-                     error.toLocal8Bit().constData());
+        if (sent == SingleInstance::Sent::Refused)
+            std::fprintf(stderr, "glimmerline: the running Glimmerline does not know the command %s\n",
+                         SingleInstance::kActivate.toLocal8Bit().constData());
+        else
+            std::fprintf(stderr, "glimmerline: the running Glimmerline did not answer (%s)\n",
+                         error.toLocal8Bit().constData());
         return 1;
+    }
+    if (!instance.socketProblem().isEmpty()) {
+        // Still runs: the lock keeps a second one away, and the bus, when there is one, reaches it.
+        const QString reach =
+            instance.servedOnBus()
+                ? QStringLiteral("other starts reach this Glimmerline over the session bus only")
+                : QStringLiteral("with no session bus either, a second start or glimmerline --toggle-pause "
+                                 "cannot reach this Glimmerline");
+        std::fprintf(stderr, "glimmerline: cannot make the socket %s (%s); %s\n",
+                     instance.socketPath().toLocal8Bit().constData(),
+                     instance.socketProblem().toLocal8Bit().constData(), reach.toLocal8Bit().constData());
     }
 
     QApplication::setWindowIcon(applicationIcon());
     QApplication::setQuitOnLastWindowClosed(false); // only the shutdown sequence ends the program
 
     App app;
-    QObject::connect(&instance, &SingleInstance::commandReceived, &app, &App::handleCommand);
+    instance.setHandler([&app](const QString& command, const ActivationToken& token) {
+        return app.handleCommand(command, token);
+    });
     // Under Wayland the four keys reach us only while our window has the focus; the desktop's own
     // global shortcuts reach us always.
     if (DisplayChoice::waylandSession() && QDBusConnection::sessionBus().isConnected())

@@ -1,13 +1,20 @@
 // The built program's command line, run as a terminal or a desktop shortcut runs it: the answers
 // that need no display, the one line it prints when no display can be used, and the hand-over of a
-// command or a second start to the program that already runs, over each of the two ways.
+// command or a second start to the program that already runs, over each of the two ways. The running
+// program's socket stays reachable when its file is removed or its file descriptors run out, refuses
+// what it does not know, and a runtime folder whose path cannot hold a socket is said at start.
 #include "support/BuiltProgram.h"
 #include "update/Version.h"
 
 #include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using BuiltProgram::Result;
 
@@ -20,12 +27,21 @@ private slots:
     void answers();
     void handsOver_data();
     void handsOver();
+    void socketStaysReachable_data();
+    void socketStaysReachable();
+    void unknownCommandIsRefused();
+    void senderSaysTheAnswer_data();
+    void senderSaysTheAnswer();
+    void runtimeFolderTooLong_data();
+    void runtimeFolderTooLong();
 
 private:
     QProcessEnvironment environment() const;
     void startProgram(QProcess& program, const QProcessEnvironment& env);
     // Waits until a command reaches the program that was just started.
     bool waitUntilServing(const QProcessEnvironment& env);
+    void startBus(QProcessEnvironment& env);
+    QString socketPath() const { return m_home->path() + QStringLiteral("/app.glimmerline.Glimmerline"); }
 
     std::unique_ptr<QTemporaryDir> m_home;
     QProcess m_bus;
@@ -156,6 +172,19 @@ bool TestCommandLine::waitUntilServing(const QProcessEnvironment& env)
     return false;
 }
 
+void TestCommandLine::startBus(QProcessEnvironment& env)
+{
+    m_bus.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
+    QVERIFY(m_bus.waitForReadyRead(10000));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(m_bus.readLine()).trimmed());
+}
+
+static bool sticky(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && (st.st_mode & S_ISVTX);
+}
+
 void TestCommandLine::handsOver_data()
 {
     QTest::addColumn<bool>("sessionBus");
@@ -169,12 +198,9 @@ void TestCommandLine::handsOver()
 {
     QFETCH(bool, sessionBus);
     QProcessEnvironment env = environment();
-    if (sessionBus) {
-        m_bus.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
-        QVERIFY(m_bus.waitForReadyRead(10000));
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(m_bus.readLine()).trimmed());
-    }
-    const QString socket = m_home->path() + QStringLiteral("/app.glimmerline.Glimmerline");
+    if (sessionBus)
+        startBus(env);
+    const QString socket = socketPath();
 
     QProcess first;
     startProgram(first, env);
@@ -203,6 +229,180 @@ void TestCommandLine::handsOver()
     QVERIFY(third.waitForFinished(30000));
     QCOMPARE(third.exitCode(), 0);
     QCOMPARE(BuiltProgram::run({QStringLiteral("--pause")}, env).status, 1);
+}
+
+void TestCommandLine::socketStaysReachable_data()
+{
+    QTest::addColumn<QString>("loss");
+    // The runtime folder's clean-up, or anyone, removes the file.
+    QTest::newRow("socket file removed") << QStringLiteral("removed");
+    // More clients held open than the program has file descriptors: its accept fails.
+    QTest::newRow("file descriptors used up") << QStringLiteral("descriptors");
+}
+
+// Without a session bus, the socket is the one way in: whatever befell it, the commands and a second
+// start reach the running program again. Its file and the lock keep the runtime folder's clean-up away.
+void TestCommandLine::socketStaysReachable()
+{
+    QFETCH(QString, loss);
+    const QProcessEnvironment env = environment();
+    QProcess first;
+    if (loss == QLatin1String("descriptors")) {
+        // Room for the program (about 14 descriptors offscreen) and a few clients, not for 40.
+        first.setChildProcessModifier([] {
+            const rlimit limit{24, 24};
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        });
+    }
+    startProgram(first, env);
+    QVERIFY(waitUntilServing(env));
+
+    if (loss == QLatin1String("removed")) {
+        QVERIFY(QFile::remove(socketPath()));
+    } else {
+        std::vector<std::unique_ptr<QLocalSocket>> held;
+        for (int i = 0; i < 40; ++i) {
+            held.push_back(std::make_unique<QLocalSocket>());
+            held.back()->connectToServer(socketPath());
+        }
+        QTest::qWait(1000);
+    }
+    QTest::qWait(200);
+    for (const char* action : {"--toggle-pause", "--resume"}) {
+        const Result r = BuiltProgram::run({QLatin1String(action)}, env);
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.status, 0);
+    }
+    QProcess second;
+    startProgram(second, env);
+    QVERIFY(second.waitForFinished(30000));
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(first.state(), QProcess::Running);
+    QVERIFY(sticky(socketPath()));
+    QVERIFY(sticky(socketPath() + QStringLiteral(".lock")));
+    first.terminate();
+    QVERIFY(first.waitForFinished(30000));
+    QCOMPARE(first.exitCode(), 0);
+}
+
+// The running program answers a command it does not know, or bytes that are no command, with an error.
+void TestCommandLine::unknownCommandIsRefused()
+{
+    const QProcessEnvironment env = environment();
+    QProcess program;
+    startProgram(program, env);
+    QVERIFY(waitUntilServing(env));
+    static const char garbage[] = "\x01\xff\x00\t\t\n";
+    for (const QByteArray& line : {QByteArray("flash-now\n"), QByteArray(garbage, sizeof garbage - 1)}) {
+        QLocalSocket client;
+        client.connectToServer(socketPath());
+        QVERIFY(client.waitForConnected(1000));
+        client.write(line);
+        while (!client.canReadLine())
+            QVERIFY(client.waitForReadyRead(5000));
+        QCOMPARE(client.readLine(), QByteArray("error unknown command\n"));
+    }
+    program.terminate();
+    QVERIFY(program.waitForFinished(30000));
+}
+
+void TestCommandLine::senderSaysTheAnswer_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("line"); // expected in the one line of standard error; empty: no error
+    QTest::newRow("done") << QByteArray("ok") << 0 << QString();
+    QTest::newRow("unknown command")
+        << QByteArray("error unknown command") << 1
+        << QStringLiteral("glimmerline: the running Glimmerline does not know the command toggle-pause.\n");
+}
+
+// A running program that does not know the command (an older one, say): the command line says so and
+// fails.
+void TestCommandLine::senderSaysTheAnswer()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(int, status);
+    QFETCH(QString, line);
+    QByteArray heard;
+    std::atomic<int> listening = -1; // not yet
+    // Blocking calls on a thread of their own: the command line runs to its end meanwhile.
+    std::unique_ptr<QThread> serve(QThread::create([&] {
+        QLocalServer running;
+        listening = int(running.listen(socketPath()));
+        if (!listening || !running.waitForNewConnection(20000))
+            return;
+        std::unique_ptr<QLocalSocket> client(running.nextPendingConnection());
+        while (!client->canReadLine() && client->waitForReadyRead(5000)) {
+        }
+        heard = client->readLine();
+        client->write(answer + '\n');
+        client->waitForBytesWritten(5000);
+        client->waitForDisconnected(5000);
+    }));
+    serve->start();
+    while (listening < 0)
+        QThread::msleep(10);
+    if (!listening) {
+        serve->wait();
+        QFAIL("cannot listen on the socket");
+    }
+    const Result r = BuiltProgram::run({QStringLiteral("--toggle-pause")}, environment());
+    serve->wait();
+    QCOMPARE(heard, QByteArray("toggle-pause\n"));
+    QCOMPARE(r.err, line);
+    QCOMPARE(r.status, status);
+}
+
+void TestCommandLine::runtimeFolderTooLong_data()
+{
+    QTest::addColumn<bool>("sessionBus");
+    QTest::addColumn<QString>("reach");
+    QTest::newRow("session bus") << true << "other starts reach this Glimmerline over the session bus only";
+    QTest::newRow("no session bus")
+        << false << "with no session bus either, a second start or glimmerline --toggle-pause cannot reach";
+}
+
+// A runtime folder whose path leaves no room for the socket's: the program says so in one line and
+// runs on, reached over the session bus when there is one.
+void TestCommandLine::runtimeFolderTooLong()
+{
+    QFETCH(bool, sessionBus);
+    QFETCH(QString, reach);
+    QProcessEnvironment env = environment();
+    if (sessionBus)
+        startBus(env);
+    const QString folder = m_home->path() + QLatin1Char('/') + QString(100, QLatin1Char('r'));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder);
+
+    QProcess program;
+    QProcessEnvironment offscreen = env;
+    offscreen.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QVERIFY(BuiltProgram::start(program, {}, offscreen));
+    QString err;
+    QTRY_VERIFY_WITH_TIMEOUT((err += QString::fromLocal8Bit(program.readAllStandardError()))
+                                 .contains(QLatin1String("glimmerline: ")),
+                             20000);
+    QTest::qWait(1000);
+    QCOMPARE(program.state(), QProcess::Running);
+    err += QString::fromLocal8Bit(program.readAllStandardError());
+    // Qt's offscreen platform has lines of its own to say.
+    const QStringList ours = err.split(QLatin1Char('\n')).filter(QRegularExpression("^glimmerline: "));
+    QCOMPARE(ours.size(), 1);
+    QVERIFY2(ours.first().startsWith(QStringLiteral("glimmerline: cannot make the socket %1/").arg(folder)) &&
+                 ours.first().contains(QLatin1String("(the path is too long for a socket); ")) &&
+                 ours.first().contains(reach),
+             qPrintable(ours.first()));
+
+    const Result r = BuiltProgram::run({QStringLiteral("--pause")}, env);
+    QCOMPARE(r.status, sessionBus ? 0 : 1);
+    if (!sessionBus)
+        QVERIFY2(r.err.contains(QLatin1String("too long for a socket")), qPrintable(r.err));
+    program.terminate();
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

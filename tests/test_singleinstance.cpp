@@ -1,17 +1,63 @@
 // One running program per session: a second start's command reaches the running one with the launch's
 // activation token, over the session bus (a private bus here) and over the socket used without one,
-// and over the socket when the bus stops reaching the running one.
+// and over the socket when the bus stops reaching the running one. A command the running one does not
+// know is refused; the socket stays reachable when its file goes, and no client holds it for long.
 #include "desktop/ActivationToken.h"
 #include "desktop/SingleInstance.h"
 #include "support/TestEnv.h"
 
 #include <QDBusConnection>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 #include <thread>
+
+// What the serving side was handed; it knows "activate" and "toggle-pause".
+struct Received {
+    QList<std::pair<QString, ActivationToken>> commands;
+    SingleInstance::Handler handler()
+    {
+        return [this](const QString& command, const ActivationToken& token) {
+            commands.append({command, token});
+            return command == SingleInstance::kActivate || command == QLatin1String("toggle-pause");
+        };
+    }
+};
+
+// The first line of the answer to `line` from whoever serves `path`, connecting again while nobody
+// answers; empty when none came within `timeoutMs`. The serving side runs on this thread's event loop.
+static QByteArray ask(const QString& path, const QByteArray& line, int timeoutMs = 3000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        QLocalSocket client;
+        client.connectToServer(path);
+        if (client.state() != QLocalSocket::ConnectedState) {
+            QTest::qWait(50);
+            continue;
+        }
+        client.write(line);
+        QElapsedTimer attempt;
+        attempt.start();
+        while (client.state() != QLocalSocket::UnconnectedState && !client.canReadLine() &&
+               attempt.elapsed() < 500)
+            QTest::qWait(10);
+        if (client.canReadLine())
+            return client.readLine();
+        QTest::qWait(50);
+    }
+    return {};
+}
+
+static bool sticky(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && (st.st_mode & S_ISVTX);
+}
 
 class TestSingleInstance : public QObject {
     Q_OBJECT
@@ -24,9 +70,19 @@ private slots:
     void lineWithoutEndIsDropped();
     void busLostKeepsOneProgram_data();
     void busLostKeepsOneProgram();
+    void unknownCommandIsRefused_data();
+    void unknownCommandIsRefused();
+    void answers_data();
+    void answers();
+    void idleClientIsDropped_data();
+    void idleClientIsDropped();
+    void clientsAreBounded();
+    void socketComesBack_data();
+    void socketComesBack();
 
 private:
     void startBus(QProcess& daemon, const QString& address);
+    QString nextId() { return QStringLiteral("app.glimmerline.Test") + QString::number(++m_cases); }
     TestHome m_home;
     QTemporaryDir m_runtimeDir;
     QTemporaryDir m_busDir;
@@ -117,7 +173,8 @@ void TestSingleInstance::tokenReachesTheRunningProgram()
 
     SingleInstance running(id, serverBus);
     QVERIFY(running.claim());
-    QSignalSpy received(&running, &SingleInstance::commandReceived);
+    Received received;
+    running.setHandler(received.handler());
     SingleInstance second(id, clientBus);
     QVERIFY(!second.claim());
 
@@ -125,11 +182,11 @@ void TestSingleInstance::tokenReachesTheRunningProgram()
     SingleInstance::Sent sent = SingleInstance::Sent::Failed;
     QString error;
     std::thread sender([&] { sent = second.send(command, &error, launch); });
-    QTRY_COMPARE(received.count(), 1);
+    QTRY_COMPARE(received.commands.size(), 1);
     sender.join();
     QCOMPARE(sent, SingleInstance::Sent::Delivered);
-    QCOMPARE(received.at(0).at(0).toString(), command);
-    const auto token = received.at(0).at(1).value<ActivationToken>();
+    QCOMPARE(received.commands.at(0).first, command);
+    const ActivationToken token = received.commands.at(0).second;
     const bool broken = activationToken.contains('\t');
     QCOMPARE(token.activationToken, broken ? QString() : QString::fromUtf8(activationToken));
     QCOMPARE(token.startupId, QString::fromUtf8(startupId));
@@ -154,10 +211,10 @@ void TestSingleInstance::lineWithoutEndIsDropped()
 {
     QFETCH(int, lineBytes);
     QFETCH(bool, served);
-    SingleInstance running(QStringLiteral("app.glimmerline.Test") + QString::number(++m_cases),
-                           QDBusConnection(QStringLiteral("none")));
+    SingleInstance running(nextId(), QDBusConnection(QStringLiteral("none")));
     QVERIFY(running.claim());
-    QSignalSpy received(&running, &SingleInstance::commandReceived);
+    Received received;
+    running.setHandler(received.handler());
 
     QLocalSocket client;
     client.connectToServer(running.socketPath());
@@ -185,8 +242,8 @@ void TestSingleInstance::lineWithoutEndIsDropped()
     QVERIFY(next.waitForConnected(1000));
     next.write("activate\n");
     QTRY_VERIFY(next.canReadLine());
-    QCOMPARE(received.count(), served ? 2 : 1);
-    QCOMPARE(received.last().at(0).toString(), SingleInstance::kActivate);
+    QCOMPARE(received.commands.size(), served ? 2 : 1);
+    QCOMPARE(received.commands.last().first, SingleInstance::kActivate);
 }
 
 void TestSingleInstance::busLostKeepsOneProgram_data()
@@ -211,7 +268,8 @@ void TestSingleInstance::busLostKeepsOneProgram()
     QDBusConnection serverBus = QDBusConnection::connectToBus(address, "server" + n);
     SingleInstance running(id, serverBus);
     QVERIFY(running.claim());
-    QSignalSpy received(&running, &SingleInstance::commandReceived);
+    Received received;
+    running.setHandler(received.handler());
 
     QDBusConnection stranger = QDBusConnection::connectToBus(address, "stranger" + n);
     if (loss == QLatin1String("stranger")) {
@@ -233,16 +291,171 @@ void TestSingleInstance::busLostKeepsOneProgram()
     SingleInstance::Sent sent = SingleInstance::Sent::Failed;
     QString error;
     std::thread sender([&] { sent = second.send(QStringLiteral("toggle-pause"), &error, launch); });
-    QTRY_COMPARE(received.count(), 1);
+    QTRY_COMPARE(received.commands.size(), 1);
     sender.join();
     QCOMPARE(sent, SingleInstance::Sent::Delivered);
-    QCOMPARE(received.at(0).at(0).toString(), QStringLiteral("toggle-pause"));
-    QCOMPARE(received.at(0).at(1).value<ActivationToken>(), launch);
+    QCOMPARE(received.commands.at(0).first, QStringLiteral("toggle-pause"));
+    QCOMPARE(received.commands.at(0).second, launch);
 
     for (const QString& name : {serverBus.name(), clientBus.name(), stranger.name()})
         QDBusConnection::disconnectFromBus(name);
     daemon.kill();
     daemon.waitForFinished();
+}
+
+void TestSingleInstance::unknownCommandIsRefused_data()
+{
+    QTest::addColumn<bool>("overTheBus");
+    QTest::newRow("bus") << true;
+    QTest::newRow("socket") << false;
+}
+
+// A command from a newer program than the one that runs: the sender hears that it was not carried out.
+void TestSingleInstance::unknownCommandIsRefused()
+{
+    QFETCH(bool, overTheBus);
+    const QString n = QString::number(m_cases + 1);
+    const QString id = nextId();
+    const QDBusConnection noBus(QStringLiteral("none"));
+    QDBusConnection serverBus = overTheBus ? QDBusConnection::connectToBus(m_address, "server" + n) : noBus;
+    QDBusConnection clientBus = overTheBus ? QDBusConnection::connectToBus(m_address, "client" + n) : noBus;
+    SingleInstance running(id, serverBus);
+    QVERIFY(running.claim());
+    Received received;
+    running.setHandler(received.handler());
+    SingleInstance second(id, clientBus);
+    QVERIFY(!second.claim());
+
+    SingleInstance::Sent sent = SingleInstance::Sent::Failed;
+    std::thread sender([&] { sent = second.send(QStringLiteral("flash-now")); });
+    QTRY_COMPARE(received.commands.size(), 1);
+    sender.join();
+    QCOMPARE(sent, SingleInstance::Sent::Refused);
+    QCOMPARE(received.commands.at(0).first, QStringLiteral("flash-now"));
+    if (overTheBus) {
+        QDBusConnection::disconnectFromBus(serverBus.name());
+        QDBusConnection::disconnectFromBus(clientBus.name());
+    }
+}
+
+void TestSingleInstance::answers_data()
+{
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<QByteArray>("answers");
+    const QByteArray ok = "ok\n";
+    const QByteArray unknown = "error unknown command\n";
+    QTest::newRow("known") << QByteArray("activate\n") << ok;
+    QTest::newRow("known, with a token") << QByteArray("toggle-pause\twl-token\thost-1\n") << ok;
+    QTest::newRow("unknown") << QByteArray("flash-now\n") << unknown;
+    static const char garbage[] = "\x01\xff\xfe\x00 zz\t\t\t\r\n";
+    QTest::newRow("garbage") << QByteArray(garbage, sizeof garbage - 1) << unknown;
+    QTest::newRow("empty line") << QByteArray("\n") << unknown;
+    QTest::newRow("unknown, then known") << QByteArray("bogus\nactivate\n") << unknown + ok;
+}
+
+// One answer a line, "ok" only for a command the serving side knows.
+void TestSingleInstance::answers()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(QByteArray, answers);
+    SingleInstance running(nextId(), QDBusConnection(QStringLiteral("none")));
+    QVERIFY(running.claim());
+    Received received;
+    running.setHandler(received.handler());
+
+    QLocalSocket client;
+    client.connectToServer(running.socketPath());
+    QVERIFY(client.waitForConnected(1000));
+    client.write(lines);
+    QByteArray heard;
+    QTRY_VERIFY((heard += client.readAll()).count('\n') >= answers.count('\n'));
+    QCOMPARE(heard, answers);
+}
+
+void TestSingleInstance::idleClientIsDropped_data()
+{
+    QTest::addColumn<QByteArray>("sent"); // before falling silent
+    QTest::newRow("nothing") << QByteArray();
+    QTest::newRow("half a line") << QByteArray("toggle-pa");
+    QTest::newRow("a command, answered") << QByteArray("activate\n");
+}
+
+// A client that connects and says nothing more does not hold its place for ever.
+void TestSingleInstance::idleClientIsDropped()
+{
+    QFETCH(QByteArray, sent);
+    SingleInstance running(nextId(), QDBusConnection(QStringLiteral("none")));
+    QVERIFY(running.claim());
+    Received received;
+    running.setHandler(received.handler());
+
+    QLocalSocket client;
+    client.connectToServer(running.socketPath());
+    QVERIFY(client.waitForConnected(1000));
+    client.write(sent);
+    QTest::qWait(SingleInstance::kIdleMs / 2);
+    QCOMPARE(client.state(), QLocalSocket::ConnectedState);
+    QCOMPARE(client.readAll(), QByteArray(sent.endsWith('\n') ? "ok\n" : ""));
+    QTRY_COMPARE_WITH_TIMEOUT(client.state(), QLocalSocket::UnconnectedState, SingleInstance::kIdleMs + 2000);
+}
+
+// Clients beyond the bound are closed at once; the ones served keep their place, and a place that comes
+// free serves the next.
+void TestSingleInstance::clientsAreBounded()
+{
+    SingleInstance running(nextId(), QDBusConnection(QStringLiteral("none")));
+    QVERIFY(running.claim());
+    Received received;
+    running.setHandler(received.handler());
+
+    std::vector<std::unique_ptr<QLocalSocket>> clients;
+    for (int i = 0; i < SingleInstance::kMaxClients; ++i) {
+        clients.push_back(std::make_unique<QLocalSocket>());
+        clients.back()->connectToServer(running.socketPath());
+        clients.back()->write("activate\n");
+    }
+    for (const auto& client : clients)
+        QTRY_VERIFY(client->canReadLine());
+    QLocalSocket extra;
+    extra.connectToServer(running.socketPath());
+    QTRY_COMPARE_WITH_TIMEOUT(extra.state(), QLocalSocket::UnconnectedState, 1000);
+    for (const auto& client : clients)
+        QCOMPARE(client->state(), QLocalSocket::ConnectedState);
+
+    clients.front()->disconnectFromServer();
+    QCOMPARE(ask(running.socketPath(), "activate\n"), QByteArray("ok\n"));
+}
+
+void TestSingleInstance::socketComesBack_data()
+{
+    QTest::addColumn<QString>("loss");
+    QTest::newRow("removed") << QStringLiteral("removed");
+    QTest::newRow("replaced by a file") << QStringLiteral("file");
+    QTest::newRow("replaced by a stranger's socket") << QStringLiteral("stranger");
+}
+
+// A socket file lost all the same comes back at once; it and the lock carry the sticky bit that keeps
+// the runtime folder's clean-up away.
+void TestSingleInstance::socketComesBack()
+{
+    QFETCH(QString, loss);
+    SingleInstance running(nextId(), QDBusConnection(QStringLiteral("none")));
+    QVERIFY(running.claim());
+    QCOMPARE(running.socketProblem(), QString());
+    Received received;
+    running.setHandler(received.handler());
+    const QString path = running.socketPath();
+
+    QVERIFY(QFile::remove(path));
+    QLocalServer stranger;
+    if (loss == QLatin1String("file"))
+        writeFile(path, "not a socket");
+    else if (loss == QLatin1String("stranger"))
+        QVERIFY(stranger.listen(path));
+    QCOMPARE(ask(path, "activate\n"), QByteArray("ok\n"));
+    QCOMPARE(received.commands.size(), 1);
+    QVERIFY(sticky(path));
+    QVERIFY(sticky(path + QStringLiteral(".lock")));
 }
 
 QTEST_MAIN(TestSingleInstance)

@@ -103,6 +103,10 @@ int CommandLine::answer()
     case SingleInstance::Sent::NoInstance:
         print(stderr, QStringLiteral("glimmerline: Glimmerline is not running.\n"));
         return 1;
+    case SingleInstance::Sent::Refused:
+        print(stderr, QStringLiteral("glimmerline: the running Glimmerline does not know the command %1.\n")
+                          .arg(action()));
+        return 1;
     case SingleInstance::Sent::Failed:
         break;
     }

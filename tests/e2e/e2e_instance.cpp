@@ -2,7 +2,8 @@
 // One Glimmerline per session, with the built program on a session bus of the test's own, watched
 // only from outside: a second start brings the minimised panel back and ends; the pause commands
 // show and clear "Paused" and stop and resume the flashes on the screen; a bus that dies or restarts
-// under the running program neither hides it from the commands nor lets a second one run.
+// under the running program, or its socket file removed, neither hides it from the commands nor lets
+// a second one run.
 #include "e2e/WatchedFlashes.h"
 
 #include <QGuiApplication>
@@ -118,19 +119,26 @@ void E2eInstance::pauseCommands()
 void E2eInstance::busLost_data()
 {
     QTest::addColumn<bool>("busBack");
-    QTest::newRow("bus gone") << false;
-    QTest::newRow("bus back at the same address") << true;
+    QTest::addColumn<bool>("socketRemoved");
+    QTest::newRow("bus gone") << false << false;
+    QTest::newRow("bus back at the same address") << true << false;
+    // As the runtime folder's clean-up may do: the socket is then the one way in, and it comes back.
+    QTest::newRow("bus gone, socket file removed") << false << true;
 }
 
 // The session bus dies under the running program (and, in one case, starts again, where nobody owns
-// the program's name): the commands still reach it, and a second start still only raises its panel.
+// the program's name; in another, its socket file goes too): the commands still reach it, and a second
+// start still only raises its panel.
 void E2eInstance::busLost()
 {
     QFETCH(bool, busBack);
+    QFETCH(bool, socketRemoved);
     m_bus.kill();
     m_bus.waitForFinished();
     if (busBack)
         startBus();
+    if (socketRemoved)
+        QVERIFY(QFile::remove(m_program->home() + QStringLiteral("/app.glimmerline.Glimmerline")));
 
     QCOMPARE(m_program->runAgain({QStringLiteral("--toggle-pause")}), 0);
     QTRY_VERIFY_WITH_TIMEOUT(pausedPixels() > 20, 1000);
