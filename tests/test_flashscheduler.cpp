@@ -352,6 +352,7 @@ void TestFlashScheduler::commandsDuringStartUpWait()
     m_program.app = std::make_unique<App>();
     m_program.app->quit = [] {};
     QVERIFY(m_program.app->handleCommand(QStringLiteral("pause")));
+    QVERIFY(!m_program.app->handleCommand(QStringLiteral("no-such-command"))); // refused, not kept
     QVERIFY(!scheduler().isPaused());
     m_program.app->start();
     QVERIFY(scheduler().isPaused());

@@ -245,13 +245,17 @@ void App::toggleStartAtLogin()
 
 bool App::handleCommand(const QString& command, const ActivationToken& token)
 {
+    static const QStringList known{QStringLiteral("activate"), QStringLiteral("toggle-pause"),
+                                   QStringLiteral("pause"), QStringLiteral("resume")};
+    if (!known.contains(command))
+        return false;
     if (!m_started) {
         m_early.append({command, token});
         return true;
     }
     ControlPanel* panel = m_windows->controlPanel();
     if (!panel || m_shuttingDown)
-        return false;
+        return true; // known, but the program is ending: nothing left to bring forward or pause
     if (command == QLatin1String("activate")) {
         token.present(panel);
     } else if (command == QLatin1String("toggle-pause")) {
@@ -260,8 +264,6 @@ bool App::handleCommand(const QString& command, const ActivationToken& token)
         m_scheduler->setPaused(true);
     } else if (command == QLatin1String("resume")) {
         m_scheduler->setPaused(false);
-    } else {
-        return false;
     }
     return true;
 }
