@@ -181,6 +181,12 @@ void TestBase::readLines_data()
     QTest::newRow("utf16 BE") << utf16(QStringLiteral("a\rשלום\n\n\u010A"), false)
                               << QStringList{"a", "שלום", QStringLiteral("\u010A")}
                               << Encoding::Utf16BigEndian;
+    // A surrogate without its pair cannot be saved as UTF-8: read as a replacement character.
+    QTest::newRow("utf16 unpaired surrogates")
+        << utf16(QString("a") + QChar(0xDC00) + "b\n" + QChar(0xD83D) + "\n" + QChar(0xD83D) + QChar(0xDE00),
+                 true)
+        << QStringList{QStringLiteral("a\uFFFDb"), QStringLiteral("\uFFFD"), QStringLiteral("😀")}
+        << Encoding::Utf16LittleEndian;
     QTest::newRow("windows-1252") << QByteArray("Caf\xE9\t1\n") << QStringList{"Café\t1"} << cp1252;
     QTest::newRow("windows-1252 0x80-0x9F")
         << QByteArray("\x93quoted\x94 \x80 \x85\x8A\x9F \x81\x8D\x8F\x90\x9D\r\n\xA0\xFF")

@@ -33,6 +33,18 @@ QString fromWindows1252(QByteArrayView bytes)
     return text;
 }
 
+// Qt's UTF-16 decoder lets a surrogate without its pair through: text that UTF-8 cannot hold, so
+// it would not be saved as read.
+void replaceUnpairedSurrogates(QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (text.at(i).isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
+}
+
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool isUtf8(QByteArrayView bytes)
 {
@@ -229,6 +241,8 @@ Encoding forEachLine(QByteArrayView bytes, const std::function<void(QString&&)>&
         } else {
             text = decoder.decode(span);
             text.squeeze(); // decoding reserves for the worst case; a file's lines may be kept long
+            if (units != Encoding::Utf8)
+                replaceUnpairedSurrogates(text);
         }
         line(std::move(text));
     });
