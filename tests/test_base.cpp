@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(TextFile::Encoding)
+
 class TestBase : public QObject {
     Q_OBJECT
 private slots:
@@ -137,33 +139,78 @@ void TestBase::formatCount()
     QLocale::setDefault(QLocale::c());
 }
 
+// Text as a Windows editor saves "Unicode": UTF-16 with its byte-order mark.
+static QByteArray utf16(const QString& text, bool littleEndian)
+{
+    QByteArray bytes = littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+    for (const QChar c : text) {
+        const char low = char(c.unicode() & 0xFF), high = char(c.unicode() >> 8);
+        bytes.append(littleEndian ? low : high).append(littleEndian ? high : low);
+    }
+    return bytes;
+}
+
 void TestBase::readLines_data()
 {
+    using Encoding = TextFile::Encoding;
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("lines");
-    QTest::newRow("LF") << QByteArray("a\tb\nc\n") << QStringList{"a\tb", "c"};
-    QTest::newRow("CR") << QByteArray("a\rc\r") << QStringList{"a", "c"};
-    QTest::newRow("CR LF") << QByteArray("a\r\nc\r\n") << QStringList{"a", "c"};
-    QTest::newRow("no final break") << QByteArray("a\nc") << QStringList{"a", "c"};
-    QTest::newRow("BOM skipped") << QByteArray("\xEF\xBB\xBFone\ntwo") << QStringList{"one", "two"};
+    QTest::addColumn<Encoding>("encoding");
+    const Encoding utf8 = Encoding::Utf8, cp1252 = Encoding::Windows1252;
+    QTest::newRow("LF") << QByteArray("a\tb\nc\n") << QStringList{"a\tb", "c"} << utf8;
+    QTest::newRow("CR") << QByteArray("a\rc\r") << QStringList{"a", "c"} << utf8;
+    QTest::newRow("CR LF") << QByteArray("a\r\nc\r\n") << QStringList{"a", "c"} << utf8;
+    QTest::newRow("CR CR LF") << QByteArray("a\r\r\nc\r\r\n") << QStringList{"a", "c"} << utf8;
+    QTest::newRow("no final break") << QByteArray("a\nc") << QStringList{"a", "c"} << utf8;
+    QTest::newRow("blank lines between rows") << QByteArray("*One\t2\n\nx\t1\n\r\n\n*Two\t2\r\ry\t1")
+                                              << QStringList{"*One\t2", "x\t1", "*Two\t2", "y\t1"} << utf8;
+    QTest::newRow("starts blank") << QByteArray("\n\r\nb\n") << QStringList{"b"} << utf8;
+    QTest::newRow("trailing blank lines") << QByteArray("a\n\n\r\n\n\r") << QStringList{"a"} << utf8;
+    QTest::newRow("only line ends") << QByteArray("\n\r\n\r") << QStringList{} << utf8;
+    QTest::newRow("empty file") << QByteArray() << QStringList{} << utf8;
+    QTest::newRow("BOM skipped") << QByteArray("\xEF\xBB\xBFone\ntwo") << QStringList{"one", "two"} << utf8;
     QTest::newRow("BOM inside the file is text")
         << QByteArray("one\r\xEF\xBB\xBF\nthree\n\xEF\xBB\xBF"
                       "four")
-        << QStringList{"one", QStringLiteral("\uFEFF"), "three", QStringLiteral("\uFEFFfour")};
-    QTest::newRow("empty line ends") << QByteArray("a\n\nb\n") << QStringList{"a"};
-    QTest::newRow("CR CR ends") << QByteArray("a\r\rb") << QStringList{"a"};
-    QTest::newRow("starts empty") << QByteArray("\nb\n") << QStringList{};
-    QTest::newRow("empty file") << QByteArray() << QStringList{};
-    QTest::newRow("utf8") << QByteArray("Ωμέγα ✓\nשלום\n") << QStringList{"Ωμέγα ✓", "שלום"};
-    QTest::newRow("invalid utf8") << QByteArray("a\xFF"
-                                                "b\n")
-                                  << QStringList{QString("a") + QChar(0xFFFD) + "b"};
+        << QStringList{"one", QStringLiteral("\uFEFF"), "three", QStringLiteral("\uFEFFfour")} << utf8;
+    QTest::newRow("utf8") << QByteArray("Ωμέγα ✓\nשלום\n") << QStringList{"Ωμέγα ✓", "שלום"} << utf8;
+    // Valid UTF-8 that would also be Windows-1252 letters ("CafÃ©") is UTF-8.
+    QTest::newRow("utf8, never Windows-1252")
+        << QByteArray("Caf\xC3\xA9\n\xE2\x80\x9Cq\xE2\x80\x9D\n") << QStringList{"Café", "“q”"} << utf8;
+    QTest::newRow("utf8 with BOM, CR LF")
+        << QByteArray("\xEF\xBB\xBF\xC3\xA9t\xC3\xA9\r\n\r\nb\r\n") << QStringList{"été", "b"} << utf8;
+    QTest::newRow("utf16 LE") << utf16(QStringLiteral("Café\t1\r\n\r\n*Ωμέγα\t2\r\n😀\t0\r\n"), true)
+                              << QStringList{"Café\t1", "*Ωμέγα\t2", "😀\t0"} << Encoding::Utf16LittleEndian;
+    QTest::newRow("utf16 BE") << utf16(QStringLiteral("a\rשלום\n\n\u010A"), false)
+                              << QStringList{"a", "שלום", QStringLiteral("\u010A")}
+                              << Encoding::Utf16BigEndian;
+    // A surrogate without its pair cannot be saved as UTF-8: read as a replacement character.
+    QTest::newRow("utf16 unpaired surrogates")
+        << utf16(QString("a") + QChar(0xDC00) + "b\n" + QChar(0xD83D) + "\n" + QChar(0xD83D) + QChar(0xDE00),
+                 true)
+        << QStringList{QStringLiteral("a\uFFFDb"), QStringLiteral("\uFFFD"), QStringLiteral("😀")}
+        << Encoding::Utf16LittleEndian;
+    QTest::newRow("windows-1252") << QByteArray("Caf\xE9\t1\n") << QStringList{"Café\t1"} << cp1252;
+    QTest::newRow("windows-1252 0x80-0x9F")
+        << QByteArray("\x93quoted\x94 \x80 \x85\x8A\x9F \x81\x8D\x8F\x90\x9D\r\n\xA0\xFF")
+        << QStringList{QStringLiteral("“quoted” € …ŠŸ \u0081\u008D\u008F\u0090\u009D"),
+                       QStringLiteral("\u00A0ÿ")}
+        << cp1252;
+    QTest::newRow("invalid utf8 line") << QByteArray("a\xFF"
+                                                     "b\n")
+                                       << QStringList{"aÿb"} << cp1252;
+    // A line added by an older editor to a UTF-8 file: each line read as what it is.
+    QTest::newRow("mixed lines") << QByteArray("Ωμέγα\nCaf\xE9\n\xE2\x82\xAC\n")
+                                 << QStringList{"Ωμέγα", "Café", "€"} << cp1252;
+    QTest::newRow("overlong and surrogate are no utf8")
+        << QByteArray("\xC0\xAF\n\xED\xA0\x80\n") << QStringList{"À¯", "í\u00A0€"} << cp1252;
 }
 
 void TestBase::readLines()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, lines);
+    QFETCH(TextFile::Encoding, encoding);
     const QString path = m_dir.filePath(QStringLiteral("read.txt"));
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -172,6 +219,11 @@ void TestBase::readLines()
     QStringList read;
     QVERIFY(TextFile::readLines(path, read));
     QCOMPARE(read, lines);
+    // The same without the file, one line at a time, with how the bytes were read.
+    TextFile::Encoding used = TextFile::Encoding::Utf8;
+    QCOMPARE(TextFile::splitLines(bytes, &used), lines);
+    QCOMPARE(used, encoding);
+    QCOMPARE(TextFile::lineCount(bytes), lines.size());
 }
 
 void TestBase::readLinesMissingFile()

@@ -46,32 +46,53 @@ private slots:
     void showMessagesSuspendsFlashingUntilClose();
 };
 
+// Where Load File's test file is, as a message box names it.
+static QString loadedPath(const TestHome& home)
+{
+    return QDir::toNativeSeparators(home.documentsDir() + "/in.txt");
+}
+
 void TestMessageEditorFiles::loadFile_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QStringList>("counted");
+    QTest::addColumn<QStringList>("shown"); // "%1" is the file's path
 
     // A tab would split the row when the message file is read back: it becomes a space.
     QTest::newRow("message file's tabs become spaces")
         << QByteArray("*Health\t2\nYou feel strong\t1\nYou sleep well\t0\n")
         << QStringList{"*Health 2\t2", "You feel strong 1\t1", "You sleep well 0\t1"}
-        << QStringList{"2", "2", "1"};
+        << QStringList{"2", "2", "1"} << QStringList{};
     QByteArray ten;
     for (int i = 1; i <= 10; ++i)
         ten += "line " + QByteArray::number(i) + "\n";
     QStringList tenRows;
     for (int i = 1; i <= 10; ++i)
         tenRows << QString("line %1\t1").arg(i);
-    QTest::newRow("empty line after ten lines") << ten + "\nlost\n" << tenRows << QStringList{"10", "10", ""};
+    // An exported row whose text was emptied: an empty line, skipped, and the rest still there.
+    QTest::newRow("empty line after ten lines")
+        << ten + "\nnot lost\n"
+        << tenRows + QStringList{"not lost\t1"} << QStringList{"11", "11", ""} << QStringList{};
     QTest::newRow("CR and CR LF line ends")
-        << QByteArray("*C\ra\r\nb") << QStringList{"*C\t2", "a\t1", "b\t1"} << QStringList{"2", "2", "1"};
-    QTest::newRow("empty file") << QByteArray() << QStringList{} << QStringList{"", "", ""};
-    QTest::newRow("first line empty") << QByteArray("\n*A\nb\n") << QStringList{} << QStringList{"", "", ""};
+        << QByteArray("*C\ra\r\nb") << QStringList{"*C\t2", "a\t1", "b\t1"} << QStringList{"2", "2", "1"}
+        << QStringList{};
+    QTest::newRow("CR CR LF and blank lines")
+        << QByteArray("\r\r\n*C\r\r\n\r\r\na\r\r\n") << QStringList{"*C\t2", "a\t1"}
+        << QStringList{"1", "1", "1"} << QStringList{};
+    QTest::newRow("empty file") << QByteArray() << QStringList{} << QStringList{"", "", ""} << QStringList{};
+    QTest::newRow("first line empty") << QByteArray("\n*A\nb\n") << QStringList{"*A\t2", "b\t1"}
+                                      << QStringList{"1", "1", "1"} << QStringList{};
+    QTest::newRow("UTF-16 with its mark")
+        << QByteArray("\xFF\xFE*\0A\0\r\0\n\0\xE9\0t\0\xE9\0\r\0\n\0", 20) << QStringList{"*A\t2", "été\t1"}
+        << QStringList{"1", "1", "1"} << QStringList{};
+    const QString windows1252 =
+        QStringLiteral("The messages in \"%1\" were not UTF-8 text, so they were read as Windows-1252 text.");
+    QTest::newRow("Windows-1252") << QByteArray("Caf\xE9\n\x93q\x94\n") << QStringList{"Café\t1", "“q”\t1"}
+                                  << QStringList{"2", "2", ""} << QStringList{windows1252};
     QTest::newRow("invalid UTF-8 and NUL")
-        << QByteArray("ok\xff\xfe\n\x00zero\n", 11)
-        << QStringList{QString("ok\uFFFD\uFFFD\t1"), QString(QChar(0)) + "zero\t1"}
-        << QStringList{"2", "2", ""};
+        << QByteArray("ok\xff\xfe\n\x00zero\n", 11) << QStringList{"okÿþ\t1", QString(QChar(0)) + "zero\t1"}
+        << QStringList{"2", "2", ""} << QStringList{windows1252};
 }
 
 void TestMessageEditorFiles::loadFile()
@@ -79,6 +100,7 @@ void TestMessageEditorFiles::loadFile()
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, lines);
     QFETCH(QStringList, counted);
+    QFETCH(QStringList, shown);
 
     open(QByteArray());
     const QString path = m_home.documentsDir() + "/in.txt";
@@ -89,7 +111,9 @@ void TestMessageEditorFiles::loadFile()
     QCOMPARE(m_desktop->dialogFolders, QStringList{m_home.documentsDir()});
     QCOMPARE(m->model()->fileLines(), lines);
     QCOMPARE(counts(), counted);
-    QVERIFY(m_desktop->messages.isEmpty());
+    for (QString& text : shown)
+        text = text.arg(loadedPath(m_home));
+    QCOMPARE(m_desktop->messages, shown);
 }
 
 void TestMessageEditorFiles::loadFileCancelledOrUnreadableKeepsTable()
@@ -235,6 +259,14 @@ void TestMessageEditorFiles::clearTable()
     QCOMPARE(m_desktop->confirmations, QStringList{"Last chance - I'm going to clear the table!"});
     QCOMPARE(m->model()->fileLines(), ok ? QStringList() : before);
     QCOMPARE(counts(), ok ? (QStringList{"", "", ""}) : (QStringList{"2", "3", "2"}));
+    if (!ok)
+        return;
+    // A table the user emptied is no file's rows: the default list, without a copy of the file.
+    m->close();
+    QTRY_VERIFY(!windows().messageEditor());
+    QCOMPARE(m_desktop->messages, QStringList{"There are no messages.  I am using the default messages."});
+    QVERIFY(!QFile::exists(QFileInfo(MessageStore::filePath()).dir().filePath("glimmerlinem1-kept.txt")));
+    QCOMPARE(readFile(MessageStore::filePath()).count('\n'), 30);
 }
 
 void TestMessageEditorFiles::useDefaultList_data()
@@ -322,9 +354,13 @@ void TestMessageEditorFiles::closeRules_data()
         << QStringList{"You must have at least one checked message!  I will check the first message in the "
                        "list!"}
         << QStringList{"a1"} << 6;
+    // The file's rows are the user's: kept beside it before the default list replaces them.
     QTest::newRow("only categories: the default list")
         << QByteArray("*A\t2\n*B\t2\n")
-        << QStringList{"There are no messages.  I am using the default messages."} << QStringList{} << 30;
+        << QStringList{"There are no messages.  I am using the default messages.  Your message file was kept "
+                       "as "
+                       "\"%kept\"."}
+        << QStringList{} << 30;
 }
 
 void TestMessageEditorFiles::closeRules()
@@ -345,7 +381,11 @@ void TestMessageEditorFiles::closeRules()
 
     m->close();
     QTRY_VERIFY(!windows().messageEditor());
+    const QString kept = QFileInfo(MessageStore::filePath()).dir().filePath("glimmerlinem1-kept.txt");
+    for (QString& text : shown)
+        text.replace("%kept", QDir::toNativeSeparators(kept));
     QCOMPARE(m_desktop->messages, shown);
+    QCOMPARE(readFile(kept), flashed.isEmpty() ? file : QByteArray("<missing>"));
     const QStringList lines =
         QString::fromUtf8(readFile(MessageStore::filePath())).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), rows);

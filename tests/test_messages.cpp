@@ -63,7 +63,7 @@ private slots:
     void closeFix();
     void firstRunWritesDefaultList();
     void readsAndWritesBackByteExact();
-    void emptyLineEndsTable();
+    void emptyLinesAreSkipped();
     void editedTextKeepsKindUntilReload();
     void closeRules_data();
     void closeRules();
@@ -152,9 +152,11 @@ void TestMessages::fileRoundTrip_data()
         << QList<qint64>{3, 4, 2}
         << QByteArray("Above\t1\n*Cat\t2\nA\t1\nB\t0\nNoTab\t\nOdd\t2\nWeird\tx\n\t1\n")
         << QStringList{"Above", "A", ""};
-    QTest::newRow("empty line ends the table")
-        << QByteArray("\xEF\xBB\xBF*Cat\t2\r\nA\t1\rB\t0\n\nLost\t1\n") << QList<qint64>{1, 2, 1}
-        << QByteArray("*Cat\t2\nA\t1\nB\t0\n") << QStringList{"A"};
+    // An editor's blank lines and line ends: every row after them is still read.
+    QTest::newRow("empty lines are skipped")
+        << QByteArray("\xEF\xBB\xBF*Cat\t2\r\nA\t1\rB\t0\n\nNot lost\t1\r\r\n\r\n*Two\t2\n\n")
+        << QList<qint64>{2, 3, 2} << QByteArray("*Cat\t2\nA\t1\nB\t0\nNot lost\t1\n*Two\t2\n")
+        << QStringList{"A", "Not lost"};
     // The file's own mark is skipped; a second one is the first text's, and stays through every save.
     QTest::newRow("two byte-order marks") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
                                                         "A\t1\n")
@@ -248,13 +250,13 @@ void TestMessages::readsAndWritesBackByteExact()
     QCOMPARE(flashTexts(), (QStringList{"Above", "A", ""}));
 }
 
-void TestMessages::emptyLineEndsTable()
+void TestMessages::emptyLinesAreSkipped()
 {
-    writeFile("\xEF\xBB\xBF*Cat\t2\r\nA\t1\rB\t0\n\nLost\t1\n");
+    writeFile("\xEF\xBB\xBF*Cat\t2\r\nA\t1\rB\t0\n\nNot lost\t1\n");
     MessageEditor* m = openEditor();
-    QCOMPARE(m->model()->rowCount(), 3);
+    QCOMPARE(m->model()->rowCount(), 4);
     m->close();
-    QCOMPARE(readFile(), QByteArray("*Cat\t2\nA\t1\nB\t0\n"));
+    QCOMPARE(readFile(), QByteArray("*Cat\t2\nA\t1\nB\t0\nNot lost\t1\n"));
 }
 
 void TestMessages::editedTextKeepsKindUntilReload()
@@ -283,10 +285,11 @@ void TestMessages::closeRules_data()
     QTest::newRow("none checked: first message ticked")
         << QByteArray("*C\t2\nX\nA\t0\nB\t0\n") << QStringList{kBoxOneChecked}
         << QByteArray("*C\t2\nX\t\nA\t1\nB\t0\n");
-    QTest::newRow("only categories") << QByteArray("*C\t2\n*D\t2\n") << QStringList{kBoxNoMessages}
-                                     << QByteArray();
+    // The file's rows are still the user's: kept beside it ("%kept") before the default list replaces them.
+    const QString kept = kBoxNoMessages + QStringLiteral("  Your message file was kept as \"%kept\".");
+    QTest::newRow("only categories") << QByteArray("*C\t2\n*D\t2\n") << QStringList{kept} << QByteArray();
     QTest::newRow("rows without check boxes only")
-        << QByteArray("X\nY\t7\n") << QStringList{kBoxNoMessages} << QByteArray();
+        << QByteArray("X\nY\t7\n") << QStringList{kept} << QByteArray();
     // The control panel, opened over the loaded table, first finds it empty.
     QTest::newRow("empty file") << QByteArray("")
                                 << QStringList{QStringLiteral(
@@ -307,7 +310,11 @@ void TestMessages::closeRules()
     m_program.scheduler().stop();
     openEditor()->close();
 
+    const QString kept = QFileInfo(MessageStore::filePath()).dir().filePath("glimmerlinem1-kept.txt");
+    for (QString& box : boxes)
+        box.replace("%kept", QDir::toNativeSeparators(kept));
     QCOMPARE(desktop().messages, boxes);
+    QCOMPARE(::readFile(kept), boxes.join('\n').contains(kept) ? file : QByteArray("<missing>"));
     if (saved.isEmpty()) {
         QByteArray defaults;
         for (const QString& text : defaultMessageList())

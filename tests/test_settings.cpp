@@ -160,7 +160,12 @@ void TestSettings::load_data()
     QTest::newRow("no file: defaults") << false << QByteArray() << kDefaults;
     QTest::newRow("empty file: defaults") << true << QByteArray() << kDefaults;
     QTest::newRow("NUL-filled file: defaults") << true << QByteArray(4096, '\0') << kDefaults;
-    QTest::newRow("first line empty") << true << QByteArray("\n#Darkness 9\n") << kDefaults;
+    // An editor's blank lines are skipped, as in the message file.
+    QTest::newRow("blank lines skipped")
+        << true << QByteArray("\n#Darkness 9\r\n\r\n#ThisFontSize 7\n") << with(kDefaults, [](Values& s) {
+               s.darkness = 9;
+               s.fontSize = 7;
+           });
     QTest::newRow("lower-case key") << true << QByteArray("#window1position 120,40\n")
                                     << with(kDefaults, [](Values& s) {
                                            s.top = 120;

@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "base/Paths.h"
 #include "flash/FlashOverlay.h"
 #include "flash/FlashScheduler.h"
 #include "messages/MessageStore.h"
@@ -10,6 +11,7 @@
 #include "ui/MessageEditor.h"
 #include "ui/Windows.h"
 
+#include <QDir>
 #include <QFile>
 #include <QtTest>
 #include <memory>
@@ -26,6 +28,12 @@ private slots:
     void quitWithOpenMaintenanceSavesTableFirst();
     void quitRepairsTheFileAsItIsNow();
     void quitSavesAndNextRunRestores();
+    void startUpReadsAnEditorsFile_data();
+    void startUpReadsAnEditorsFile();
+    void defaultListKeepsTheFileItReplaces();
+    void defaultListNeverReplacesAFileItCannotCopy();
+    void folderRemovedWhileRunningKeepsTheTable_data();
+    void folderRemovedWhileRunningKeepsTheTable();
 
 private:
     void startApp();
@@ -177,6 +185,132 @@ void TestStartup::quitSavesAndNextRunRestores()
     startApp();
     QCOMPARE(windows().controlPanel()->geometry().topLeft(), QPoint(200, 150));
     QCOMPARE(m_program.scheduler().messages(), QStringList{QStringLiteral("Outside")});
+}
+
+static const QString kNoMessages = QStringLiteral("There are no messages.  I am using the default messages.");
+
+// The message file as the program names it in a message box.
+static QString shownPath(const QString& name = MessageStore::kFileName)
+{
+    return QDir::toNativeSeparators(QDir(Paths::settingsFolder()).filePath(name));
+}
+
+void TestStartup::startUpReadsAnEditorsFile_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::addColumn<QString>("shown"); // "%1" is the file's path
+    QTest::newRow("blank line between categories") << QByteArray("*A\t2\na\t1\n\n*B\t2\nb\t1\n\n")
+                                                   << QByteArray("*A\t2\na\t1\n*B\t2\nb\t1\n") << QString();
+    QTest::newRow("Windows-1252") << QByteArray("*Caf\xE9\t2\r\n\x93Yes\x94\t1\r\n")
+                                  << QByteArray("*Caf\xC3\xA9\t2\n\xE2\x80\x9CYes\xE2\x80\x9D\t1\n")
+                                  << QStringLiteral(
+                                         "The messages in \"%1\" were not UTF-8 text, so they were read "
+                                         "as Windows-1252 text. They are saved as UTF-8.");
+    QTest::newRow("UTF-16 big-endian")
+        << QByteArray("\xFE\xFF\0*\0A\0\t\0"
+                      "2\0\r\0\n\0\xE9\0\t\0"
+                      "1",
+                      20)
+        << QByteArray("*A\t2\n\xC3\xA9\t1\n")
+        << QStringLiteral("The messages in \"%1\" were UTF-16 text. They are saved as UTF-8.");
+}
+
+void TestStartup::startUpReadsAnEditorsFile()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, saved);
+    QFETCH(QString, shown);
+    writeFile(MessageStore::filePath(), file);
+    startApp();
+    const QStringList boxes = shown.isEmpty() ? QStringList() : QStringList{shown.arg(shownPath())};
+    QCOMPARE(desktop().messages, boxes);
+    QCOMPARE(readFile(MessageStore::filePath()), saved);
+
+    // Written so again by the other editor: read again at the quit, and not said twice in a run.
+    writeFile(MessageStore::filePath(), file);
+    m_program.app->requestQuit();
+    QCOMPARE(desktop().messages, boxes);
+    QCOMPARE(readFile(MessageStore::filePath()), saved);
+}
+
+void TestStartup::defaultListKeepsTheFileItReplaces()
+{
+    // No message among the rows (no tab, a category): the default list, but the user's file is kept.
+    const QByteArray file("Typed without a tab\n*A category\t2\n");
+    writeFile(MessageStore::filePath(), file);
+    startApp();
+    const QString kept = QDir(Paths::settingsFolder()).filePath("glimmerlinem1-kept.txt");
+    QCOMPARE(desktop().messages,
+             QStringList{kNoMessages + QStringLiteral("  Your message file was kept as \"%1\".")
+                                           .arg(shownPath("glimmerlinem1-kept.txt"))});
+    QCOMPARE(readFile(kept), file);
+    QCOMPARE(messages().rowCount(), 30);
+    QCOMPARE(readFile(MessageStore::filePath()).count('\n'), 30);
+
+    // The next time, under a name of its own.
+    m_program.stop();
+    desktop().messages.clear();
+    writeFile(MessageStore::filePath(), file + "*Another\t2\n");
+    startApp();
+    QCOMPARE(desktop().messages,
+             QStringList{kNoMessages + QStringLiteral("  Your message file was kept as \"%1\".")
+                                           .arg(shownPath("glimmerlinem1-kept-2.txt"))});
+    QCOMPARE(readFile(kept), file);
+    QCOMPARE(readFile(QDir(Paths::settingsFolder()).filePath("glimmerlinem1-kept-2.txt")),
+             file + "*Another\t2\n");
+}
+
+void TestStartup::defaultListNeverReplacesAFileItCannotCopy()
+{
+    // A copy cannot be written (as on a full disk) where the default list still can: the file stays.
+    QByteArray file;
+    for (int i = 0; i < 200; ++i)
+        file += "*Category " + QByteArray::number(i) + "\t2\n"; // about 3000 bytes
+    writeFile(MessageStore::filePath(), file);
+    {
+        FileSizeLimit limit(2000); // the default list is under 1000
+        startApp();
+    }
+    QCOMPARE(
+        desktop().messages,
+        QStringList{kNoMessages +
+                    QStringLiteral("  Your message file \"%1\" could not be copied, so it is left as it is.")
+                        .arg(shownPath())});
+    QCOMPARE(readFile(MessageStore::filePath()), file);
+    QVERIFY(!QFile::exists(QDir(Paths::settingsFolder()).filePath("glimmerlinem1-kept.txt")));
+    QCOMPARE(messages().rowCount(), 30); // the program flashes the default list meanwhile
+
+    // At the quit the file is read again, and now it can be copied.
+    m_program.app->requestQuit();
+    QCOMPARE(desktop().messages.size(), 2);
+    QCOMPARE(readFile(QDir(Paths::settingsFolder()).filePath("glimmerlinem1-kept.txt")), file);
+    QCOMPARE(readFile(MessageStore::filePath()).count('\n'), 30);
+}
+
+void TestStartup::folderRemovedWhileRunningKeepsTheTable_data()
+{
+    QTest::addColumn<bool>("openMaintenance");
+    QTest::newRow("quit") << false;
+    QTest::newRow("maintenance window opened, then quit") << true;
+}
+
+void TestStartup::folderRemovedWhileRunningKeepsTheTable()
+{
+    QFETCH(bool, openMaintenance);
+    const QByteArray file("*Mine\t2\nStill here\t1\nAnd this\t0\n");
+    writeFile(MessageStore::filePath(), file);
+    startApp();
+    QVERIFY(QDir(Paths::settingsFolder()).removeRecursively());
+    if (openMaintenance) {
+        MessageEditor* editor = windows().openMessageEditor();
+        QVERIFY(editor);
+        QCOMPARE(editor->model()->rowCount(), 3);
+    }
+    m_program.app->requestQuit();
+    QCOMPARE(readFile(MessageStore::filePath()), file);
+    QVERIFY(desktop().messages.isEmpty());
+    QVERIFY(QFile::exists(Settings::filePath()));
 }
 
 QTEST_MAIN(TestStartup)

@@ -317,8 +317,9 @@ void App::shutdown()
     if (MessageEditor* editor = m_windows->messageEditor()) {
         editor->close(); // its own closing: the close rules, then the save
     } else {
-        // As opening and closing the maintenance window would: the file as it is now, repaired.
-        m_messages->load();
+        // As opening and closing the maintenance window would: the file as it is now, repaired; the
+        // table held when the file is gone (its folder removed while the program ran).
+        m_messages->reload();
         m_messages->applyCloseRules();
         m_messages->save();
     }

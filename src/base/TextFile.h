@@ -5,8 +5,11 @@
 #include <QStringList>
 #include <functional>
 
-// The program's text files: UTF-8, one item per line.
+// The program's text files: written as UTF-8, one item per line; read as whatever an editor left.
 namespace TextFile {
+
+// How a file's bytes were read.
+enum class Encoding { Utf8, Utf16LittleEndian, Utf16BigEndian, Windows1252 };
 
 // The most a file read with readLines may hold unless its reader says otherwise: the settings and the
 // desktop entries are a few hundred bytes.
@@ -21,10 +24,11 @@ bool readFile(const QString& path, qint64 maxBytes, QByteArray& bytes, QString* 
 // holds more than `maxBytes`. Empty when there is no file there or it would be read.
 QString refusal(const QString& path, qint64 maxBytes);
 
-// Calls `line` with each line of `bytes`, in order, until the first empty line or the end. LF, CR and
-// CR LF all end a line; a byte-order mark at the start is skipped; invalid UTF-8 becomes replacement
-// characters.
-void forEachLine(QByteArrayView bytes, const std::function<void(QString&&)>& line);
+// Calls `line` with each line of `bytes`, in order. UTF-16 by its byte-order mark; else UTF-8 with or
+// without a mark, and a line that is not valid UTF-8 is read as Windows-1252 (what older editors
+// wrote, and what such a line nearly always is). LF, CR, CR LF and CR CR LF all end a line; empty
+// lines are skipped. Returns how the file was read: Windows1252 when any line was.
+Encoding forEachLine(QByteArrayView bytes, const std::function<void(QString&&)>& line);
 // How many lines forEachLine finds.
 qsizetype lineCount(QByteArrayView bytes);
 
@@ -33,13 +37,13 @@ bool readLines(const QString& path, QStringList& lines, QString* error = nullptr
                qint64 maxBytes = kDefaultMaxBytes);
 
 // The lines of already loaded bytes.
-QStringList splitLines(QByteArrayView bytes);
+QStringList splitLines(QByteArrayView bytes, Encoding* encoding = nullptr);
 
 // What readFile says of a file above `maxBytes`.
 QString tooLargeError(qint64 maxBytes);
 
-// Text that becomes a line's value: line breaks become spaces, since one would end the line (and
-// an empty line the whole file) when the file is read back.
+// Text that becomes a line's value: line breaks become spaces, since one would end the line when the
+// file is read back.
 QString oneLine(QString text);
 // Text that becomes one tab-separated field of a line: tabs become spaces too.
 QString oneField(QString text);

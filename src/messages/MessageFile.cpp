@@ -14,11 +14,15 @@ std::vector<MessageRow> rowsOf(const QStringList& lines, MessageRow (*read)(cons
     return rows;
 }
 
-std::vector<MessageRow> rowsOf(QByteArrayView bytes, MessageRow (*read)(const QString&))
+std::vector<MessageRow> rowsOf(QByteArrayView bytes, MessageRow (*read)(const QString&),
+                               TextFile::Encoding* encoding)
 {
     std::vector<MessageRow> rows;
     rows.reserve(size_t(TextFile::lineCount(bytes)));
-    TextFile::forEachLine(bytes, [&rows, read](QString&& line) { rows.push_back(read(line)); });
+    const TextFile::Encoding used =
+        TextFile::forEachLine(bytes, [&rows, read](QString&& line) { rows.push_back(read(line)); });
+    if (encoding)
+        *encoding = used;
     return rows;
 }
 } // namespace
@@ -33,14 +37,14 @@ std::vector<MessageRow> rowsFromTextLines(const QStringList& lines)
     return rowsOf(lines, &MessageRow::fromTextLine);
 }
 
-std::vector<MessageRow> rowsFromFile(QByteArrayView bytes)
+std::vector<MessageRow> rowsFromFile(QByteArrayView bytes, TextFile::Encoding* encoding)
 {
-    return rowsOf(bytes, &MessageRow::fromFileLine);
+    return rowsOf(bytes, &MessageRow::fromFileLine, encoding);
 }
 
-std::vector<MessageRow> rowsFromTextFile(QByteArrayView bytes)
+std::vector<MessageRow> rowsFromTextFile(QByteArrayView bytes, TextFile::Encoding* encoding)
 {
-    return rowsOf(bytes, &MessageRow::fromTextLine);
+    return rowsOf(bytes, &MessageRow::fromTextLine, encoding);
 }
 
 CloseFix closeFix(const MessageCounts& counts)

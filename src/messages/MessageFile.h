@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/TextFile.h"
 #include "messages/MessageTableModel.h"
 
 #include <QStringList>
@@ -13,9 +14,9 @@ std::vector<MessageRow> rowsFromFileLines(const QStringList& lines);
 // The rows of a message text file's lines: each line a text, a "*" line a category.
 std::vector<MessageRow> rowsFromTextLines(const QStringList& lines);
 // The same straight from a file's bytes, one line at a time: the file's lines are never all held
-// beside the rows.
-std::vector<MessageRow> rowsFromFile(QByteArrayView bytes);
-std::vector<MessageRow> rowsFromTextFile(QByteArrayView bytes);
+// beside the rows. `encoding`, when given, says how the bytes were read.
+std::vector<MessageRow> rowsFromFile(QByteArrayView bytes, TextFile::Encoding* encoding = nullptr);
+std::vector<MessageRow> rowsFromTextFile(QByteArrayView bytes, TextFile::Encoding* encoding = nullptr);
 
 // What closing the table must repair first: a table with no message takes the default list; one
 // with messages but none checked gets its first message checked.

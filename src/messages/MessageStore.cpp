@@ -8,6 +8,7 @@
 #include "messages/MessageFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 QString MessageStore::filePath()
@@ -23,7 +24,10 @@ MessageStore::MessageStore(QObject* parent)
     // maintenance window (the display gone) keeps it. The close rules still run at the window's
     // closing, and at the next start.
     m_editTimer->action = [this] { writeFile(); };
-    auto edited = [this] { m_editTimer->setMode(Timer::Once); };
+    auto edited = [this] {
+        m_tableFromFile = false;
+        m_editTimer->setMode(Timer::Once);
+    };
     connect(m_model, &QAbstractItemModel::dataChanged, this, edited);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, edited);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, edited);
@@ -34,6 +38,7 @@ MessageStore::MessageStore(QObject* parent)
 
 void MessageStore::load(QWidget* dialogParent)
 {
+    m_loaded = true;
     QByteArray bytes;
     QString error;
     // The old table goes first, so that it and the file's are never held together.
@@ -54,9 +59,30 @@ void MessageStore::load(QWidget* dialogParent)
         }
     } else {
         m_fileUnreadable = false;
-        m_model->setRows(MessageFile::rowsFromFile(bytes));
+        TextFile::Encoding encoding = TextFile::Encoding::Utf8;
+        m_model->setRows(MessageFile::rowsFromFile(bytes, &encoding));
+        bytes = QByteArray();
+        m_tableFromFile = m_model->rowCount() > 0;
+        m_editTimer->setMode(Timer::Off); // before the box: its event loop runs the timers
+        if (encoding != TextFile::Encoding::Utf8 && !m_encodingReported) {
+            m_encodingReported = true;
+            const QString path = Paths::forUser(filePath());
+            const QString read =
+                encoding == TextFile::Encoding::Windows1252
+                    ? QStringLiteral("The messages in \"%1\" were not UTF-8 text, so they were read as "
+                                     "Windows-1252 text.")
+                    : QStringLiteral("The messages in \"%1\" were UTF-16 text.");
+            Desktop::instance().messageBox(read.arg(path) + QStringLiteral(" They are saved as UTF-8."),
+                                           dialogParent);
+        }
     }
     m_editTimer->setMode(Timer::Off); // what the file holds needs no writing
+}
+
+void MessageStore::reload(QWidget* dialogParent)
+{
+    if (!m_loaded || QFileInfo::exists(filePath()))
+        load(dialogParent);
 }
 
 void MessageStore::save(QWidget* dialogParent)
@@ -98,10 +124,38 @@ void MessageStore::applyCloseRules(QWidget* dialogParent)
         m_model->setState(MessageFile::firstMessage(m_model->rows()), RowState::Checked);
     }
     if (MessageFile::closeFix(counts()) == MessageFile::CloseFix::UseDefaultList) {
+        QString text = QStringLiteral("There are no messages.  I am using the default messages.");
+        // Rows without a message (no tab, only categories) are still the user's: the file that held
+        // them is kept, or, when no copy can be made, left as it is for this run.
+        if (m_tableFromFile && !m_fileUnreadable && QFileInfo(filePath()).isFile()) {
+            const QString kept = keptFilePath();
+            if (!kept.isEmpty() && QFile::copy(filePath(), kept)) {
+                text += QStringLiteral("  Your message file was kept as \"%1\".").arg(Paths::forUser(kept));
+            } else {
+                m_fileUnreadable = true;
+                text +=
+                    QStringLiteral("  Your message file \"%1\" could not be copied, so it is left as it is.")
+                        .arg(Paths::forUser(filePath()));
+            }
+        }
         useDefaultList();
-        Desktop::instance().messageBox(
-            QStringLiteral("There are no messages.  I am using the default messages."), dialogParent);
+        Desktop::instance().messageBox(text, dialogParent);
     }
+}
+
+QString MessageStore::keptFilePath()
+{
+    const QFileInfo file(filePath());
+    const QDir folder = file.dir();
+    for (int i = 1; i < 1000; ++i) {
+        const QString name = file.completeBaseName() +
+                             (i == 1 ? QStringLiteral("-kept") : QStringLiteral("-kept-%1").arg(i)) +
+                             QLatin1Char('.') + file.suffix();
+        const QFileInfo candidate(folder.filePath(name));
+        if (!candidate.exists() && !candidate.isSymLink())
+            return candidate.filePath();
+    }
+    return {};
 }
 
 void MessageStore::useDefaultList()
@@ -109,12 +163,12 @@ void MessageStore::useDefaultList()
     m_model->setRows(MessageFile::rowsFromTextLines(defaultMessageList()));
 }
 
-bool MessageStore::loadTextFile(const QString& path, QString* error)
+bool MessageStore::loadTextFile(const QString& path, QString* error, TextFile::Encoding* encoding)
 {
     QByteArray bytes;
     if (!TextFile::readFile(path, kMaxFileBytes, bytes, error))
         return false;
-    m_model->setRows(MessageFile::rowsFromTextFile(bytes));
+    m_model->setRows(MessageFile::rowsFromTextFile(bytes, encoding));
     return true;
 }
 

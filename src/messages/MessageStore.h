@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/TextFile.h"
 #include "messages/MessageTableModel.h"
 
 #include <QObject>
@@ -33,7 +34,11 @@ public:
     // Reads the message file into the table. No file yet: the default list, saved at once. A file
     // that cannot be read (or is no regular file, or is above kMaxFileBytes): the default list, said
     // once per run, and that file is never written over in this run.
+    // A file read as Windows-1252 or UTF-16 is said once per run, and saved as UTF-8.
     void load(QWidget* dialogParent = nullptr);
+    // The same once the table was loaded: a file gone meanwhile (its folder removed) is no first run,
+    // so the table stays as it is, for the next save to write back.
+    void reload(QWidget* dialogParent = nullptr);
     // Writes the table to its file, whole or not at all (a failure is said once, until a write
     // succeeds), and publishes the checked texts for flashing, written or not.
     void save(QWidget* dialogParent = nullptr);
@@ -41,14 +46,16 @@ public:
     void writeFile(QWidget* dialogParent = nullptr);
     Timer& editTimer() const { return *m_editTimer; }
     // What closing the table repairs, each with its message box: a table with messages but none
-    // checked gets its first message checked; a table without messages takes the default list.
+    // checked gets its first message checked; a table without messages takes the default list. The
+    // file the table was read from, when it held rows, is first copied beside itself (keptFilePath).
     void applyCloseRules(QWidget* dialogParent = nullptr);
 
     void useDefaultList();
     void clear() { m_model->clear(); }
     // Replaces the table with a text file's lines, each a checked message or a "*" category.
-    // False, and the table kept, when the file cannot be read; `error` says why.
-    bool loadTextFile(const QString& path, QString* error = nullptr);
+    // False, and the table kept, when the file cannot be read; `error` says why. `encoding`, when
+    // given, says how the file was read.
+    bool loadTextFile(const QString& path, QString* error = nullptr, TextFile::Encoding* encoding = nullptr);
     // Writes the rows' texts, one a line, replacing `path` whole or not at all.
     bool exportTextFile(const QString& path) const;
 
@@ -59,12 +66,21 @@ signals:
     void flashTextsChanged();
 
 private:
+    // A free name beside the message file for a copy of it: "glimmerlinem1-kept.txt", then
+    // "glimmerlinem1-kept-2.txt" and on.
+    static QString keptFilePath();
     MessageTableModel* m_model;
     Timer* m_editTimer;
     QStringList m_flashTexts;
     bool m_saveFailureReported = false;
-    // The file exists but could not be read: the table holds the default list, not the user's
-    // messages, so saving must keep that file for when it can be read again.
+    // The file exists but could not be read (or its rows, without a message, could not be copied
+    // aside): the table holds the default list, not the user's messages, so saving must keep that
+    // file for when it can be read again.
     bool m_fileUnreadable = false;
     bool m_readFailureReported = false;
+    bool m_encodingReported = false;
+    bool m_loaded = false;
+    // The table is the file's rows as read, unedited since: the default list must not replace them
+    // without a copy.
+    bool m_tableFromFile = false;
 };

@@ -278,9 +278,15 @@ void MessageEditor::loadFromFile()
         return;
     // Emptying the table for a file that cannot be read would throw the user's messages away.
     QString error;
-    if (!m_messages.loadTextFile(path, &error))
+    TextFile::Encoding encoding = TextFile::Encoding::Utf8;
+    if (!m_messages.loadTextFile(path, &error, &encoding))
         Desktop::instance().messageBox(
             QStringLiteral("\"%1\" could not be opened: %2.").arg(QFileInfo(path).fileName(), error), this);
+    else if (encoding == TextFile::Encoding::Windows1252)
+        Desktop::instance().messageBox(QStringLiteral("The messages in \"%1\" were not UTF-8 text, so they "
+                                                      "were read as Windows-1252 text.")
+                                           .arg(Paths::forUser(path)),
+                                       this);
 }
 
 void MessageEditor::exportToFile()

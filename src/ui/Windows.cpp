@@ -63,7 +63,7 @@ MessageEditor* Windows::openMessageEditor(std::optional<QPoint> place)
 {
     if (!m_messageEditor) {
         watchSuspendingWindow(adopt(m_messageEditor, new MessageEditor(m_messages)));
-        m_messages.load(m_messageEditor);
+        m_messages.reload(m_messageEditor);
     }
     if (!m_messageEditor) // closed while a message box of the loading was open
         return nullptr;

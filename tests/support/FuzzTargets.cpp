@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <limits>
@@ -43,7 +44,7 @@ bool endsLine(QChar c)
     return c == QLatin1Char('\n') || c == QLatin1Char('\r');
 }
 
-// What TextFile reads as a line: never empty (an empty line ends the file) and without CR or LF.
+// What TextFile reads as a line: never empty (empty lines are skipped) and without CR or LF.
 bool isOneLine(const QString& line)
 {
     return !line.isEmpty() && std::none_of(line.cbegin(), line.cend(), endsLine);
@@ -67,27 +68,29 @@ Settings settingsRead(const QList<SettingLine>& lines)
     return settings;
 }
 
-// The byte lines the reader should find: after a leading byte-order mark, up to the first empty line,
-// CR LF, CR and LF each ending one.
+// The byte lines the reader should find in a file it reads one byte a character (UTF-8 or
+// Windows-1252): after a leading UTF-8 byte-order mark, each run of bytes between CRs and LFs, the
+// empty ones skipped.
 QList<QByteArray> byteLines(QByteArray bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
-    bytes.replace("\r\n", "\n").replace('\r', '\n');
+    bytes.replace('\r', '\n');
     QList<QByteArray> lines;
-    for (const QByteArray& line : bytes.split('\n')) {
-        if (line.isEmpty())
-            break;
-        lines << line;
-    }
+    for (const QByteArray& line : bytes.split('\n'))
+        if (!line.isEmpty())
+            lines << line;
     return lines;
 }
 
-// Valid UTF-8 decodes to text that encodes to the same bytes; anything invalid becomes U+FFFD. (A
-// leading byte-order mark, which QString::fromUtf8 drops, counts as invalid here: no harm.)
+// Valid UTF-8: nothing in it the decoder had to replace.
 bool isValidUtf8(const QByteArray& bytes)
 {
-    return QString::fromUtf8(bytes).toUtf8() == bytes;
+    // Stateless: an unfinished sequence at the end counts as an error, not as pending.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QString text = decoder.decode(bytes);
+    return !decoder.hasError();
 }
 
 // The text between the first start tag and the next end tag, neither in it: the first start tag
@@ -173,13 +176,22 @@ void messageFile(const uint8_t* data, size_t size)
 void messageTextFile(const uint8_t* data, size_t size)
 {
     const QByteArray input = bytes(data, size);
-    const QStringList lines = TextFile::splitLines(input);
-    const QList<QByteArray> expected = byteLines(input);
-    check(lines.size() == expected.size(), "reading stops at the first empty line, and only there");
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        check(isOneLine(lines[i]), "no line read is empty or holds CR or LF");
-        if (isValidUtf8(expected[i]))
-            check(lines[i].toUtf8() == expected[i], "a line of valid UTF-8 reads as its bytes");
+    TextFile::Encoding encoding = TextFile::Encoding::Utf8;
+    const QStringList lines = TextFile::splitLines(input, &encoding);
+    for (const QString& line : lines)
+        check(isOneLine(line), "no line read is empty or holds CR or LF");
+    if (isValidUtf8(input))
+        check(encoding == TextFile::Encoding::Utf8, "valid UTF-8 is never read as anything else");
+    if (encoding == TextFile::Encoding::Utf8 || encoding == TextFile::Encoding::Windows1252) {
+        const QList<QByteArray> expected = byteLines(input);
+        check(lines.size() == expected.size(), "CR and LF end lines, and only they; empty lines are skipped");
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (isValidUtf8(expected[i]))
+                check(lines[i].toUtf8() == expected[i], "a line of valid UTF-8 reads as its bytes");
+            else
+                check(encoding == TextFile::Encoding::Windows1252 && lines[i].size() == expected[i].size(),
+                      "a line of anything else reads as Windows-1252, a character a byte");
+        }
     }
 
     // Loaded into the table: every line a row of its own text (no tab, which would split it in the

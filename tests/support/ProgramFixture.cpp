@@ -8,7 +8,9 @@
 #include "ui/ControlPanel.h"
 #include "ui/Windows.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 ProgramFixture::ProgramFixture() = default;
 ProgramFixture::~ProgramFixture() = default;
@@ -18,6 +20,11 @@ ScriptedDesktop& ProgramFixture::setup()
     ScriptedDesktop& desktop = restart();
     QFile::remove(Settings::filePath());
     QFile::remove(MessageStore::filePath());
+    // The copies of a message file kept before the default list replaced it.
+    const QFileInfo messages(MessageStore::filePath());
+    for (const QString& kept :
+         messages.dir().entryList({messages.completeBaseName() + "-kept*"}, QDir::Files))
+        QFile::remove(messages.dir().filePath(kept));
     quits = 0;
     return desktop;
 }
