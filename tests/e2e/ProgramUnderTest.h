@@ -127,6 +127,21 @@ inline QString x11(const QString& program, const QStringList& arguments, int tim
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
+// The visible windows titled "Glimmerline": the message boxes and the control panel.
+inline QStringList programWindows()
+{
+    const QString ids =
+        x11(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                        QStringLiteral("--name"), QStringLiteral("^Glimmerline$")});
+    return ids.isEmpty() ? QStringList() : ids.split(QLatin1Char('\n'));
+}
+
+inline bool isDialog(const QString& id)
+{
+    return x11(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_WINDOW_TYPE")})
+        .contains(QLatin1String("_NET_WM_WINDOW_TYPE_DIALOG"));
+}
+
 // The first visible top-level window with exactly this title, waiting for it to appear.
 inline QString findWindow(const QString& title, int timeoutMs = 15000)
 {

@@ -19,21 +19,6 @@ private slots:
 static const QString kMessages = QStringLiteral("glimmerlinem1.txt");
 static const QString kKept = QStringLiteral("glimmerlinem1-kept.txt");
 
-// The visible windows titled "Glimmerline": the message boxes and the control panel.
-static QStringList programWindows()
-{
-    const QString ids =
-        x11(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                        QStringLiteral("--name"), QStringLiteral("^Glimmerline$")});
-    return ids.isEmpty() ? QStringList() : ids.split(QLatin1Char('\n'));
-}
-
-static bool isDialog(const QString& id)
-{
-    return x11(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_WINDOW_TYPE")})
-        .contains(QLatin1String("_NET_WM_WINDOW_TYPE_DIALOG"));
-}
-
 // Answers each message box of the start-up with Return until the control panel shows; how many
 // boxes there were, or -1 without a control panel.
 static int boxesBeforeThePanel()

@@ -17,21 +17,6 @@ private slots:
 static const QString kMessages = QStringLiteral("glimmerlinem1.txt");
 static const QString kPrefs = QStringLiteral("glimmerline27.txt");
 
-// The visible windows titled "Glimmerline": the message boxes and the control panel.
-static QStringList programWindows()
-{
-    const QString ids =
-        x11(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                        QStringLiteral("--name"), QStringLiteral("^Glimmerline$")});
-    return ids.isEmpty() ? QStringList() : ids.split(QLatin1Char('\n'));
-}
-
-static bool isDialog(const QString& id)
-{
-    return x11(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_WINDOW_TYPE")})
-        .contains(QLatin1String("_NET_WM_WINDOW_TYPE_DIALOG"));
-}
-
 // The largest resident size the process has had, in kB.
 static qint64 peakResidentKb(qint64 pid)
 {
