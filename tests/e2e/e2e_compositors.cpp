@@ -5,7 +5,7 @@
 // for no longer than its time and two of the compositor's frames, transparent around the text; a
 // click between two flashes reaches the Wayland window under them; and a second start with the
 // activation token the compositor gave a launcher's window for a click brings the panel in front of
-// that window.
+// that window. The Wayland window keeps its keyboard focus while flashes come and go over it.
 #include "e2e/ProgramUnderTest.h"
 #include "e2e/ScreenProbe.h"
 
@@ -91,11 +91,14 @@ private:
     void waitForFlashToGo();
     // A click between flashes on the click area turns the Wayland window there green.
     bool clickBetweenFlashes();
+    // Reads what the Wayland window said of its focus; returns how often it lost it meanwhile.
+    int targetFocusLosses();
 
     QString m_compositor;
     QRect m_clickArea;
     QPoint m_rest; // where the pointer waits
     QProcess m_target;
+    bool m_targetActive = false;
     QProcess m_launcher; // gets an activation token for each click
     QString m_panel;
     std::unique_ptr<ProgramUnderTest> m_program;
@@ -116,7 +119,7 @@ void E2eCompositors::initTestCase()
     m_rest = QPoint(screen.right() - 10, screen.bottom() - 10);
     x11(QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QString::number(m_rest.x()), QString::number(m_rest.y())});
-    m_target.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_target.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_target.start(qEnvironmentVariable("GLIMMERLINE_WAYLAND_TARGET"), {});
     QVERIFY(m_target.waitForStarted(10000));
     QTRY_VERIFY2_WITH_TIMEOUT(pixelsOfColour(m_clickArea, Qt::blue) ==
@@ -204,6 +207,20 @@ bool E2eCompositors::clickBetweenFlashes()
         }
     }
     return reached;
+}
+
+int E2eCompositors::targetFocusLosses()
+{
+    int losses = 0;
+    while (m_target.canReadLine()) {
+        const QByteArray line = m_target.readLine().trimmed();
+        if (line == "active 1" || line == "active 0") {
+            const bool active = line.endsWith('1');
+            losses += m_targetActive && !active;
+            m_targetActive = active;
+        }
+    }
+    return losses;
 }
 
 QString E2eCompositors::findPanel(int timeoutMs)
@@ -324,6 +341,17 @@ void E2eCompositors::flashesShowBrieflyAndClicksPass()
     std::printf("compositors: %s click %s\n", qPrintable(m_compositor), reached ? "ok" : "lost");
     std::fflush(stdout);
 
+    // The clicked window has the keyboard, and keeps it over the next five flashes: a flash that took
+    // the focus would take the keys typed meanwhile.
+    QTest::qWait(300);
+    targetFocusLosses();
+    const bool focused = m_targetActive;
+    QTest::qWait(10'500);
+    const int focusLost = targetFocusLosses();
+    std::printf("compositors: %s target focused %s, lost %d times over five flashes\n",
+                qPrintable(m_compositor), focused ? "yes" : "no", focusLost);
+    std::fflush(stdout);
+
     // A launcher's window opens over everything, the panel included (sway tiles it beside the other
     // and keeps the floating panel above both), and is clicked. A second start with the token the
     // compositor issued for that click, as a launcher starts a program, brings the panel in front.
@@ -373,6 +401,10 @@ void E2eCompositors::flashesShowBrieflyAndClicksPass()
     QVERIFY2(program.black == 0, "black pixels around the text: the overlay is not transparent");
     QCOMPARE(again, 0);
     QVERIFY2(reached, "the click between flashes did not reach the Wayland window");
+    QVERIFY2(focused, "the click did not give the Wayland window the keyboard");
+    QVERIFY2(focusLost == 0, qPrintable(QStringLiteral("the Wayland window lost the keyboard %1 times to "
+                                                       "five flashes")
+                                            .arg(focusLost)));
     QVERIFY2(launcherClicked, "the click did not reach the launcher's window");
     // sway keeps the floating panel above the tiled launcher; elsewhere a panel never covered proves nothing.
     if (m_compositor != QLatin1String("sway"))

@@ -1,8 +1,10 @@
-// A Wayland-native window for the weston test: maximised, solid blue, and green from the first
-// mouse press that reaches it, so the screen tells whether a click got through.
+// A Wayland-native window for the compositors tests: maximised, solid blue, and green from the first
+// mouse press that reaches it, so the screen tells whether a click got through. It prints "active 1"
+// or "active 0" on each change of its keyboard focus.
 #include <QGuiApplication>
 #include <QPainter>
 #include <QRasterWindow>
+#include <cstdio>
 
 class Target : public QRasterWindow {
 protected:
@@ -26,6 +28,10 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     Target target;
     target.setTitle(QStringLiteral("Wayland target"));
+    QObject::connect(&target, &QWindow::activeChanged, [&target] {
+        std::printf("active %d\n", target.isActive() ? 1 : 0);
+        std::fflush(stdout);
+    });
     target.showMaximized();
     return app.exec();
 }

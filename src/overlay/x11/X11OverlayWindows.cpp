@@ -17,12 +17,19 @@ X11OverlayWindows::X11OverlayWindows(xcb_connection_t* c, int number) : m_c(c)
         xcb_screen_next(&it);
     m_screen = it.data;
     setScreenSize(QSize(m_screen->width_in_pixels, m_screen->height_in_pixels));
-    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(number);
-    if (xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            c, xcb_intern_atom(c, 0, uint16_t(name.size()), name.constData()), nullptr)) {
-        m_cmAtom = reply->atom;
-        free(reply);
-    }
+    auto atom = [c](const QByteArray& name) {
+        xcb_atom_t a = XCB_ATOM_NONE;
+        if (xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+                c, xcb_intern_atom(c, 0, uint16_t(name.size()), name.constData()), nullptr)) {
+            a = reply->atom;
+            free(reply);
+        }
+        return a;
+    };
+    m_cmAtom = atom("_NET_WM_CM_S" + QByteArray::number(number));
+    m_typeAtom = atom("_NET_WM_WINDOW_TYPE");
+    // KWin's on-screen display, then the notification that every other reader of the type knows.
+    m_types = {atom("_KDE_NET_WM_WINDOW_TYPE_ON_SCREEN_DISPLAY"), atom("_NET_WM_WINDOW_TYPE_NOTIFICATION")};
     for (xcb_depth_iterator_t d = xcb_screen_allowed_depths_iterator(m_screen); d.rem; xcb_depth_next(&d)) {
         if (d.data->depth != 32)
             continue;
@@ -177,6 +184,7 @@ bool X11OverlayWindows::makeWindow(Native& n, uint8_t depth)
     // Every click goes through to the windows below.
     xcb_shape_rectangles(m_c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, n.id, 0, 0, 0,
                          nullptr);
+    markAsNotification(n.id);
     if (m_parked)
         xcb_map_window(m_c, n.id);
 #ifdef GLIMMERLINE_HAVE_XCB_DAMAGE
@@ -192,6 +200,13 @@ bool X11OverlayWindows::makeWindow(Native& n, uint8_t depth)
     }
 #endif
     return true;
+}
+
+void X11OverlayWindows::markAsNotification(xcb_window_t window)
+{
+    if (m_typeAtom != XCB_ATOM_NONE)
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, window, m_typeAtom, XCB_ATOM_ATOM, 32,
+                            uint32_t(m_types.size()), m_types.data());
 }
 
 QSize X11OverlayWindows::screenSize() const

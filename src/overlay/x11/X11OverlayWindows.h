@@ -60,6 +60,9 @@ protected:
     // On the screen `number` of `c`.
     X11OverlayWindows(xcb_connection_t* c, int number);
 
+    // Tells the compositors that read the window's type (sway, KWin) that it takes no focus: an
+    // override-redirect window of no type takes the keyboard from the focused window on sway.
+    void markAsNotification(xcb_window_t window);
     // Reads what the screen shows in `area` now into the window's `below`.
     bool grab(Native& n, const QRect& area);
     void dropBelow(Native& n, xcb_connection_t* c = nullptr);
@@ -122,6 +125,8 @@ protected:
     xcb_screen_t* m_screen = nullptr;
     std::atomic<uint32_t> m_screenSize{0}; // width << 16 | height
     xcb_atom_t m_cmAtom = XCB_ATOM_NONE;
+    xcb_atom_t m_typeAtom = XCB_ATOM_NONE;
+    std::vector<xcb_atom_t> m_types; // the window types, most specific first
     xcb_visualid_t m_argbVisual = 0;
     xcb_colormap_t m_argbColormap = 0;
     std::mutex m_gcMutex;

@@ -391,6 +391,7 @@ bool X11Presenter::chooseParked()
                       values);
     xcb_shape_rectangles(m_c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, w, 0, 0, 0,
                          nullptr);
+    markAsNotification(w);
     sync();
     m_frames->follow(w);
     // From the change to the compositor's taking it; a change not taken within a while counts as that.
