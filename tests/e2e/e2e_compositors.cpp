@@ -292,6 +292,10 @@ bool E2eCompositors::runSession(Session* session)
     m_program->setEnvironment(QStringLiteral("DISPLAY"),
                               qEnvironmentVariable("GLIMMERLINE_XWAYLAND_DISPLAY"));
     m_program->setEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    // The program's runtime folder is a private one: the compositor's socket by its whole path.
+    m_program->setEnvironment(QStringLiteral("WAYLAND_DISPLAY"), qEnvironmentVariable("XDG_RUNTIME_DIR") +
+                                                                     QLatin1Char('/') +
+                                                                     qEnvironmentVariable("WAYLAND_DISPLAY"));
     const qint64 from = m_probe->now();
     m_program->start();
     m_panel = findPanel(20000);
