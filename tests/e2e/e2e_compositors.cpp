@@ -150,6 +150,7 @@ private:
     int m_targetLosses = 0;
     int m_targetPresses = 0;
     int m_targetKeys = 0;
+    bool m_targetFullScreen = false;
     std::unique_ptr<FakeInput> m_input; // on the outer X server, which the compositor reads
     QProcess m_launcher;                // gets an activation token for each click
     QString m_panel;
@@ -275,6 +276,8 @@ void E2eCompositors::readTarget()
             ++m_targetPresses;
         } else if (line == "key") {
             ++m_targetKeys;
+        } else if (line.startsWith("fullscreen ")) {
+            m_targetFullScreen = line.endsWith('1');
         }
     }
 }
@@ -623,8 +626,9 @@ void E2eCompositors::flashesShowOverAFullScreenFocusedWindow()
 {
     if (!m_program || m_panel.isEmpty())
         QSKIP("the program did not start");
-    // The Wayland window goes full screen, over the desktop's panels, and is clicked between two
-    // flashes; the flashes of the next 12 s show over it, and it keeps the keyboard.
+    // The Wayland window goes full screen (the compositor says so, and it covers the desktop's panels)
+    // and is clicked between two flashes; the flashes of the next 12 s show over it, and it keeps the
+    // keyboard.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QRect top(screen.left(), screen.top(), screen.width(), 30);
     m_target.write("fullscreen\n");
@@ -633,7 +637,8 @@ void E2eCompositors::flashesShowOverAFullScreenFocusedWindow()
     clock.start();
     while (!fullScreen && clock.elapsed() < 5000) {
         QTest::qWait(100);
-        fullScreen = pixelsOfColour(top, Qt::green) == top.width() * top.height();
+        readTarget();
+        fullScreen = m_targetFullScreen && pixelsOfColour(top, Qt::green) == top.width() * top.height();
     }
     waitForFlashToGo();
     const int clicked = clickAndType(screen.center()).first;

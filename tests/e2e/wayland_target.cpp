@@ -1,8 +1,9 @@
 // A Wayland-native window for the compositors tests: maximised, solid blue, and green from the first
 // mouse press that reaches it, so the screen tells whether a click got through. It prints "active 1"
 // or "active 0" on each change of its keyboard focus, "press X Y" (window coordinates) for each mouse
-// press and "key" for each key pressed (not the repeats), and takes "fullscreen" and "maximized", one
-// a line, on its standard input.
+// press, "key" for each key pressed (not the repeats) and "fullscreen 1" or "fullscreen 0" as the
+// compositor puts it in or out of full screen; it takes "fullscreen" and "maximized", one a line, on
+// its standard input.
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -47,6 +48,10 @@ int main(int argc, char** argv)
     target.setTitle(QStringLiteral("Wayland target"));
     QObject::connect(&target, &QWindow::activeChanged, [&target] {
         std::printf("active %d\n", target.isActive() ? 1 : 0);
+        std::fflush(stdout);
+    });
+    QObject::connect(&target, &QWindow::windowStateChanged, [](Qt::WindowState state) {
+        std::printf("fullscreen %d\n", state == Qt::WindowFullScreen ? 1 : 0);
         std::fflush(stdout);
     });
     QByteArray pending;
