@@ -45,6 +45,12 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_samples;
     }
+    // The newest sample, cheap enough to poll; ns -1 before the first.
+    Sample latest()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_samples.empty() ? Sample{-1, 0, 0} : m_samples.back();
+    }
     qint64 now() const { return m_clock.nsecsElapsed(); }
     bool failed() const { return m_failed; }
 
