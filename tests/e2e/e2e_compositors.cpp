@@ -700,16 +700,34 @@ void E2eCompositors::secondStartRaisesThePanel()
         m_program->setEnvironment(QStringLiteral("XDG_ACTIVATION_TOKEN"), token);
         m_program->setEnvironment(QStringLiteral("DESKTOP_STARTUP_ID"), token);
     }
+    // The panel minimised: a second start brings it back too.
+    QProcess minimise;
+    minimise.setProcessEnvironment(onXwayland());
+    minimise.start(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), m_panel});
+    minimise.waitForFinished(5000);
+    QTest::qWait(300);
+    // Where the panel stays above the launcher (sway), the keyboard tells whether it came forward.
+    auto focused = [&] {
+        QProcess active;
+        active.setProcessEnvironment(onXwayland());
+        active.start(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
+        active.waitForFinished(5000);
+        return QString::fromUtf8(active.readAllStandardOutput()).trimmed() == m_panel;
+    };
+    const bool focusedBefore = focused();
     const int again = m_program->runAgain({});
     bool inFront = false;
+    bool focusedAfter = false;
     QElapsedTimer raising;
     raising.start();
-    while (!inFront && raising.elapsed() < 3000) {
+    while (!(inFront && focusedAfter) && raising.elapsed() < 3000) {
         QTest::qWait(100);
         inFront = !covered();
+        focusedAfter = focused();
     }
-    std::printf("compositors: %s second start %s (covered before %s, token %s)\n", qPrintable(m_compositor),
-                inFront ? "raises" : "does not raise", wasCovered ? "yes" : "no", qPrintable(token));
+    std::printf("compositors: %s second start %s (covered before %s, token %s), panel focused %s -> %s\n",
+                qPrintable(m_compositor), inFront ? "raises" : "does not raise", wasCovered ? "yes" : "no",
+                qPrintable(token), focusedBefore ? "yes" : "no", focusedAfter ? "yes" : "no");
     std::fflush(stdout);
 
     QCOMPARE(again, 0);
@@ -720,6 +738,12 @@ void E2eCompositors::secondStartRaisesThePanel()
     if (token != QLatin1String("none")) {
         QVERIFY2(!token.isEmpty(), "the compositor gave the launcher no token for its click");
         QVERIFY2(inFront, "a second start with the launcher's token left the panel behind");
+    }
+    // sway gives a window that asks for the keyboard on the visible workspace the keyboard, with the
+    // setting README names (the tests' sway has it).
+    if (m_compositor == QLatin1String("sway")) {
+        QVERIFY2(!focusedBefore, "the panel had the keyboard before the launcher's click");
+        QVERIFY2(focusedAfter, "a second start did not give the minimised panel the keyboard on sway");
     }
 }
 

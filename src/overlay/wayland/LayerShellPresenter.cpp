@@ -344,6 +344,7 @@ void LayerShellPresenter::onConfigure(Frame* f, uint32_t serial)
     zwlr_layer_surface_v1_ack_configure(f->layer, serial);
     if (!f->configured) {
         f->configured = true;
+        f->configuredAt = Clock::now();
         wl_surface_attach(f->surface, f->buffer, 0, 0);
         wl_surface_damage(f->surface, 0, 0, INT32_MAX, INT32_MAX);
         f->done = wl_surface_frame(f->surface);
@@ -365,7 +366,9 @@ void LayerShellPresenter::onFrameDone(Frame* f)
     // half a frame before the draw that is to leave it out, never later than its latest moment.
     const Clock::duration period = f->period;
     const auto frames = std::max<Clock::rep>(1, (*f->hideAfter + period / 2) / period);
-    f->due = std::min(f->latest, Clock::now() + frames * period - period / 2);
+    const Clock::time_point now = Clock::now();
+    f->due = std::min(f->latest, now + frames * period - period / 2);
+    f->drawn = now;
 }
 
 void LayerShellPresenter::onClosed(Frame* f)
@@ -403,6 +406,14 @@ void LayerShellPresenter::drop(std::unique_ptr<Frame>& f)
 {
     if (!f)
         return;
+    if (lcOverlay().isDebugEnabled() && f->hideAfter) {
+        auto ms = [&](Clock::time_point t) {
+            return std::chrono::duration<double, std::milli>(t - f->sent).count();
+        };
+        qCDebug(lcOverlay) << "surface configured after" << (f->configured ? ms(f->configuredAt) : -1.0)
+                           << "ms, drawn after" << (f->drawn ? ms(*f->drawn) : -1.0) << "ms, taken down after"
+                           << ms(Clock::now()) << "ms";
+    }
     if (f->done)
         wl_callback_destroy(f->done);
     zwlr_layer_surface_v1_destroy(f->layer);

@@ -75,8 +75,8 @@ public:
         bool closed = false;
         Clock::duration period{};
         std::optional<Clock::duration> hideAfter;
-        Clock::time_point sent, latest;
-        std::optional<Clock::time_point> due;
+        Clock::time_point sent, latest, configuredAt;
+        std::optional<Clock::time_point> drawn, due;
     };
 
 private:
