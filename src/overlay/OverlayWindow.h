@@ -27,6 +27,8 @@ public:
     // changed anything. The next frame is drawn for the new size.
     void setFrame(const QRect& frame);
     void show();
+    // Takes the frame down now (a presenter keeps a timed one to its due time) and ends the flash's
+    // time without flashEnded().
     void hide();
     // Opacity of the whole window, 0 to 1.
     void setOpacity(double opacity);
@@ -56,9 +58,9 @@ public:
     QWindow* window() const;
 
 signals:
-    // The flash's time ran out and the window is hidden: a presenter has taken the frame off the screen
-    // at its own due time, or does so at it (never the caller's thread); without one, Qt's window showed
-    // the hide.
+    // The flash's time ran out and the window is hidden. A presenter's thread takes the frame off the
+    // screen at its own due time, which this follows or shortly precedes; without a presenter, Qt's
+    // window has shown the hide.
     void flashEnded();
 
 private:
@@ -67,8 +69,8 @@ private:
     void present();
     void endFlash();
     QPointer<OverlaySurface> m_surface;
-    // The flash's time on the GUI's clock, started before the frame's flush: never later than the
-    // presenter's own due time, which counts from the frame's reaching the screen.
+    // The flash's time on the GUI's clock, started before the frame's flush, so that it runs out about
+    // when the presenter's own due time comes, which counts from the frame's reaching the screen.
     QTimer m_end;
     std::chrono::milliseconds m_duration{0};
     OverlayCanvas m_canvas;
