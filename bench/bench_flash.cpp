@@ -1,6 +1,5 @@
 // The layout and drawing of one flash and a whole show/draw/flush/hide, offscreen.
 #include "BenchSupport.h"
-#include "base/Timer.h"
 #include "desktop/Desktop.h"
 #include "flash/FlashLayout.h"
 #include "flash/FlashOverlay.h"
@@ -61,8 +60,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     Desktop::install(std::make_unique<QuietDesktop>());
     const QString fontSize = QStringLiteral("20");
-    // The hide timer a flash starts; the benchmark never lets it fire.
-    Timer hideTimer(nullptr, Timer::Off, 36);
+    // The time a flash is given; the benchmark hides each one before it runs out.
+    const std::chrono::milliseconds timeOnScreen(36);
 
     struct Case {
         const char* name;
@@ -106,7 +105,7 @@ int main(int argc, char** argv)
         window.show();
         const Stats s = measure(50, [&] {
             window.show();
-            window.flash(c.text, look, &hideTimer);
+            window.flash(c.text, look, timeOnScreen);
             window.hide();
         });
         std::printf("%-28s %4dx%-6d %9.3f %9.3f %9.3f  %s\n",

@@ -57,7 +57,7 @@ int main(int argc, char** argv)
     scheduler.stop();
     for (QWidget* w : QApplication::topLevelWidgets())
         w->hide();
-    application.settings().mainDisplay = true; // the hide timer takes the main window down
+    application.settings().mainDisplay = true; // the main display flashes, as the tick does
     FlashOverlay* overlay = scheduler.mainOverlay();
     overlay->setOpacity(1.0);
     const QString text = QStringLiteral("You feel strong");
@@ -81,7 +81,7 @@ int main(int argc, char** argv)
         probe.startAndWait();
         for (int i = 0; i < flashes; ++i) {
             overlay->show();
-            overlay->flash(text, look, &scheduler.mainHideTimer());
+            overlay->flash(text, look, std::chrono::milliseconds(scheduler.timeOnScreen()));
             wait(120 + (i % 7) * 11); // off the beat of anything periodic
         }
         probe.stop();
@@ -105,7 +105,7 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         overlay->show();
-        overlay->flash(text, look, &scheduler.mainHideTimer());
+        overlay->flash(text, look, std::chrono::milliseconds(scheduler.timeOnScreen()));
         tick.push_back(t.nsecsElapsed() / 1e6);
         wait(60);
     }

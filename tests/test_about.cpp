@@ -1,5 +1,4 @@
 #include "app/App.h"
-#include "base/Timer.h"
 #include "flash/FlashScheduler.h"
 #include "settings/Settings.h"
 #include "support/LayoutChecks.h"

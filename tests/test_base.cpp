@@ -2,7 +2,6 @@
 #include "base/Paths.h"
 #include "base/Random.h"
 #include "base/TextFile.h"
-#include "base/Timer.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -15,9 +14,6 @@ Q_DECLARE_METATYPE(TextFile::Encoding)
 class TestBase : public QObject {
     Q_OBJECT
 private slots:
-    void timerSingleShotFiresOnceThenIsOff();
-    void timerSettingPeriodRestartsCountdown();
-    void timerRepeatingAndOff();
     void leadingNumbers_data();
     void leadingNumbers();
     void formatCount_data();
@@ -44,45 +40,6 @@ private slots:
 private:
     QTemporaryDir m_dir;
 };
-
-void TestBase::timerSingleShotFiresOnceThenIsOff()
-{
-    Timer t(nullptr, Timer::Off, 20);
-    int fired = 0;
-    t.action = [&] { ++fired; };
-    t.setMode(Timer::Once);
-    QTRY_COMPARE_WITH_TIMEOUT(fired, 1, 1000);
-    QCOMPARE(t.mode(), Timer::Off);
-    QTest::qWait(60);
-    QCOMPARE(fired, 1);
-}
-
-void TestBase::timerSettingPeriodRestartsCountdown()
-{
-    Timer t(nullptr, Timer::Off, 150);
-    int fired = 0;
-    t.action = [&] { ++fired; };
-    t.setMode(Timer::Once);
-    QTest::qWait(100);
-    t.setPeriod(150); // restarts: nothing at the original 150 ms mark
-    QTest::qWait(90);
-    QCOMPARE(fired, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(fired, 1, 1000);
-}
-
-void TestBase::timerRepeatingAndOff()
-{
-    Timer t(nullptr, Timer::Repeating, 10);
-    int fired = 0;
-    t.action = [&] { ++fired; };
-    QTRY_VERIFY_WITH_TIMEOUT(fired >= 3, 1000);
-    QCOMPARE(t.mode(), Timer::Repeating);
-    t.setMode(Timer::Off);
-    const int seen = fired;
-    t.setPeriod(5); // a new period does not switch an off timer on
-    QTest::qWait(50);
-    QCOMPARE(fired, seen);
-}
 
 void TestBase::leadingNumbers_data()
 {

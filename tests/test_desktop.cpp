@@ -1,6 +1,5 @@
 #include "app/App.h"
 #include "app/AppIcon.h"
-#include "base/Timer.h"
 #include "desktop/Autostart.h"
 #include "desktop/Desktop.h"
 #include "flash/FlashScheduler.h"
@@ -307,7 +306,7 @@ void TestDesktop::f1ShowsHelp()
     activate(panel);
     QTest::keyClick(panel, Qt::Key_F1);
     QVERIFY(windows().help() && windows().help()->isVisible());
-    QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Off);
+    QVERIFY(!m_program.scheduler().nextFlashTimer().isActive());
 }
 
 void TestDesktop::keysCloseTheSmallWindows_data()
@@ -337,7 +336,7 @@ void TestDesktop::keysCloseTheSmallWindows()
     activate(window);
     QTest::keyClick(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QTRY_VERIFY(!watched); // closed and destroyed, its closing handler run
-    QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Repeating);
+    QVERIFY(m_program.scheduler().nextFlashTimer().isActive());
 }
 
 void TestDesktop::enterPressesTheFocusedButton_data()

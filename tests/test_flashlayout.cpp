@@ -155,9 +155,8 @@ void TestFlashLayout::longMessageBreaksOnlyTheLinesItCanShow()
         ends << d.offset + d.length;
     QCOMPARE(ends, (Ints{40, 80, 120, 160, 200}));
     QCOMPARE(m_log.draws.last().y, 2.5);
-    // The main window's flash starts its hide timer alone.
-    QCOMPARE(m_scheduler->mainHideTimer().mode(), Timer::Once);
-    QCOMPARE(m_scheduler->externalHideTimer().mode(), Timer::Off);
+    // The main window's flash runs its own time.
+    QVERIFY(m_main->isFlashing());
     // Each pass stops at its first line that cannot fit: at most 5 lines of 10 points fit 47.5 at
     // step 10, fewer at the larger steps.
     QVERIFY2(m_log.breaks.size() <= 21 * 6, qPrintable(QString::number(m_log.breaks.size())));

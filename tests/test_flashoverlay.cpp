@@ -9,8 +9,8 @@
 
 #include <QtTest>
 
-// A message drawn into the overlays: which window, its size and place, its hide timer, and what
-// is left of the previous message.
+// A message drawn into the overlays: which window, its size and place, its time on the screen, and
+// what is left of the previous message.
 class TestFlashOverlay : public QObject, private FlashRig {
     Q_OBJECT
 private slots:
@@ -19,7 +19,9 @@ private slots:
     void nothingToLayOutDrawsNothingAndStartsTheTimer_data();
     void nothingToLayOutDrawsNothingAndStartsTheTimer();
     void externalLaysOutInTheMainWindowsSize();
-    void boundsChangeRedrawsAndStartsTheMainTimer();
+    void boundsChangeRedrawsAndStartsItsTimeAgain();
+    void flashEndsByItselfOnce_data();
+    void flashEndsByItselfOnce();
     void createWindow_data();
     void createWindow();
     void failedWindowIsNeverShownOrDrawn();
@@ -46,7 +48,7 @@ void TestFlashOverlay::nothingToLayOutDrawsNothingAndStartsTheTimer()
     FlashOverlay* w = makeMain(800, 600);
     flash(text, relative, 4);
     QVERIFY(m_log.draws.isEmpty());
-    QCOMPARE(m_scheduler->mainHideTimer().mode(), Timer::Once);
+    QVERIFY(w->isFlashing());
     QVERIFY(w->canvas()->content().isEmpty());
 
     // The window stays drawable: the next message appears.
@@ -68,20 +70,20 @@ void TestFlashOverlay::externalLaysOutInTheMainWindowsSize()
     QCOMPARE(m_log.breaks[0].width, 980.0);
     QCOMPARE(m_log.draws[0].x, 391.0);
     QCOMPARE(m_log.draws[0].y, 292.5);
-    QCOMPARE(m_scheduler->externalHideTimer().mode(), Timer::Once);
-    QCOMPARE(m_scheduler->mainHideTimer().mode(), Timer::Off);
+    QVERIFY(external->isFlashing());
+    QVERIFY(!m_main->isFlashing());
 }
 
-// Either window, moved or resized, draws the current message again and starts the main window's
-// hide timer.
-void TestFlashOverlay::boundsChangeRedrawsAndStartsTheMainTimer()
+// Either window, moved or resized, draws the current message again, for the whole Time On Screen
+// counted anew.
+void TestFlashOverlay::boundsChangeRedrawsAndStartsItsTimeAgain()
 {
     useStandIn();
     makeMain(1000, 600);
     FlashOverlay* external = makeExternal();
     m_settings.mainDisplay = false;
     flash(QStringLiteral("Moved"), QStringLiteral("20"), 1);
-    m_scheduler->externalHideTimer().setMode(Timer::Off);
+    m_scheduler->setTimeOnScreen(50000); // only a new start of its time gives the flash this one
     m_log = EngineLog();
 
     external->window()->setGeometry(1000, 0, 640, 300);
@@ -89,8 +91,59 @@ void TestFlashOverlay::boundsChangeRedrawsAndStartsTheMainTimer()
     QCOMPARE(m_log.draws[0].context, external->canvas());
     QCOMPARE(m_log.draws[0].offset + m_log.draws[0].length, 5);
     QCOMPARE(external->canvas()->width(), 640);
-    QCOMPARE(m_scheduler->mainHideTimer().mode(), Timer::Once);
-    QCOMPARE(m_scheduler->externalHideTimer().mode(), Timer::Off);
+    QVERIFY(external->isFlashing());
+    QCOMPARE(external->flashDuration(), std::chrono::milliseconds(50000));
+    QVERIFY(!m_main->isFlashing());
+}
+
+void TestFlashOverlay::flashEndsByItselfOnce_data()
+{
+    QTest::addColumn<bool>("again");
+    QTest::addColumn<bool>("hiddenBefore");
+    QTest::newRow("runs out") << false << false;
+    QTest::newRow("a second flash starts the time again") << true << false;
+    QTest::newRow("hidden before its time") << false << true;
+}
+
+// Without a presenter Qt's window shows the frames, and the overlay's own timer ends each flash: never
+// before its time, once, and not at all for one hidden before.
+void TestFlashOverlay::flashEndsByItselfOnce()
+{
+    QFETCH(bool, again);
+    QFETCH(bool, hiddenBefore);
+    useReal(); // draws ink
+    FlashOverlay* w = makeMain(800, 600);
+    const FlashLook look{QStringLiteral("20"), 4, Qt::black, QSize()};
+    const std::chrono::milliseconds duration(60);
+    QElapsedTimer clock;
+    qint64 endedAfter = -1;
+    QSignalSpy ended(w, &OverlayWindow::flashEnded);
+    connect(w, &OverlayWindow::flashEnded, this, [&] { endedAfter = clock.elapsed(); });
+
+    clock.start();
+    w->show();
+    w->flash(QStringLiteral("First"), look, duration);
+    QVERIFY(w->isShown() && w->isFlashing());
+    QVERIFY(!w->canvas()->content().isEmpty());
+    if (again) {
+        QTest::qWait(30);
+        QVERIFY(ended.isEmpty());
+        clock.start();
+        w->flash(QStringLiteral("Second"), look, duration);
+    }
+    if (hiddenBefore) {
+        w->hide();
+        QTest::qWait(2 * duration.count());
+        QVERIFY(ended.isEmpty());
+        QVERIFY(!w->isFlashing());
+        return;
+    }
+    QTRY_COMPARE(ended.size(), 1);
+    QVERIFY2(endedAfter >= duration.count(), qPrintable(QString::number(endedAfter)));
+    QVERIFY(!w->isShown() && !w->isFlashing());
+    QVERIFY(w->canvas()->content().isEmpty());
+    QTest::qWait(2 * duration.count());
+    QCOMPARE(ended.size(), 1);
 }
 
 void TestFlashOverlay::createWindow_data()

@@ -88,7 +88,7 @@ void TestFlashScheduler::start(const QByteArray& messageFile, const std::functio
     m_program.start();
     QVERIFY(panel());
     // The test fires the ticks itself.
-    scheduler().nextFlashTimer().setMode(Timer::Off);
+    scheduler().nextFlashTimer().stop();
     scheduler().orderRandom() = Random(7u);
     scheduler().intervalRandom() = Random(11u);
 }
@@ -255,21 +255,21 @@ void TestFlashScheduler::pauseShortcutAndLatch()
     s.pollPauseKeys();
     QVERIFY(s.isPaused());
     QVERIFY(!p->pausedLabel->isHidden());
-    QCOMPARE(s.latchTimer().mode(), Timer::Once);
-    QCOMPARE(s.latchTimer().period(), 500);
+    QVERIFY(s.latchTimer().isActive());
+    QCOMPARE(s.latchTimer().interval(), 500);
 
     s.pollPauseKeys(); // still held, latched
     QVERIFY(s.isPaused());
 
-    s.latchTimer().fire(); // the latch runs out
+    s.releaseLatch(); // the latch runs out
     s.pollPauseKeys();
     QVERIFY(!s.isPaused());
     QVERIFY(p->pausedLabel->isHidden());
 
     // The real timers: held keys toggle again once the latch has run out.
-    s.latchTimer().fire();
-    QCOMPARE(s.keySampleTimer().mode(), Timer::Repeating);
-    QCOMPARE(s.keySampleTimer().period(), 50);
+    s.releaseLatch();
+    QVERIFY(s.keySampleTimer().isActive());
+    QCOMPARE(s.keySampleTimer().interval(), 50);
     QTRY_VERIFY_WITH_TIMEOUT(s.isPaused(), 1000);
     QTRY_VERIFY_WITH_TIMEOUT(!s.isPaused(), 2000);
     desktop().keys = {};
@@ -281,11 +281,11 @@ void TestFlashScheduler::keysSampledOnlyWhileHeld()
     desktop().reportsKeyChanges = true;
     start("A\t1\n");
     FlashScheduler& s = scheduler();
-    QCOMPARE(s.keySampleTimer().mode(), Timer::Off);
+    QVERIFY(!s.keySampleTimer().isActive());
     desktop().keys = {false, false, false, true};
     desktop().keysChanged();
-    QCOMPARE(s.keySampleTimer().mode(), Timer::Repeating);
-    QCOMPARE(s.keySampleTimer().period(), 50);
+    QVERIFY(s.keySampleTimer().isActive());
+    QCOMPARE(s.keySampleTimer().interval(), 50);
     desktop().keys = {true, true, true, true};
     desktop().keysChanged();
     QTRY_VERIFY_WITH_TIMEOUT(s.isPaused(), 1000);
@@ -293,7 +293,7 @@ void TestFlashScheduler::keysSampledOnlyWhileHeld()
     QVERIFY(s.isPaused());
     desktop().keys = {};
     desktop().keysChanged();
-    QCOMPARE(s.keySampleTimer().mode(), Timer::Off);
+    QVERIFY(!s.keySampleTimer().isActive());
     QVERIFY(s.isPaused());
 }
 
@@ -324,7 +324,7 @@ void TestFlashScheduler::pauseCommands()
         desktop().keys = {true, true, true, true};
         s.pollPauseKeys();
         desktop().keys = {};
-        s.latchTimer().fire();
+        s.releaseLatch();
     }
     QCOMPARE(s.isPaused(), pausedBefore);
 
@@ -373,16 +373,16 @@ void TestFlashScheduler::pausedTickChangesNothing()
     settings().intervalMin = settings().intervalMax = 4321;
     s.intervalChanged();
     settings().intervalMin = settings().intervalMax = 2000;
-    s.nextFlashTimer().setPeriod(1234);
+    s.nextFlashTimer().setInterval(1234);
     s.flashNextMessage();
-    QCOMPARE(s.nextFlashTimer().period(), 1234);
+    QCOMPARE(s.nextFlashTimer().interval(), 1234);
     QCOMPARE(s.nextInterval(), 4321);
     QCOMPARE(s.listPosition(), 0);
     QVERIFY(!s.mainOverlay()->isShown());
 
     s.setPaused(false);
     s.flashNextMessage();
-    QCOMPARE(s.nextFlashTimer().period(), 4321);
+    QCOMPARE(s.nextFlashTimer().interval(), 4321);
     QCOMPARE(s.currentText(), QStringLiteral("B"));
     QVERIFY(s.mainOverlay()->isShown());
 }
@@ -434,9 +434,8 @@ void TestFlashScheduler::timeOnScreen()
     QFETCH(QByteArray, setting);
     QFETCH(int, period);
     start("A\t1\n", [&](Settings& s) { s.timeOnScreen = QString::fromUtf8(setting); });
-    QCOMPARE(scheduler().mainHideTimer().period(), period);
-    QCOMPARE(scheduler().externalHideTimer().period(), period);
-    QCOMPARE(scheduler().mainHideTimer().mode(), Timer::Off);
+    QCOMPARE(scheduler().timeOnScreen(), period);
+    QVERIFY(!scheduler().mainOverlay()->isFlashing());
 }
 
 void TestFlashScheduler::longFlashCorner()
@@ -445,16 +444,14 @@ void TestFlashScheduler::longFlashCorner()
     HoverArea* corner = panel()->longFlashCorner;
     FlashScheduler& s = scheduler();
     corner->onEnter();
-    QCOMPARE(s.mainHideTimer().period(), 1000);
-    QCOMPARE(s.externalHideTimer().period(), 1000);
+    QCOMPARE(s.timeOnScreen(), 1000);
     corner->onLeave();
-    QCOMPARE(s.mainHideTimer().period(), 26);
+    QCOMPARE(s.timeOnScreen(), 26);
 
     // A Time On Screen command chosen while the pointer is in the corner applies at once.
     corner->onEnter();
     QVERIFY(m_program.application().handleMenuCommand(MenuCommand::TimeOnScreenShortest));
-    QCOMPARE(s.mainHideTimer().period(), 16);
-    QCOMPARE(s.externalHideTimer().period(), 16);
+    QCOMPARE(s.timeOnScreen(), 16);
     QCOMPARE(settings().timeOnScreen, QStringLiteral("Shortest"));
 }
 
@@ -475,13 +472,13 @@ void TestFlashScheduler::intervals()
     FlashScheduler& s = scheduler();
     // The opening gives the first two ticks one second each.
     QCOMPARE(s.nextInterval(), 1000);
-    QCOMPARE(s.nextFlashTimer().period(), 1000);
+    QCOMPARE(s.nextFlashTimer().interval(), 1000);
     Controls::setValue(panel()->minSlider, min);
     Controls::setValue(panel()->maxSlider, max);
     for (int i = 0; i < 50; ++i) {
         const int drawn = s.nextInterval();
         s.flashNextMessage();
-        QCOMPARE(s.nextFlashTimer().period(), drawn);
+        QCOMPARE(s.nextFlashTimer().interval(), drawn);
         QVERIFY(s.nextInterval() >= qMin(min, max) && s.nextInterval() <= qMax(min, max));
     }
 }
@@ -538,13 +535,15 @@ void TestFlashScheduler::realTimersShowAndHide()
     // a busy machine.
     panel()->longFlashCorner->onEnter();
     // The opening's real timer: the first tick comes one second later and hides itself again.
-    s.nextFlashTimer().setMode(Timer::Repeating);
+    QSignalSpy ended(s.mainOverlay(), &OverlayWindow::flashEnded);
+    s.nextFlashTimer().start();
     QTRY_COMPARE_WITH_TIMEOUT(s.currentText(), QStringLiteral("B"), 3000);
     QVERIFY(s.mainOverlay()->isShown());
-    QCOMPARE(s.mainHideTimer().mode(), Timer::Once);
-    QCOMPARE(s.mainHideTimer().period(), 1000);
-    s.nextFlashTimer().setMode(Timer::Off); // no second flash to wait through
+    QVERIFY(s.mainOverlay()->isFlashing());
+    QCOMPARE(s.mainOverlay()->flashDuration(), std::chrono::milliseconds(1000));
+    s.nextFlashTimer().stop(); // no second flash to wait through
     QTRY_VERIFY_WITH_TIMEOUT(!s.mainOverlay()->isShown(), 2000);
+    QCOMPARE(ended.size(), 1);
 }
 
 QTEST_MAIN(TestFlashScheduler)

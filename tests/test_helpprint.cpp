@@ -1,4 +1,3 @@
-#include "base/Timer.h"
 #include "flash/FlashScheduler.h"
 #include "support/HelpFixture.h"
 #include "support/ScriptedDesktop.h"
@@ -458,10 +457,10 @@ void TestHelpPrint::cancel()
     QVERIFY(m_desktop->messages.isEmpty());
     if (fromPanel) {
         QCOMPARE(windows().help(), nullptr); // closed, or not left open
-        QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Repeating);
+        QVERIFY(m_program.scheduler().nextFlashTimer().isActive());
     } else {
         QVERIFY(windows().help() && windows().help()->isVisible());
-        QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Off);
+        QVERIFY(!m_program.scheduler().nextFlashTimer().isActive());
     }
 }
 
@@ -477,7 +476,7 @@ void TestHelpPrint::printFromPanelWhileHelpClosed()
     QCOMPARE(flowed(words.join(' '), true), flowed(HelpWindow::helpText(), false));
     QCOMPARE(footerText(pages.last()).section(' ', 0, 1), QString("page %1").arg(pages.size()));
     QCOMPARE(windows().help(), nullptr);
-    QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Repeating);
+    QVERIFY(m_program.scheduler().nextFlashTimer().isActive());
 
     // The headings keep their style when the window was never shown.
     const QString png = m_dir.filePath("closed");
@@ -507,7 +506,7 @@ void TestHelpPrint::typedTextIsPrintedAndGoneAfterReopening()
     QVERIFY(!pages.isEmpty());
     QVERIFY(bodyWords(pages.last()).join(' ').endsWith("good for you. Typed by the user."));
     QCOMPARE(windows().help(), nullptr);
-    QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Repeating);
+    QVERIFY(m_program.scheduler().nextFlashTimer().isActive());
 
     panel->showHelp();
     QCOMPARE(windows().help()->textArea->toPlainText(), HelpWindow::helpText());

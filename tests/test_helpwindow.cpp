@@ -1,4 +1,3 @@
-#include "base/Timer.h"
 #include "flash/FlashScheduler.h"
 #include "support/HelpFixture.h"
 #include "support/LayoutChecks.h"
@@ -351,7 +350,7 @@ void TestHelpWindow::showHelpSuspendsFlashingUntilClosed()
     panel->showHelp();
     HelpWindow* help = windows().help();
     QVERIFY(help && help->isVisible());
-    QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Off);
+    QVERIFY(!m_program.scheduler().nextFlashTimer().isActive());
 
     panel->showHelp(); // again: the same window
     QCOMPARE(windows().help(), help);
@@ -361,7 +360,7 @@ void TestHelpWindow::showHelpSuspendsFlashingUntilClosed()
     QCOMPARE(helpWindows, 1);
 
     help->close(); // the close box
-    QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Repeating);
+    QVERIFY(m_program.scheduler().nextFlashTimer().isActive());
     QCOMPARE(windows().help(), nullptr);
 }
 

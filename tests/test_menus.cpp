@@ -183,8 +183,7 @@ void TestMenus::timeOnScreen()
 
     MainMenu::instance().item(commandNamed(name))->trigger();
     QCOMPARE(m_program.settings().timeOnScreen, setting);
-    QCOMPARE(m_program.scheduler().mainHideTimer().period(), period);
-    QCOMPARE(m_program.scheduler().externalHideTimer().period(), period);
+    QCOMPARE(m_program.scheduler().timeOnScreen(), period);
     for (const char* n : {"TimeOnScreenNormal", "TimeOnScreenShorter", "TimeOnScreenShortest"})
         QCOMPARE(MainMenu::instance().item(commandNamed(QLatin1String(n)))->isChecked(),
                  name == QLatin1String(n));
@@ -197,13 +196,13 @@ void TestMenus::commandsFromThePanel()
 
     QVERIFY(!menus.route(MenuCommand::CheckForUpdates, panel));
     QVERIFY(windows().versionWindow() && windows().versionWindow()->isVisible());
-    QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Repeating); // flashing goes on
+    QVERIFY(m_program.scheduler().nextFlashTimer().isActive()); // flashing goes on
     QVERIFY(!menus.route(MenuCommand::HelpAbout, panel));
     QVERIFY(windows().about() && windows().about()->isVisible());
-    QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Repeating);
+    QVERIFY(m_program.scheduler().nextFlashTimer().isActive());
 
     menus.route(MenuCommand::MessagesShow, panel);
-    QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Off);
+    QVERIFY(!m_program.scheduler().nextFlashTimer().isActive());
     MessageEditor* m = windows().messageEditor();
     QVERIFY(m && m->isVisible());
     QCOMPARE(m->geometry().topLeft(), QPoint(370, 47));
@@ -211,7 +210,7 @@ void TestMenus::commandsFromThePanel()
     m->move(500, 300);
     menus.route(MenuCommand::MessagesShow, panel);
     QCOMPARE(m->geometry().topLeft(), QPoint(370, 47));
-    QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Off);
+    QVERIFY(!m_program.scheduler().nextFlashTimer().isActive());
 }
 
 void TestMenus::flashingResumesAsTheLastWindowCloses_data()
@@ -227,24 +226,24 @@ void TestMenus::flashingResumesAsTheLastWindowCloses()
     QFETCH(bool, helpFirst);
     ControlPanel* panel = start();
     MainMenu& menus = MainMenu::instance();
-    const Timer& flashTimer = m_program.scheduler().nextFlashTimer();
+    const QTimer& flashTimer = m_program.scheduler().nextFlashTimer();
     menus.route(MenuCommand::MessagesShow, panel);
     menus.route(MenuCommand::HelpShow, panel);
     QVERIFY(windows().help() && windows().messageEditor());
-    QCOMPARE(flashTimer.mode(), Timer::Off);
+    QVERIFY(!flashTimer.isActive());
 
     QWidget* first = helpFirst ? static_cast<QWidget*>(windows().help()) : windows().messageEditor();
     QWidget* second = helpFirst ? static_cast<QWidget*>(windows().messageEditor()) : windows().help();
     first->close();
-    QCOMPARE(flashTimer.mode(), Timer::Off);
+    QVERIFY(!flashTimer.isActive());
     // Printing from the panel then opens and closes a help window of its own; flashing stays held.
     if (helpFirst) {
         menus.route(MenuCommand::FilePrintHelp, panel);
         QVERIFY(!windows().help());
-        QCOMPARE(flashTimer.mode(), Timer::Off);
+        QVERIFY(!flashTimer.isActive());
     }
     second->close();
-    QCOMPARE(flashTimer.mode(), Timer::Repeating);
+    QVERIFY(flashTimer.isActive());
 }
 
 void TestMenus::maintenanceInFrontHandlesNothing_data()
@@ -265,12 +264,12 @@ void TestMenus::maintenanceInFrontHandlesNothing()
     QVERIFY(!windows().about());
     QVERIFY(!windows().versionWindow());
     QCOMPARE(m->geometry().topLeft(), before);
-    QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Repeating);
+    QVERIFY(m_program.scheduler().nextFlashTimer().isActive());
     QCOMPARE(m_desktop->printDialogs, 0);
 
     // The application's commands still work there.
     QVERIFY(MainMenu::instance().route(MenuCommand::TimeOnScreenShortest, m));
-    QCOMPARE(m_program.scheduler().mainHideTimer().period(), 16);
+    QCOMPARE(m_program.scheduler().timeOnScreen(), 16);
 }
 
 void TestMenus::chosenInAWindowGoesToThatWindow()
@@ -291,12 +290,12 @@ void TestMenus::chosenInAWindowGoesToThatWindow()
         MainMenu::instance().item(commandNamed(QLatin1String(item)))->trigger();
     };
     choose(&other, "MessagesMenu", "MessagesShow");
-    QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Repeating);
+    QVERIFY(m_program.scheduler().nextFlashTimer().isActive());
     QVERIFY(!windows().messageEditor());
     QTest::qWait(1); // the menu's window is forgotten once its command has run
 
     choose(panel, "MessagesMenu", "MessagesShow");
-    QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Off);
+    QVERIFY(!m_program.scheduler().nextFlashTimer().isActive());
     QVERIFY(windows().messageEditor() && windows().messageEditor()->isVisible());
 }
 

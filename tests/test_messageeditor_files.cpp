@@ -395,7 +395,7 @@ void TestMessageEditorFiles::closeRules()
     } else {
         QCOMPARE(flashTexts().size(), 25);
     }
-    QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Repeating);
+    QVERIFY(m_program.scheduler().nextFlashTimer().isActive());
 }
 
 void TestMessageEditorFiles::showMessagesSuspendsFlashingUntilClose()
@@ -408,7 +408,7 @@ void TestMessageEditorFiles::showMessagesSuspendsFlashingUntilClose()
     m = windows().messageEditor();
     QVERIFY(m && m->isVisible());
     QCOMPARE(m->geometry().topLeft(), QPoint(370, 47));
-    QCOMPARE(scheduler.nextFlashTimer().mode(), Timer::Off);
+    QVERIFY(!scheduler.nextFlashTimer().isActive());
 
     const QStringList published = flashTexts();
     QTest::keyClicks(m->newRowField(), "added");
@@ -416,7 +416,7 @@ void TestMessageEditorFiles::showMessagesSuspendsFlashingUntilClose()
     QCOMPARE(flashTexts(), published); // not before the window closes
     m->close();
     QTRY_VERIFY(!windows().messageEditor());
-    QCOMPARE(scheduler.nextFlashTimer().mode(), Timer::Repeating);
+    QVERIFY(scheduler.nextFlashTimer().isActive());
     QCOMPARE(flashTexts(), (QStringList{"a1", "b1", "added"}));
     // The next opening reloads what was saved.
     m_program.messages().clear();

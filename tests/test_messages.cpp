@@ -1,6 +1,5 @@
 #include "app/App.h"
 #include "base/TextFile.h"
-#include "base/Timer.h"
 #include "flash/FlashScheduler.h"
 #include "messages/DefaultList.h"
 #include "messages/MessageFile.h"
@@ -322,7 +321,7 @@ void TestMessages::closeRules()
         saved = defaults;
     }
     QCOMPARE(readFile(), saved);
-    QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Repeating);
+    QVERIFY(m_program.scheduler().nextFlashTimer().isActive());
     QCOMPARE(flashTexts().size(), saved.count("\t1\n"));
     QCOMPARE(m_program.scheduler().messages(), flashTexts());
 }
@@ -455,8 +454,7 @@ void TestMessages::editsAreWrittenBeforeTheWindowCloses()
     m->model()->setState(0, RowState::Unchecked);
     QVERIFY(messages().editTimer().isActive());
     QCOMPARE(readFile(), QByteArray("A\t1\n"));
-    messages().editTimer().fire();
-    QCOMPARE(readFile(), QByteArray("A\t0\nB\t1\n"));
+    QTRY_COMPARE(readFile(), QByteArray("A\t0\nB\t1\n"));
     QVERIFY(m->isVisible());
     QVERIFY(!messages().editTimer().isActive());
     QVERIFY(desktop().messages.isEmpty());

@@ -178,8 +178,8 @@ void TestPanel::firstRun_data()
         {"pausedLabel", "hidden"},
         {"mainDisplay", "ticked disabled"},
         {"TimeOnScreen", "Normal"},
-        {"hideTimers", "36 36"},
-        {"nextFlashTimer", "2 1000"},
+        {"flashTime", "36"},
+        {"nextFlashTimer", "running 1000"},
         {"minimizeTimer", "0"},
         {"position", "10,70"},
         {"opacity", "1"},
@@ -220,19 +220,14 @@ static QString describe(ProgramFixture& program, ControlPanel* p, const QString&
                      checked << QLatin1String(n).mid(12);
              return checked.join(',');
          }},
-        {"hideTimers",
-         [&program, p] {
-             return QStringLiteral("%1 %2")
-                 .arg(program.scheduler().mainHideTimer().period())
-                 .arg(program.scheduler().externalHideTimer().period());
-         }},
+        {"flashTime", [&program, p] { return QString::number(program.scheduler().timeOnScreen()); }},
         {"nextFlashTimer",
          [&program, p] {
              return QStringLiteral("%1 %2")
-                 .arg(program.scheduler().nextFlashTimer().mode())
-                 .arg(program.scheduler().nextFlashTimer().period());
+                 .arg(program.scheduler().nextFlashTimer().isActive() ? "running" : "stopped")
+                 .arg(program.scheduler().nextFlashTimer().interval());
          }},
-        {"minimizeTimer", [&program, p] { return QString::number(p->minimizeTimer->mode()); }},
+        {"minimizeTimer", [&program, p] { return QString::number(p->minimizeTimer->isActive()); }},
         {"position",
          [&program, p] {
              return QStringLiteral("%1,%2").arg(p->geometry().left()).arg(p->geometry().top());
@@ -270,7 +265,7 @@ void TestPanel::restoredSettings()
         {"opacity", "0.502"},          {"colorSwatch", "#ff000c"},  {"textColor", "#ff000c"},
         {"listOrderButton", "ticked"}, {"randomReverse", "ticked"}, {"autoMinimize", "ticked"},
         {"minimizeTimer", "1"},        {"fontSizeField", "7"},      {"mainDisplay", "unticked"},
-        {"TimeOnScreen", "Shortest"},  {"hideTimers", "16 16"},
+        {"TimeOnScreen", "Shortest"},  {"flashTime", "16"},
     };
     for (const auto& [what, value] : expected)
         QCOMPARE(describe(m_program, panel, what) + " " + what, QString(value) + " " + what);
@@ -568,15 +563,15 @@ void TestPanel::pauseShowsPaused()
 {
     ControlPanel* panel = start();
     m_desktop->keys = {true, true, true, true};
-    m_program.scheduler().keySampleTimer().fire();
+    m_program.scheduler().pollPauseKeys();
     QVERIFY(m_program.scheduler().isPaused());
     QVERIFY(panel->pausedLabel->isVisibleTo(panel));
     QCOMPARE(panel->pausedLabel->text(), QStringLiteral("Paused"));
     QCOMPARE(panel->pausedLabel->palette().color(QPalette::WindowText), QColor(Qt::red));
-    m_program.scheduler().keySampleTimer().fire(); // still held: latched, no change
+    m_program.scheduler().pollPauseKeys(); // still held: latched, no change
     QVERIFY(panel->pausedLabel->isVisibleTo(panel));
-    m_program.scheduler().latchTimer().fire();
-    m_program.scheduler().keySampleTimer().fire();
+    m_program.scheduler().releaseLatch();
+    m_program.scheduler().pollPauseKeys();
     QVERIFY(!m_program.scheduler().isPaused());
     QVERIFY(panel->pausedLabel->isHidden());
 }
@@ -594,8 +589,8 @@ void TestPanel::emptyTableOpensMaintenance()
                          "that you can add messages."});
     MessageEditor* m = m_program.windows().messageEditor();
     QVERIFY(m && m->isVisible());
-    QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Off);
-    QCOMPARE(m_program.scheduler().nextFlashTimer().period(), 1000);
+    QVERIFY(!m_program.scheduler().nextFlashTimer().isActive());
+    QCOMPARE(m_program.scheduler().nextFlashTimer().interval(), 1000);
 }
 
 void TestPanel::autoMinimizeMinimizesAfterOpening()
@@ -612,7 +607,7 @@ void TestPanel::autoMinimizeMinimizesAfterOpening()
     QTest::mouseClick(panel->autoMinimize, Qt::LeftButton);
     QTest::qWait(20);
     QVERIFY(!panel->isMinimized());
-    QCOMPARE(panel->minimizeTimer->mode(), Timer::Off);
+    QVERIFY(!panel->minimizeTimer->isActive());
 }
 
 void TestPanel::everySettingSurvivesQuitAndRestart()
@@ -652,7 +647,7 @@ void TestPanel::everySettingSurvivesQuitAndRestart()
         {"minReadout", "3"},         {"maxReadout", "28"},        {"darknessSlider", "100"},
         {"darknessReadout", "39 %"}, {"colorSwatch", "#010203"},  {"listOrderButton", "ticked"},
         {"randomReverse", "ticked"}, {"autoMinimize", "ticked"},  {"mainDisplay", "unticked"},
-        {"fontSizeField", "18"},     {"TimeOnScreen", "Shorter"}, {"hideTimers", "26 26"},
+        {"fontSizeField", "18"},     {"TimeOnScreen", "Shorter"}, {"flashTime", "26"},
     };
     for (const auto& [what, value] : expected)
         QCOMPARE(describe(m_program, panel, what) + " " + what, QString(value) + " " + what);

@@ -1,6 +1,5 @@
 #include "app/App.h"
 #include "base/Numbers.h"
-#include "base/Timer.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsSaver.h"
@@ -498,14 +497,14 @@ void TestSettings::changesAreSavedOnceSettled()
 
     QVERIFY(saver.timer().isActive());
     QVERIFY(!QFile::exists(Settings::filePath())); // not before the changes settle
-    saver.timer().fire();
+    saver.saveNow();
     const QByteArray saved = readFile(Settings::filePath());
     QVERIFY2(saved.contains(line), saved.constData());
     QCOMPARE(saved.count('\n'), 12);
 
     // Nothing new: nothing written again.
     QVERIFY(QFile::remove(Settings::filePath()));
-    saver.timer().fire();
+    saver.saveNow();
     QVERIFY(!QFile::exists(Settings::filePath()));
     // The quit still writes them.
     m_program.app->requestQuit();
@@ -607,9 +606,9 @@ void TestSettings::unsavableSettingsAreToldOnce()
         }
         ControlPanel* panel = m_program.start();
         MainMenu::instance().route(MenuCommand::TimeOnScreenShortest, panel);
-        m_program.app->settingsSaver().timer().fire();
+        m_program.app->settingsSaver().saveNow();
         panel->darknessSlider->setValue(100);
-        m_program.app->settingsSaver().timer().fire();
+        m_program.app->settingsSaver().saveNow();
         m_program.app->requestQuit();
     }
     QFile::setPermissions(config, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

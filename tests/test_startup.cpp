@@ -74,8 +74,8 @@ void TestStartup::firstRun()
     QCOMPARE(panel->geometry().topLeft(), QPoint(10, 70));
     QCOMPARE(messages().flashTexts().size(), 25);
     QCOMPARE(m_program.scheduler().messages().size(), 25);
-    QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Repeating);
-    QCOMPARE(m_program.scheduler().nextFlashTimer().period(), 1000);
+    QVERIFY(m_program.scheduler().nextFlashTimer().isActive());
+    QCOMPARE(m_program.scheduler().nextFlashTimer().interval(), 1000);
     QCOMPARE(m_program.scheduler().nextInterval(), 1000);
 
     // The table is loaded, with no maintenance window, seen or not.

@@ -1,11 +1,10 @@
 #include "flash/FlashOverlay.h"
 
-#include "base/Timer.h"
 #include "flash/FlashLayout.h"
 #include "overlay/OverlayCanvas.h"
 #include "text/TextEngine.h"
 
-void FlashOverlay::flash(const QString& text, const FlashLook& look, Timer* hideTimer)
+void FlashOverlay::flash(const QString& text, const FlashLook& look, std::chrono::milliseconds duration)
 {
     // A window whose creation failed is never drawn.
     if (!isCreated())
@@ -16,9 +15,5 @@ void FlashOverlay::flash(const QString& text, const FlashLook& look, Timer* hide
     const QSize size = look.layoutSize.isValid() ? look.layoutSize : QSize(width(), height());
     const FlashLayout layout = FlashLayout::fit(text, look.fontSize, look.scale, size, *engine);
     layout.draw(*canvas, *engine, text, look.color);
-    if (hideTimer) {
-        hideTimer->setMode(Timer::Once);
-        setHideTimer(hideTimer); // started before the flush, which makes it exact
-    }
-    canvas->flush();
+    showFor(duration);
 }

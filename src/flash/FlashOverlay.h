@@ -5,8 +5,7 @@
 #include <QColor>
 #include <QSize>
 #include <QString>
-
-class Timer;
+#include <chrono>
 
 // How a message is drawn: the relative font size field's text, the screen's scale, the colour, and
 // the size the layout fits (the main display's overlay, for both displays).
@@ -21,9 +20,9 @@ struct FlashLook {
 class FlashOverlay : public OverlayWindow {
     Q_OBJECT
 public:
-    // Replaces the content by `text` and puts it up; `hideTimer` starts and takes it down exactly
-    // one of its periods after it reached the screen.
-    void flash(const QString& text, const FlashLook& look, Timer* hideTimer);
+    // Replaces the content by `text` and puts it up for `duration` from the moment it reached the
+    // screen; flashEnded() follows its end.
+    void flash(const QString& text, const FlashLook& look, std::chrono::milliseconds duration);
 
 signals:
     // The frame changed (another display size): the message must be drawn again.

@@ -7,11 +7,16 @@
 
 FlashScheduler::FlashScheduler(Settings& settings, QObject* parent) : QObject(parent), m_settings(settings)
 {
-    m_nextFlash.action = [this] { flashNextMessage(); };
-    m_hideMain.action = [this] { hideMainFlash(); };
-    m_hideExternal.action = [this] { hideExternalFlash(); };
-    m_keySample.action = [this] { pollPauseKeys(); };
-    m_latch.action = [this] { releaseLatch(); };
+    // The intervals are drawn to the millisecond: the coarse default may be 5 % off.
+    m_nextFlash.setTimerType(Qt::PreciseTimer);
+    m_nextFlash.setInterval(35000);
+    connect(&m_nextFlash, &QTimer::timeout, this, &FlashScheduler::flashNextMessage);
+    m_latch.setSingleShot(true);
+    m_latch.setInterval(500);
+    connect(&m_latch, &QTimer::timeout, this, &FlashScheduler::releaseLatch);
+    m_keySample.setInterval(50);
+    connect(&m_keySample, &QTimer::timeout, this, &FlashScheduler::pollPauseKeys);
+    m_keySample.start();
     // Where the window system reports every key change, the keys are sampled only while one of them is
     // held: no wake-up twenty times a second for keys nobody presses.
     QPointer<FlashScheduler> self(this);
@@ -29,37 +34,38 @@ void FlashScheduler::setOverlays(FlashOverlay* main, FlashOverlay* external)
             disconnect(old, nullptr, this, nullptr);
     m_main = main;
     m_external = external;
-    // A moved or resized overlay draws the current message again, timed by the main display's timer. A
+    // A moved or resized overlay draws the current message again, for the whole Time On Screen. A
     // hidden one has nothing to redraw: its next flash is laid out for its new size anyway.
     for (FlashOverlay* overlay : {main, external})
         if (overlay)
             connect(overlay, &FlashOverlay::needsRedraw, this, [this, overlay] {
                 if (overlay->isShown())
-                    overlay->flash(m_text, currentLook(), &m_hideMain);
+                    overlay->flash(m_text, currentLook(), std::chrono::milliseconds(m_timeOnScreen));
             });
 }
 
 void FlashScheduler::begin()
 {
     m_nextInterval = 1000;
-    m_nextFlash.setPeriod(1000);
+    m_nextFlash.setInterval(1000);
 }
 
 void FlashScheduler::resume()
 {
-    m_nextFlash.setMode(Timer::Repeating);
+    m_nextFlash.start();
 }
 
 void FlashScheduler::stop()
 {
-    m_nextFlash.setMode(Timer::Off);
+    m_nextFlash.stop();
 }
 
 void FlashScheduler::flashNextMessage()
 {
     if (m_paused || m_screenLocked)
         return;
-    m_nextFlash.setPeriod(m_nextInterval);
+    // Counted from this tick: a running timer starts its countdown again with the new interval.
+    m_nextFlash.setInterval(m_nextInterval);
 
     const int row = FlashChoices::nextRow(
         int(m_messages.size()), FlashChoices::isRandomOrder(m_settings.order), m_position, m_orderRandom);
@@ -68,13 +74,14 @@ void FlashScheduler::flashNextMessage()
     m_text = FlashChoices::maybeReversed(m_text, isTrue(m_settings.reverseMode), m_orderRandom);
 
     const FlashLook look = currentLook();
+    const std::chrono::milliseconds duration(m_timeOnScreen);
     if (m_main && m_settings.mainDisplay) {
         m_main->show();
-        m_main->flash(m_text, look, &m_hideMain);
+        m_main->flash(m_text, look, duration);
     }
     if (Desktop::instance().displayCount() == 2 && m_external) {
         m_external->show();
-        m_external->flash(m_text, look, &m_hideExternal);
+        m_external->flash(m_text, look, duration);
     }
 
     m_nextInterval = m_intervalRandom.between(m_settings.intervalMin, m_settings.intervalMax);
@@ -140,8 +147,7 @@ void FlashScheduler::setMainDisplay(bool on)
 
 void FlashScheduler::setTimeOnScreen(int period)
 {
-    m_hideMain.setPeriod(period);
-    m_hideExternal.setPeriod(period);
+    m_timeOnScreen = period;
 }
 
 void FlashScheduler::holdFlashes(bool hold)
@@ -157,7 +163,7 @@ void FlashScheduler::pollPauseKeys()
     const Desktop::KeyState keys = Desktop::instance().keyState();
     if (keys.ctrl && keys.alt && keys.super && keys.shift) {
         m_latched = true;
-        m_latch.setMode(Timer::Once);
+        m_latch.start();
         setPaused(!m_paused);
     }
 }
@@ -166,6 +172,10 @@ void FlashScheduler::keysChanged()
 {
     const Desktop::KeyState keys = Desktop::instance().keyState();
     const bool held = keys.ctrl || keys.alt || keys.super || keys.shift;
-    if (held != (m_keySample.mode() == Timer::Repeating))
-        m_keySample.setMode(held ? Timer::Repeating : Timer::Off);
+    if (held == m_keySample.isActive())
+        return;
+    if (held)
+        m_keySample.start();
+    else
+        m_keySample.stop();
 }

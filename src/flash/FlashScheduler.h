@@ -1,18 +1,19 @@
 #pragma once
 
 #include "base/Random.h"
-#include "base/Timer.h"
 #include "flash/FlashOverlay.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 struct Settings;
 
 // The flash cycle: when the next message flashes, which one, on which displays and for how long;
-// the pause keys with their latch. It reads the settings as the control panel changes them.
+// the pause keys with their latch. It reads the settings as the control panel changes them. Each
+// overlay times its own flash: the cycle only says for how long.
 class FlashScheduler : public QObject {
     Q_OBJECT
 public:
@@ -34,10 +35,11 @@ public:
     void begin();
     void resume();
     void stop();
-    bool isRunning() const { return m_nextFlash.mode() != Timer::Off; }
+    bool isRunning() const { return m_nextFlash.isActive(); }
 
     // Shows the next message on each display it goes to and draws the next interval.
     void flashNextMessage();
+    // End a flash before its time.
     void hideMainFlash();
     void hideExternalFlash();
     // How a message is drawn now, from the settings.
@@ -56,7 +58,9 @@ public:
     void intervalChanged();
     void setDarkness(int darkness);
     void setMainDisplay(bool on);
+    // How long each flash from now on stays on the screen, in ms.
     void setTimeOnScreen(int period);
+    int timeOnScreen() const { return m_timeOnScreen; }
     // While the pointer rests in the control panel's top-right corner flashes stay up a second.
     void holdFlashes(bool hold);
 
@@ -73,11 +77,9 @@ public:
     int nextInterval() const { return m_nextInterval; }
     int listPosition() const { return m_position; }
 
-    Timer& nextFlashTimer() { return m_nextFlash; }
-    Timer& mainHideTimer() { return m_hideMain; }
-    Timer& externalHideTimer() { return m_hideExternal; }
-    Timer& keySampleTimer() { return m_keySample; }
-    Timer& latchTimer() { return m_latch; }
+    QTimer& nextFlashTimer() { return m_nextFlash; }
+    QTimer& keySampleTimer() { return m_keySample; }
+    QTimer& latchTimer() { return m_latch; }
 
 signals:
     void pausedChanged(bool paused);
@@ -91,14 +93,13 @@ private:
     int m_scale = 0;
     int m_position = 0; // list order: the row flashed last
     int m_nextInterval = 0;
+    int m_timeOnScreen = 30;
     bool m_paused = false;
     bool m_screenLocked = false;
     bool m_latched = false;
     Random m_orderRandom;
     Random m_intervalRandom;
-    Timer m_nextFlash{this, Timer::Off, 35000};
-    Timer m_hideMain{this, Timer::Off, 30};
-    Timer m_hideExternal{this, Timer::Off, 30};
-    Timer m_keySample{this, Timer::Repeating, 50};
-    Timer m_latch{this, Timer::Off, 500};
+    QTimer m_nextFlash;
+    QTimer m_keySample;
+    QTimer m_latch;
 };

@@ -2,7 +2,6 @@
 
 #include "base/Paths.h"
 #include "base/TextFile.h"
-#include "base/Timer.h"
 #include "desktop/Desktop.h"
 #include "messages/DefaultList.h"
 #include "messages/MessageFile.h"
@@ -16,17 +15,17 @@ QString MessageStore::filePath()
     return Paths::settingsFile(kFileName);
 }
 
-MessageStore::MessageStore(QObject* parent)
-    : QObject(parent), m_model(new MessageTableModel(this)),
-      m_editTimer(new Timer(this, Timer::Off, kSettleMs))
+MessageStore::MessageStore(QObject* parent) : QObject(parent), m_model(new MessageTableModel(this))
 {
     // An edit is written once the edits settle, so that a session that ends without closing the
     // maintenance window (the display gone) keeps it. The close rules still run at the window's
     // closing, and at the next start.
-    m_editTimer->action = [this] { writeFile(); };
+    m_editTimer.setSingleShot(true);
+    m_editTimer.setInterval(kSettleMs);
+    connect(&m_editTimer, &QTimer::timeout, this, [this] { writeFile(); });
     auto edited = [this] {
         m_tableFromFile = false;
-        m_editTimer->setMode(Timer::Once);
+        m_editTimer.start(); // restarts the countdown
     };
     connect(m_model, &QAbstractItemModel::dataChanged, this, edited);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, edited);
@@ -63,7 +62,7 @@ void MessageStore::load(QWidget* dialogParent)
         m_model->setRows(MessageFile::rowsFromFile(bytes, &encoding));
         bytes = QByteArray();
         m_tableFromFile = m_model->rowCount() > 0;
-        m_editTimer->setMode(Timer::Off); // before the box: its event loop runs the timers
+        m_editTimer.stop(); // before the box: its event loop runs the timers
         if (encoding != TextFile::Encoding::Utf8 && !m_encodingReported) {
             m_encodingReported = true;
             const QString path = Paths::forUser(filePath());
@@ -76,7 +75,7 @@ void MessageStore::load(QWidget* dialogParent)
                                            dialogParent);
         }
     }
-    m_editTimer->setMode(Timer::Off); // what the file holds needs no writing
+    m_editTimer.stop(); // what the file holds needs no writing
 }
 
 void MessageStore::reload(QWidget* dialogParent)
@@ -94,7 +93,7 @@ void MessageStore::save(QWidget* dialogParent)
 
 void MessageStore::writeFile(QWidget* dialogParent)
 {
-    m_editTimer->setMode(Timer::Off);
+    m_editTimer.stop();
     // Written whole to a temporary file and renamed over the old one, so a crash or a full disk
     // never leaves the user without a message file.
     QString error;

@@ -6,9 +6,9 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 class QWidget;
-class Timer;
 
 // The user's messages: the table the maintenance window edits, its file, the rules that keep it
 // usable, and the texts the flashes show. Owned by the application; message boxes go to the
@@ -44,7 +44,7 @@ public:
     void save(QWidget* dialogParent = nullptr);
     // Only the writing: an edit's, a moment after the edits settle.
     void writeFile(QWidget* dialogParent = nullptr);
-    Timer& editTimer() const { return *m_editTimer; }
+    const QTimer& editTimer() const { return m_editTimer; }
     // What closing the table repairs, each with its message box: a table with messages but none
     // checked gets its first message checked; a table without messages takes the default list. The
     // file the table was read from, when it held rows, is first copied beside itself (keptFilePath).
@@ -70,7 +70,7 @@ private:
     // "glimmerlinem1-kept-2.txt" and on.
     static QString keptFilePath();
     MessageTableModel* m_model;
-    Timer* m_editTimer;
+    QTimer m_editTimer;
     QStringList m_flashTexts;
     bool m_saveFailureReported = false;
     // The file exists but could not be read (or its rows, without a message, could not be copied

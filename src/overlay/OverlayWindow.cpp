@@ -1,6 +1,5 @@
 #include "overlay/OverlayWindow.h"
 
-#include "base/Timer.h"
 #include "overlay/NativeOverlay.h"
 #include "overlay/OverlaySurface.h"
 
@@ -10,6 +9,10 @@
 OverlayWindow::OverlayWindow()
 {
     m_canvas.onFlush = [this] { present(); };
+    // The coarse default may fire 5 % late, which a 16 ms flash cannot afford.
+    m_end.setTimerType(Qt::PreciseTimer);
+    m_end.setSingleShot(true);
+    connect(&m_end, &QTimer::timeout, this, &OverlayWindow::endFlash);
 }
 
 OverlayWindow::~OverlayWindow()
@@ -30,6 +33,7 @@ int OverlayWindow::create(int left, int top, int width, int height)
     m_native = 0;
     delete m_surface.data();
     m_shown = m_mapped = false;
+    m_end.stop();
     // The Qt window holds the frame; with a presenter it is never made on the screen.
     m_surface = new OverlaySurface(this);
     m_surface->setGeometry(left, top, width, height);
@@ -100,6 +104,7 @@ void OverlayWindow::show()
 
 void OverlayWindow::hide()
 {
+    m_end.stop();
     if (!m_surface)
         return;
     m_shown = false;
@@ -139,14 +144,22 @@ void OverlayWindow::present()
         frame = QImage(image.constScanLine(device.y()) + device.x() * 4, device.width(), device.height(),
                        image.bytesPerLine(), image.format());
     const QPoint origin(qRound(m_surface->x() * dpr), qRound(m_surface->y() * dpr));
-    const bool timed = m_hideTimer && m_hideTimer->isActive() && m_hideTimer->mode() == Timer::Once;
     presenter->show(m_native, frame, origin + device.topLeft(), m_opacity,
-                    timed ? m_hideTimer->period() : -1);
+                    m_end.isActive() ? int(m_duration.count()) : -1);
 }
 
-void OverlayWindow::setHideTimer(Timer* timer)
+void OverlayWindow::showFor(std::chrono::milliseconds duration)
 {
-    m_hideTimer = timer;
+    m_duration = duration;
+    m_end.start(duration); // before the flush, which makes it exact
+    m_canvas.flush();
+}
+
+void OverlayWindow::endFlash()
+{
+    // A presenter keeps a frame up until its own due time: this hide then only lets the window go.
+    hide();
+    emit flashEnded();
 }
 
 bool OverlayWindow::isMapped() const

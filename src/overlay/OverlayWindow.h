@@ -4,15 +4,17 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
+#include <chrono>
 
 class OverlaySurface;
 class QWindow;
-class Timer;
 
 // A borderless, transparent window above all others that never takes a click or the focus.
-// Where the platform has a presenter (X11), each flushed frame goes up in a native window the size of
-// what was drawn, mapped only while the frame is up, and comes down exactly one period of its hide
-// timer after it reached the screen. Elsewhere Qt's window shows the frames.
+// Where the platform has a presenter (X11, a Wayland compositor's overlay layer), each frame goes up in a
+// native window the size of what was drawn, mapped only while the frame is up, and the presenter's own
+// thread takes it down exactly its time after it reached the screen. Elsewhere Qt's window shows the
+// frames and the window's own precise timer takes them down.
 class OverlayWindow : public QObject {
     Q_OBJECT
 public:
@@ -25,6 +27,8 @@ public:
     // changed anything. The next frame is drawn for the new size.
     void setFrame(const QRect& frame);
     void show();
+    // Takes the frame down now (a presenter keeps a timed one to its due time) and ends the flash's
+    // time without flashEnded().
     void hide();
     // Opacity of the whole window, 0 to 1.
     void setOpacity(double opacity);
@@ -37,9 +41,13 @@ public:
     // Raised whenever the window's frame changes.
     virtual void frameChanged() {}
 
-    // The single-shot timer whose action hides this window: a frame flushed while it runs is taken
-    // off the screen one period after it appeared, even when that action comes late.
-    void setHideTimer(Timer* timer);
+    // Puts what the canvas holds up for `duration` from the moment it reaches the screen; then the
+    // window is hidden and flashEnded() follows. A frame flushed while the time runs goes for the same
+    // duration; a new showFor() starts the time again.
+    void showFor(std::chrono::milliseconds duration);
+    // Whether a flash's time runs, and the duration it was given.
+    bool isFlashing() const { return m_end.isActive(); }
+    std::chrono::milliseconds flashDuration() const { return m_duration; }
 
     bool isCreated() const;
     bool isShown() const { return isCreated() && m_shown; }
@@ -49,12 +57,22 @@ public:
     bool composited() const;
     QWindow* window() const;
 
+signals:
+    // The flash's time ran out and the window is hidden. A presenter's thread takes the frame off the
+    // screen at its own due time, which this follows or shortly precedes; without a presenter, Qt's
+    // window has shown the hide.
+    void flashEnded();
+
 private:
     friend class OverlaySurface;
     void surfaceResized();
     void present();
+    void endFlash();
     QPointer<OverlaySurface> m_surface;
-    QPointer<Timer> m_hideTimer;
+    // The flash's time on the GUI's clock, started before the frame's flush, so that it runs out about
+    // when the presenter's own due time comes, which counts from the frame's reaching the screen.
+    QTimer m_end;
+    std::chrono::milliseconds m_duration{0};
     OverlayCanvas m_canvas;
     quint32 m_native = 0; // the presenter's window, 0 when Qt's window shows the frames
     double m_opacity = 1.0;

@@ -1,27 +1,27 @@
 #include "settings/SettingsSaver.h"
 
 #include "base/Paths.h"
-#include "base/Timer.h"
 #include "desktop/Desktop.h"
 #include "settings/Settings.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-SettingsSaver::SettingsSaver(Settings& settings, QObject* parent)
-    : QObject(parent), m_settings(settings), m_timer(new Timer(this, Timer::Off, kSettleMs))
+SettingsSaver::SettingsSaver(Settings& settings, QObject* parent) : QObject(parent), m_settings(settings)
 {
-    m_timer->action = [this] { saveNow(); };
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(kSettleMs);
+    connect(&m_timer, &QTimer::timeout, this, [this] { saveNow(); });
 }
 
 void SettingsSaver::changed()
 {
-    m_timer->setMode(Timer::Once); // restarts the countdown
+    m_timer.start(); // restarts the countdown
 }
 
 void SettingsSaver::markSaved()
 {
-    m_timer->setMode(Timer::Off);
+    m_timer.stop();
     if (collect)
         collect();
     m_saved = m_settings.fileLines();
@@ -29,7 +29,7 @@ void SettingsSaver::markSaved()
 
 bool SettingsSaver::saveNow(bool force)
 {
-    m_timer->setMode(Timer::Off);
+    m_timer.stop();
     if (collect)
         collect();
     const QStringList lines = m_settings.fileLines();

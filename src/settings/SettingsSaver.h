@@ -3,9 +3,9 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 
-class Timer;
 struct Settings;
 
 // Keeps the settings file in step with the settings while the program runs. A change is written a
@@ -32,11 +32,11 @@ public:
     // The user already knows the file will not be written (it was refused at start): no second box.
     void failureTold() { m_failureReported = true; }
 
-    Timer& timer() const { return *m_timer; }
+    const QTimer& timer() const { return m_timer; }
 
 private:
     Settings& m_settings;
-    Timer* m_timer;
+    QTimer m_timer;
     QStringList m_saved;
     bool m_failureReported = false;
 };

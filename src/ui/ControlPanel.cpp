@@ -1,7 +1,6 @@
 #include "ui/ControlPanel.h"
 
 #include "base/Numbers.h"
-#include "base/Timer.h"
 #include "desktop/Accessibility.h"
 #include "desktop/Desktop.h"
 #include "desktop/Placement.h"
@@ -16,6 +15,7 @@
 #include "ui/Windows.h"
 
 #include <QPointer>
+#include <QTimer>
 
 namespace {
 // Room kept above the client area for a window manager's title bar, whose height is not known before
@@ -194,8 +194,10 @@ ControlPanel::ControlPanel(Settings& settings, FlashScheduler& scheduler, Messag
     longFlashCorner =
         Controls::create<HoverArea>(b, {"longFlashCorner", QRect(335, 1, 10, 7), {}, {}, {}, true});
 
-    minimizeTimer = new Timer(this, Timer::Off, 1);
-    minimizeTimer->action = [this] { showMinimized(); };
+    minimizeTimer = new QTimer(this);
+    minimizeTimer->setSingleShot(true);
+    minimizeTimer->setInterval(1);
+    connect(minimizeTimer, &QTimer::timeout, this, [this] { showMinimized(); });
 
     connect(minSlider, &QSlider::valueChanged, this, [this] { onIntervalMinChanged(); });
     connect(maxSlider, &QSlider::valueChanged, this, [this] { onIntervalMaxChanged(); });
@@ -286,7 +288,7 @@ void ControlPanel::start()
 
     if (isTrue(m_settings.autoMinimize)) {
         autoMinimize->setChecked(true);
-        minimizeTimer->setMode(Timer::Once);
+        minimizeTimer->start();
     }
 
     Controls::setChecked(randomReverse, isTrue(m_settings.reverseMode));
@@ -311,7 +313,7 @@ void ControlPanel::present()
     show();
     // An X11 window manager restores a minimised window that is activated, and Qt activates a window
     // only once it is mapped, which comes after the minimise: no activation when the panel minimises.
-    if (minimizeTimer->mode() != Timer::Off)
+    if (minimizeTimer->isActive())
         return;
     raise();
     activateWindow();

@@ -13,7 +13,7 @@
 
 class FlashScheduler;
 class MessageStore;
-class Timer;
+class QTimer;
 class UserPlacement;
 class Windows;
 struct Settings;
@@ -91,7 +91,7 @@ public:
     UpDownArrows* fontSizeArrows;
     QCheckBox* mainDisplay;
     HoverArea* longFlashCorner; // flashes stay up a second while the pointer rests here
-    Timer* minimizeTimer;
+    QTimer* minimizeTimer;      // the opening's minimise, once the panel is mapped
 
     static constexpr int kWidth = 345;
     static constexpr int kHeight = 382;

@@ -144,10 +144,10 @@ void E2EFlash::cleanupTestCase()
 void E2EFlash::flash(const QString& text, int period)
 {
     FlashScheduler& scheduler = m_app->scheduler();
-    scheduler.mainHideTimer().setPeriod(period);
+    scheduler.setTimeOnScreen(period);
     // What the flash tick does for the main display.
     overlay()->show();
-    overlay()->flash(text, scheduler.currentLook(), &scheduler.mainHideTimer());
+    overlay()->flash(text, scheduler.currentLook(), std::chrono::milliseconds(period));
 }
 
 void E2EFlash::compositorIsDetected()

@@ -96,7 +96,7 @@ void FlashRig::setUp()
     m_settings = Settings::defaults();
     m_settings.order = QStringLiteral("ListOrder");
     m_scheduler = std::make_unique<FlashScheduler>(m_settings);
-    // No hide timer fires while a case looks at a flash.
+    // No flash runs out while a case looks at it.
     m_scheduler->setTimeOnScreen(60000);
 }
 
