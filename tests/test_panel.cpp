@@ -6,6 +6,7 @@
 #include "support/LayoutChecks.h"
 #include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
+#include "support/SettingsText.h"
 #include "support/TestEnv.h"
 #include "ui/ControlPanel.h"
 #include "ui/MainMenu.h"
@@ -259,9 +260,18 @@ void TestPanel::firstRun()
 void TestPanel::restoredSettings()
 {
     m_desktop->frames = {QRect(0, 0, 1440, 900), QRect(1440, 0, 1280, 800)};
-    writePrefs("#Window1Position 120,40\n#PeriodBetweenFlashes 777\n#Darkness 128\n#MyMode ListOrder\n"
-               "#RGBcolor 255\t0\t12\n#ThisFontSize 7\n#MyTime2Min 25000\n#MyTime2Max 3000\n"
-               "#MyAutoMin True\n#ReverseMode true\n#MainDisplayFlag False\n#TimeOnScreen Shortest\n");
+    writePrefs(settingsText({.position = "120,40",
+                             .periodBetweenFlashes = "777",
+                             .darkness = "128",
+                             .order = "ListOrder",
+                             .color = "255\t0\t12",
+                             .fontSize = "7",
+                             .intervalMin = "25000",
+                             .intervalMax = "3000",
+                             .autoMinimize = "True",
+                             .reverseMode = "true",
+                             .mainDisplay = "False",
+                             .timeOnScreen = "Shortest"}));
     ControlPanel* panel = start();
     const QList<std::pair<const char*, const char*>> expected{
         {"position", "40,120"},        {"minSlider", "25000"},      {"maxSlider", "3000"},
