@@ -1,6 +1,7 @@
 #include "app/App.h"
 #include "flash/FlashOverlay.h"
 #include "flash/FlashScheduler.h"
+#include "messages/DefaultList.h"
 #include "messages/MessageStore.h"
 #include "settings/Settings.h"
 #include "support/LayoutChecks.h"
@@ -51,7 +52,8 @@ private slots:
     void positionOnAMissingDisplay_data();
     void positionOnAMissingDisplay();
     void pauseShowsPaused();
-    void emptyTableOpensMaintenance();
+    void emptyMessageFileStartsWithTheDefaultList_data();
+    void emptyMessageFileStartsWithTheDefaultList();
     void autoMinimizeMinimizesAfterOpening();
     void everySettingSurvivesQuitAndRestart();
 
@@ -591,21 +593,28 @@ void TestPanel::pauseShowsPaused()
     QVERIFY(panel->pausedLabel->isHidden());
 }
 
-void TestPanel::emptyTableOpensMaintenance()
+void TestPanel::emptyMessageFileStartsWithTheDefaultList_data()
 {
-    m_program.application().settings() = Settings::defaults();
-    QFile f(MessageStore::filePath());
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.close();
-    m_program.openPanel();
-    QCOMPARE(m_program.messages().rowCount(), 0);
-    QCOMPARE(m_desktop->messages,
-             QStringList{"There are no messages loaded.  I will open the Message Maintenance window so "
-                         "that you can add messages."});
-    MessageEditor* m = m_program.windows().messageEditor();
-    QVERIFY(m && m->isVisible());
-    QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Off);
-    QCOMPARE(m_program.scheduler().nextFlashTimer().period(), 1000);
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("blank lines only") << QByteArray("\n\r\n\n");
+}
+
+// The start-up repairs the table before the control panel opens: the panel never finds it empty, so
+// flashing starts at once and no maintenance window opens.
+void TestPanel::emptyMessageFileStartsWithTheDefaultList()
+{
+    QFETCH(QByteArray, file);
+    writeFile(MessageStore::filePath(), file);
+    ControlPanel* panel = start();
+    QVERIFY(panel && panel->isVisible());
+    QCOMPARE(m_desktop->messages, QStringList{"There are no messages.  I am using the default messages."});
+    QVERIFY(!m_program.windows().messageEditor());
+    QCOMPARE(m_program.messages().rowCount(), int(defaultMessageList().size()));
+    QCOMPARE(readFile(MessageStore::filePath()).count('\n'), defaultMessageList().size());
+    QVERIFY(!m_program.scheduler().messages().isEmpty());
+    QCOMPARE(m_program.scheduler().messages(), m_program.messages().flashTexts());
+    QCOMPARE(m_program.scheduler().nextFlashTimer().mode(), Timer::Repeating);
 }
 
 void TestPanel::autoMinimizeMinimizesAfterOpening()
