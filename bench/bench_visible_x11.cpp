@@ -9,6 +9,7 @@
 // BENCH_LONG=1 only the 600-character message.
 #include "BenchSupport.h"
 #include "e2e/ProgramUnderTest.h"
+#include "support/SettingsText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -365,11 +366,10 @@ void print(const Row& r)
 
 QByteArray prefs(const char* timeOnScreen, int interval)
 {
-    return "#Window1Position 70,10\n#PeriodBetweenFlashes 10000\n#Darkness 255\n#MyMode Random\n"
-           "#RGBcolor 255\t0\t255\n#ThisFontSize 20\n#MyTime2Min " +
-           QByteArray::number(interval) + "\n#MyTime2Max " + QByteArray::number(interval) +
-           "\n#MyAutoMin False\n#ReverseMode False\n#MainDisplayFlag True\n#TimeOnScreen " + timeOnScreen +
-           "\n";
+    return settingsText({.color = "255\t0\t255",
+                         .intervalMin = QByteArray::number(interval),
+                         .intervalMax = QByteArray::number(interval),
+                         .timeOnScreen = timeOnScreen});
 }
 
 QByteArray longMessage()

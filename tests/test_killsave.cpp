@@ -1,4 +1,5 @@
 #include "support/BuiltProgram.h"
+#include "support/SettingsText.h"
 #include "support/TestEnv.h"
 
 #include <QElapsedTimer>
@@ -43,9 +44,7 @@ void TestKillSave::initTestCase()
         "#window1position 70,10\r\n#darkness 200\r\n#mymode Random\r\n#mytime2min 14000\r\n"
         "#mytime2max 20000\r\n#maindisplayflag True\r\n#timeonscreen Normal\r\n#rgbcolor 0,0,0\r\n"
         "#thisfontsize 20\r\n#periodbetweenflashes 10000\r\n#myautomin False\r\n#reversemode False\r\n";
-    m_newPrefs = "#Window1Position 70,10\n#PeriodBetweenFlashes 10000\n#Darkness 200\n#MyMode Random\n"
-                 "#RGBcolor 0,0,0\n#ThisFontSize 20\n#MyTime2Min 14000\n#MyTime2Max 20000\n"
-                 "#MyAutoMin False\n#ReverseMode False\n#MainDisplayFlag True\n#TimeOnScreen Normal\n";
+    m_newPrefs = settingsText({.darkness = "200"});
 }
 
 void TestKillSave::start(Run& run)

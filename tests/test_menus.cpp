@@ -15,9 +15,13 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QtTest>
 
 class TestMenus : public QObject {
@@ -299,15 +303,51 @@ void TestMenus::chosenInAWindowGoesToThatWindow()
     QVERIFY(windows().messageEditor() && windows().messageEditor()->isVisible());
 }
 
+// The help window's Edit menu is the one whose items depend on a state: as it opens, they follow what
+// its text allows now. The main menu's items depend on none: each can be chosen from every menu of
+// every window that shows the bar.
 void TestMenus::menusEnableTheirItems()
 {
     ControlPanel* panel = start();
-    for (MenuCommand command : MainMenu::instance().commands())
-        MainMenu::instance().item(command)->setEnabled(false);
-    QMenu* tos = MainMenu::instance().menuBarOf(panel)->findChild<QMenu*>(QStringLiteral("TimeOnScreenMenu"));
-    emit tos->aboutToShow();
-    for (MenuCommand command : MainMenu::instance().commands())
-        QVERIFY2(MainMenu::instance().item(command)->isEnabled(), qPrintable(menuCommandName(command)));
+    MainMenu::instance().route(MenuCommand::HelpShow, panel);
+    HelpWindow* help = windows().help();
+    QVERIFY(help);
+    QApplication::setActiveWindow(help);
+    QVERIFY(QTest::qWaitForWindowActive(help));
+    help->textArea->setFocus();
+    QMenu* edit = help->menuBar->findChild<QMenu*>(QStringLiteral("EditMenu"));
+    QVERIFY(edit);
+    auto enabledAsItOpens = [edit] {
+        emit edit->aboutToShow();
+        QStringList names;
+        for (QAction* a : edit->actions())
+            if (!a->isSeparator() && a->isEnabled())
+                names << a->objectName();
+        return names;
+    };
+    QApplication::clipboard()->clear();
+    QCOMPARE(enabledAsItOpens(), QStringList{"EditSelectAll"});
+    QTextCursor cursor = help->textArea->textCursor();
+    cursor.setPosition(13, QTextCursor::KeepAnchor);
+    help->textArea->setTextCursor(cursor);
+    QCOMPARE(enabledAsItOpens(), (QStringList{"EditCut", "EditCopy", "EditClear", "EditSelectAll"}));
+    help->textArea->copy();
+    help->textArea->moveCursor(QTextCursor::End);
+    QCOMPARE(enabledAsItOpens(), (QStringList{"EditPaste", "EditSelectAll"}));
+    help->textArea->insertPlainText(QStringLiteral("typed"));
+    QCOMPARE(enabledAsItOpens(), (QStringList{"EditUndo", "EditPaste", "EditSelectAll"}));
+
+    for (QWidget* window :
+         {static_cast<QWidget*>(panel), static_cast<QWidget*>(windows().openMessageEditor())}) {
+        QMenuBar* bar = MainMenu::instance().menuBarOf(window);
+        QVERIFY(bar);
+        for (QMenu* menu : bar->findChildren<QMenu*>()) {
+            emit menu->aboutToShow();
+            for (QAction* a : menu->actions())
+                QVERIFY2(a->isSeparator() || a->isEnabled(), qPrintable(a->objectName()));
+            emit menu->aboutToHide();
+        }
+    }
 }
 
 void TestMenus::screenReaderMeetsEveryItemInItsPlace()

@@ -1,11 +1,13 @@
 #include "app/App.h"
 #include "flash/FlashOverlay.h"
 #include "flash/FlashScheduler.h"
+#include "messages/DefaultList.h"
 #include "messages/MessageStore.h"
 #include "settings/Settings.h"
 #include "support/LayoutChecks.h"
 #include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
+#include "support/SettingsText.h"
 #include "support/TestEnv.h"
 #include "ui/ControlPanel.h"
 #include "ui/MainMenu.h"
@@ -50,7 +52,8 @@ private slots:
     void positionOnAMissingDisplay_data();
     void positionOnAMissingDisplay();
     void pauseShowsPaused();
-    void emptyTableOpensMaintenance();
+    void emptyMessageFileStartsWithTheDefaultList_data();
+    void emptyMessageFileStartsWithTheDefaultList();
     void autoMinimizeMinimizesAfterOpening();
     void everySettingSurvivesQuitAndRestart();
 
@@ -254,9 +257,18 @@ void TestPanel::firstRun()
 void TestPanel::restoredSettings()
 {
     m_desktop->frames = {QRect(0, 0, 1440, 900), QRect(1440, 0, 1280, 800)};
-    writePrefs("#Window1Position 120,40\n#PeriodBetweenFlashes 777\n#Darkness 128\n#MyMode ListOrder\n"
-               "#RGBcolor 255\t0\t12\n#ThisFontSize 7\n#MyTime2Min 25000\n#MyTime2Max 3000\n"
-               "#MyAutoMin True\n#ReverseMode true\n#MainDisplayFlag False\n#TimeOnScreen Shortest\n");
+    writePrefs(settingsText({.position = "120,40",
+                             .periodBetweenFlashes = "777",
+                             .darkness = "128",
+                             .order = "ListOrder",
+                             .color = "255\t0\t12",
+                             .fontSize = "7",
+                             .intervalMin = "25000",
+                             .intervalMax = "3000",
+                             .autoMinimize = "True",
+                             .reverseMode = "true",
+                             .mainDisplay = "False",
+                             .timeOnScreen = "Shortest"}));
     ControlPanel* panel = start();
     const QList<std::pair<const char*, const char*>> expected{
         {"position", "40,120"},        {"minSlider", "25000"},      {"maxSlider", "3000"},
@@ -576,21 +588,28 @@ void TestPanel::pauseShowsPaused()
     QVERIFY(panel->pausedLabel->isHidden());
 }
 
-void TestPanel::emptyTableOpensMaintenance()
+void TestPanel::emptyMessageFileStartsWithTheDefaultList_data()
 {
-    m_program.application().settings() = Settings::defaults();
-    QFile f(MessageStore::filePath());
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.close();
-    m_program.openPanel();
-    QCOMPARE(m_program.messages().rowCount(), 0);
-    QCOMPARE(m_desktop->messages,
-             QStringList{"There are no messages loaded.  I will open the Message Maintenance window so "
-                         "that you can add messages."});
-    MessageEditor* m = m_program.windows().messageEditor();
-    QVERIFY(m && m->isVisible());
-    QVERIFY(!m_program.scheduler().nextFlashTimer().isActive());
-    QCOMPARE(m_program.scheduler().nextFlashTimer().interval(), 1000);
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("blank lines only") << QByteArray("\n\r\n\n");
+}
+
+// The start-up repairs the table before the control panel opens: the panel never finds it empty, so
+// flashing starts at once and no maintenance window opens.
+void TestPanel::emptyMessageFileStartsWithTheDefaultList()
+{
+    QFETCH(QByteArray, file);
+    writeFile(MessageStore::filePath(), file);
+    ControlPanel* panel = start();
+    QVERIFY(panel && panel->isVisible());
+    QCOMPARE(m_desktop->messages, QStringList{"There are no messages.  I am using the default messages."});
+    QVERIFY(!m_program.windows().messageEditor());
+    QCOMPARE(m_program.messages().rowCount(), int(defaultMessageList().size()));
+    QCOMPARE(readFile(MessageStore::filePath()).count('\n'), defaultMessageList().size());
+    QVERIFY(!m_program.scheduler().messages().isEmpty());
+    QCOMPARE(m_program.scheduler().messages(), m_program.messages().flashTexts());
+    QVERIFY(m_program.scheduler().nextFlashTimer().isActive());
 }
 
 void TestPanel::autoMinimizeMinimizesAfterOpening()

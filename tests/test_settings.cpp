@@ -5,6 +5,7 @@
 #include "settings/SettingsSaver.h"
 #include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
+#include "support/SettingsText.h"
 #include "support/TestEnv.h"
 #include "ui/ControlPanel.h"
 #include "ui/MainMenu.h"
@@ -243,18 +244,11 @@ void TestSettings::saveWritesTwelveExactLines()
 
     QFile f(Settings::filePath());
     QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), QByteArray("#Window1Position 44,33\n"
-                                     "#PeriodBetweenFlashes 12345\n"
-                                     "#Darkness 255\n"
-                                     "#MyMode Random\n"
-                                     "#RGBcolor 0,0,0\n"
-                                     "#ThisFontSize big\n"
-                                     "#MyTime2Min 14000\n"
-                                     "#MyTime2Max 20000\n"
-                                     "#MyAutoMin True\n"
-                                     "#ReverseMode True\n"
-                                     "#MainDisplayFlag True\n"
-                                     "#TimeOnScreen Normal\n"));
+    QCOMPARE(f.readAll(), settingsText({.position = "44,33",
+                                        .periodBetweenFlashes = "12345",
+                                        .fontSize = "big",
+                                        .autoMinimize = "True",
+                                        .reverseMode = "True"}));
 }
 
 void TestSettings::roundTrip()

@@ -6,6 +6,7 @@
 #include "settings/Settings.h"
 #include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
+#include "support/SettingsText.h"
 #include "support/TestEnv.h"
 #include "ui/ControlPanel.h"
 #include "ui/MessageEditor.h"
@@ -90,11 +91,7 @@ void TestStartup::firstRun()
 
     m_program.app->requestQuit();
     QCOMPARE(m_program.quits, 1);
-    QCOMPARE(
-        readFile(Settings::filePath()),
-        QByteArray("#Window1Position 70,10\n#PeriodBetweenFlashes 10000\n#Darkness 255\n#MyMode Random\n"
-                   "#RGBcolor 0,0,0\n#ThisFontSize 20\n#MyTime2Min 14000\n#MyTime2Max 20000\n"
-                   "#MyAutoMin False\n#ReverseMode False\n#MainDisplayFlag True\n#TimeOnScreen Normal\n"));
+    QCOMPARE(readFile(Settings::filePath()), settingsText());
 }
 
 void TestStartup::scale_data()

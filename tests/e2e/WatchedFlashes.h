@@ -5,6 +5,7 @@
 
 #include "e2e/ProgramUnderTest.h"
 #include "e2e/ScreenProbe.h"
+#include "support/SettingsText.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -18,9 +19,7 @@ inline constexpr QRgb kMagenta = qRgb(255, 0, 255);
 inline void flashMagentaEveryTwoSeconds(ProgramUnderTest& program)
 {
     program.write(QStringLiteral("glimmerline27.txt"),
-                  "#Window1Position 70,10\n#PeriodBetweenFlashes 10000\n#Darkness 255\n#MyMode Random\n"
-                  "#RGBcolor 255\t0\t255\n#ThisFontSize 20\n#MyTime2Min 2000\n#MyTime2Max 2000\n"
-                  "#MyAutoMin False\n#ReverseMode False\n#MainDisplayFlag True\n#TimeOnScreen Normal\n");
+                  settingsText({.color = "255\t0\t255", .intervalMin = "2000", .intervalMax = "2000"}));
 }
 
 // A probe of the middle of the screen, where the text is laid out, already running.

@@ -2,6 +2,7 @@
 #include "ProgramUnderTest.h"
 
 #include "messages/DefaultList.h"
+#include "support/SettingsText.h"
 
 #include <QtTest>
 
@@ -32,21 +33,23 @@ void E2eFirstRun::firstRunWritesBothFiles()
     QCOMPARE(windowPosition(panel), QPoint(10, 70));
 
     QVERIFY(program.terminate());
-    QCOMPARE(
-        program.read(kPrefs),
-        QByteArray("#Window1Position 70,10\n#PeriodBetweenFlashes 10000\n#Darkness 255\n#MyMode Random\n"
-                   "#RGBcolor 0,0,0\n#ThisFontSize 20\n#MyTime2Min 14000\n#MyTime2Max 20000\n"
-                   "#MyAutoMin False\n#ReverseMode False\n#MainDisplayFlag True\n#TimeOnScreen Normal\n"));
+    QCOMPARE(program.read(kPrefs), settingsText());
     QCOMPARE(program.read(kMessages), defaults);
 }
 
 void E2eFirstRun::restartRestoresEverySetting()
 {
     // Files as an earlier run (or another program) left them: every setting away from its default.
-    const QByteArray prefs = "#Window1Position 240,300\n#PeriodBetweenFlashes 777\n#Darkness 128\n"
-                             "#MyMode ListOrder\n#RGBcolor 255\t0\t12\n#ThisFontSize 7\n#MyTime2Min 3000\n"
-                             "#MyTime2Max 25000\n#MyAutoMin False\n#ReverseMode True\n"
-                             "#MainDisplayFlag True\n#TimeOnScreen Shortest\n";
+    const QByteArray prefs = settingsText({.position = "240,300",
+                                           .periodBetweenFlashes = "777",
+                                           .darkness = "128",
+                                           .order = "ListOrder",
+                                           .color = "255\t0\t12",
+                                           .fontSize = "7",
+                                           .intervalMin = "3000",
+                                           .intervalMax = "25000",
+                                           .reverseMode = "True",
+                                           .timeOnScreen = "Shortest"});
     const QByteArray messages = "*Mine\t2\nEdited outside\t1\nNot this one\t0\n";
     ProgramUnderTest program;
     program.write(kPrefs, prefs);

@@ -5,6 +5,7 @@
 // window between two flashes reaches it.
 #include "e2e/ProgramUnderTest.h"
 #include "e2e/ScreenProbe.h"
+#include "support/SettingsText.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -72,9 +73,7 @@ void E2eWayland::panelFlashAndClickThrough()
 
     m_program = std::make_unique<ProgramUnderTest>();
     m_program->write(QStringLiteral("glimmerline27.txt"),
-                     "#Window1Position 70,10\n#PeriodBetweenFlashes 10000\n#Darkness 255\n#MyMode Random\n"
-                     "#RGBcolor 255\t0\t255\n#ThisFontSize 20\n#MyTime2Min 2000\n#MyTime2Max 2000\n"
-                     "#MyAutoMin False\n#ReverseMode False\n#MainDisplayFlag True\n#TimeOnScreen Normal\n");
+                     settingsText({.color = "255\t0\t255", .intervalMin = "2000", .intervalMax = "2000"}));
     // As a Wayland session starts it, even with Qt told to use Wayland: it must take XWayland.
     const QString xwayland = qEnvironmentVariable("GLIMMERLINE_XWAYLAND_DISPLAY");
     m_program->setEnvironment(QStringLiteral("DISPLAY"), xwayland);

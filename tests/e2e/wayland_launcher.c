@@ -110,8 +110,11 @@ static void pointer_axis(void* d, struct wl_pointer* p, uint32_t time, uint32_t 
     (void)d, (void)p, (void)time, (void)axis, (void)value;
 }
 // Seat version 4 and xdg_wm_base version 1: no events come that these lists leave out.
-static const struct wl_pointer_listener pointer_listener = {pointer_enter, pointer_leave, pointer_motion,
-                                                            pointer_button, pointer_axis};
+static const struct wl_pointer_listener pointer_listener = {.enter = pointer_enter,
+                                                            .leave = pointer_leave,
+                                                            .motion = pointer_motion,
+                                                            .button = pointer_button,
+                                                            .axis = pointer_axis};
 
 static void seat_capabilities(void* d, struct wl_seat* s, uint32_t caps)
 {
@@ -156,7 +159,8 @@ static void toplevel_close(void* d, struct xdg_toplevel* t)
     (void)d, (void)t;
     exit(0);
 }
-static const struct xdg_toplevel_listener toplevel_listener = {toplevel_configure, toplevel_close};
+static const struct xdg_toplevel_listener toplevel_listener = {.configure = toplevel_configure,
+                                                               .close = toplevel_close};
 
 static void global(void* d, struct wl_registry* registry, uint32_t name, const char* interface,
                    uint32_t version)
