@@ -11,6 +11,7 @@
 #include "e2e/FakeInput.h"
 #include "e2e/ProgramUnderTest.h"
 #include "e2e/ScreenProbe.h"
+#include "support/SettingsText.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -434,10 +435,10 @@ bool E2eCompositors::runSession(Session* session)
         !runPlainFlasher(QStringLiteral("parked"), &session->parked))
         return false;
     m_program = std::make_unique<ProgramUnderTest>();
-    m_program->write(QStringLiteral("glimmerline27.txt"),
-                     "#Window1Position 70,10\n#PeriodBetweenFlashes 10000\n#Darkness 255\n#MyMode Random\n"
-                     "#RGBcolor 255\t0\t255\n#ThisFontSize 20\n#MyTime2Min 2000\n#MyTime2Max 2000\n"
-                     "#MyAutoMin False\n#ReverseMode False\n#MainDisplayFlag True\n#TimeOnScreen Shortest\n");
+    m_program->write(QStringLiteral("glimmerline27.txt"), settingsText({.color = "255\t0\t255",
+                                                                        .intervalMin = "2000",
+                                                                        .intervalMax = "2000",
+                                                                        .timeOnScreen = "Shortest"}));
     // As a Wayland session starts it: it must take XWayland even with Qt told to use Wayland.
     m_program->setEnvironment(QStringLiteral("DISPLAY"),
                               qEnvironmentVariable("GLIMMERLINE_XWAYLAND_DISPLAY"));
