@@ -32,19 +32,18 @@ const wl_output_listener kOutput = {
     [](void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*, const char*,
        int32_t) {
         auto* o = static_cast<P::Output*>(data);
-        if (!o->xdg) {
+        std::lock_guard<std::mutex> lock(o->owner->outputsLock());
+        if (!o->xdg)
             o->logical.moveTo(x, y);
-            o->owner->onOutputChanged(o);
-        }
     },
     [](void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t refresh) {
         auto* o = static_cast<P::Output*>(data);
         if (!(flags & WL_OUTPUT_MODE_CURRENT))
             return;
+        std::lock_guard<std::mutex> lock(o->owner->outputsLock());
         o->refreshMilliHz = refresh;
         if (!o->xdg)
             o->logical.setSize(QSize(width, height));
-        o->owner->onOutputChanged(o);
     },
     [](void*, wl_output*) {},
     [](void*, wl_output*, int32_t) {},
@@ -55,13 +54,13 @@ const wl_output_listener kOutput = {
 const zxdg_output_v1_listener kXdgOutput = {
     [](void* data, zxdg_output_v1*, int32_t x, int32_t y) {
         auto* o = static_cast<P::Output*>(data);
+        std::lock_guard<std::mutex> lock(o->owner->outputsLock());
         o->logical.moveTo(x, y);
-        o->owner->onOutputChanged(o);
     },
     [](void* data, zxdg_output_v1*, int32_t width, int32_t height) {
         auto* o = static_cast<P::Output*>(data);
+        std::lock_guard<std::mutex> lock(o->owner->outputsLock());
         o->logical.setSize(QSize(width, height));
-        o->owner->onOutputChanged(o);
     },
     [](void*, zxdg_output_v1*) {},
     [](void*, zxdg_output_v1*, const char*) {},
@@ -227,11 +226,6 @@ void LayerShellPresenter::onGlobalRemove(uint32_t name)
     m_outputs.erase(it);
 }
 
-void LayerShellPresenter::onOutputChanged(Output*)
-{
-    // Read when a frame is placed; nothing to redo.
-}
-
 LayerShellPresenter::Output* LayerShellPresenter::outputFor(const QRect& area)
 {
     for (auto& o : m_outputs)
@@ -263,36 +257,37 @@ void LayerShellPresenter::show(quint32 window, const QImage& frame, QPoint at, d
                                int hideAfterMs)
 {
     const int k = qBound(0, qRound(opacity * 256), 256);
-    std::unique_lock<std::mutex> lock(m_mutex);
-    auto it = m_windows.find(window);
-    if (it == m_windows.end() || wl_display_get_error(m_display))
-        return;
-    drop(it->second); // a new frame replaces the one up
-    wl_display_flush(m_display);
-    if (frame.isNull() || k == 0)
-        return;
+    // The pixels go to the compositor in shared memory, which it reads when the frame is committed;
+    // they are made before the lock, so that a large frame never holds up the other display's hide.
+    int fd = -1;
     const int width = frame.width();
     const int height = frame.height();
     const size_t size = size_t(width) * size_t(height) * 4;
-    if (size > size_t(INT_MAX))
+    if (!frame.isNull() && k > 0 && size <= size_t(INT_MAX))
+        fd = memfd_create("glimmerline-frame", MFD_CLOEXEC);
+    if (fd >= 0) {
+        void* pixels = MAP_FAILED;
+        if (ftruncate(fd, off_t(size)) == 0)
+            pixels = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        const bool visible = pixels != MAP_FAILED && copyScaled(static_cast<uchar*>(pixels), frame, k);
+        if (pixels != MAP_FAILED)
+            munmap(pixels, size);
+        if (!visible) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    std::unique_lock<std::mutex> lock(m_mutex);
+    auto it = m_windows.find(window);
+    if (it == m_windows.end() || wl_display_get_error(m_display)) {
+        if (fd >= 0)
+            ::close(fd);
         return;
-    // The pixels go to the compositor in shared memory, which it reads when the frame is committed.
-    const int fd = memfd_create("glimmerline-frame", MFD_CLOEXEC);
+    }
+    drop(it->second); // a new frame replaces the one up
+    wl_display_flush(m_display);
     if (fd < 0)
-        return;
-    void* pixels = MAP_FAILED;
-    if (ftruncate(fd, off_t(size)) == 0)
-        pixels = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (pixels == MAP_FAILED) {
-        ::close(fd);
-        return;
-    }
-    const bool visible = copyScaled(static_cast<uchar*>(pixels), frame, k);
-    munmap(pixels, size);
-    if (!visible) {
-        ::close(fd);
-        return;
-    }
+        return; // nothing to show
     auto f = std::make_unique<Frame>();
     f->owner = this;
     wl_shm_pool* pool = wl_shm_create_pool(m_shm, fd, int32_t(size));

@@ -51,7 +51,8 @@ public:
     void onConfigure(Frame* f, uint32_t serial);
     void onClosed(Frame* f);
     void onFrameDone(Frame* f);
-    void onOutputChanged(Output* o);
+    // Held while an output's place and refresh change, and while a frame is placed.
+    std::mutex& outputsLock() { return m_mutex; }
 
     using Clock = std::chrono::steady_clock;
     struct Output {
