@@ -1,9 +1,8 @@
 #include "overlay/OverlayCanvas.h"
 
+#include "base/SparseImage.h"
+
 #include <QPainter>
-#ifdef Q_OS_UNIX
-#include <sys/mman.h>
-#endif
 
 OverlayCanvas::OverlayCanvas() = default;
 OverlayCanvas::~OverlayCanvas() = default;
@@ -21,29 +20,8 @@ QImage& OverlayCanvas::image()
 {
     if (!m_image.isNull() || m_size.isEmpty())
         return m_image;
-    // Fresh anonymous pages read as zero, fully transparent, and take memory only once written: a
-    // full-screen image costs what the text covers, and goes back to the system at release().
-    const QSize pixels = m_size * m_dpr;
-#ifdef Q_OS_UNIX
-    const qsizetype stride = qsizetype(pixels.width()) * 4;
-    const size_t bytes = size_t(stride) * size_t(pixels.height());
-    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED)
-        return m_image;
-    auto* region = new std::pair<void*, size_t>(memory, bytes);
-    m_image = QImage(
-        static_cast<uchar*>(memory), pixels.width(), pixels.height(), stride,
-        QImage::Format_ARGB32_Premultiplied,
-        [](void* info) {
-            auto* r = static_cast<std::pair<void*, size_t>*>(info);
-            munmap(r->first, r->second);
-            delete r;
-        },
-        region);
-#else
-    m_image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    m_image.fill(Qt::transparent);
-#endif
+    // A full-screen image costs what the text covers, and goes back to the system at release().
+    m_image = SparseImage::create(m_size * m_dpr);
     m_image.setDevicePixelRatio(m_dpr);
     return m_image;
 }

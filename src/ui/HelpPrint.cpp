@@ -1,7 +1,7 @@
 #include "ui/HelpPrint.h"
 
 #include "desktop/Desktop.h"
-#include "text/StyledTextPrinter.h"
+#include "ui/StyledTextPrinter.h"
 
 #include <QDateTime>
 #include <QLocale>

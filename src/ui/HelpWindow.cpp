@@ -2,9 +2,9 @@
 
 #include "desktop/Accessibility.h"
 #include "desktop/Desktop.h"
-#include "text/StyledTextArea.h"
 #include "ui/HelpMenuBar.h"
 #include "ui/HelpPrint.h"
+#include "ui/StyledTextArea.h"
 
 #include <QFile>
 #include <QMenuBar>

@@ -1,4 +1,4 @@
-#include "text/StyledTextPrinter.h"
+#include "ui/StyledTextPrinter.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPaintDevice>

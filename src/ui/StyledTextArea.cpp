@@ -1,4 +1,4 @@
-#include "text/StyledTextArea.h"
+#include "ui/StyledTextArea.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
