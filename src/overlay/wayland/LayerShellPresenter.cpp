@@ -336,6 +336,8 @@ void LayerShellPresenter::show(quint32 window, const QImage& frame, QPoint at, d
 void LayerShellPresenter::onConfigure(Frame* f, uint32_t serial)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (f->dropped)
+        return;
     zwlr_layer_surface_v1_ack_configure(f->layer, serial);
     if (!f->configured) {
         f->configured = true;
@@ -353,6 +355,8 @@ void LayerShellPresenter::onConfigure(Frame* f, uint32_t serial)
 void LayerShellPresenter::onFrameDone(Frame* f)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (f->dropped)
+        return;
     wl_callback_destroy(f->done);
     f->done = nullptr;
     if (!f->hideAfter)
@@ -369,6 +373,8 @@ void LayerShellPresenter::onFrameDone(Frame* f)
 void LayerShellPresenter::onClosed(Frame* f)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (f->dropped)
+        return;
     for (auto& [id, held] : m_windows)
         if (held.get() == f)
             drop(held);
@@ -414,7 +420,10 @@ void LayerShellPresenter::drop(std::unique_ptr<Frame>& f)
     zwlr_layer_surface_v1_destroy(f->layer);
     wl_surface_destroy(f->surface);
     wl_buffer_destroy(f->buffer);
-    f.reset();
+    // An event of the frame's may be on its way to its listener on the reading thread right now: the
+    // frame is freed only there, between two dispatches.
+    f->dropped = true;
+    m_dropped.push_back(std::move(f));
 }
 
 void LayerShellPresenter::wake()
@@ -438,6 +447,7 @@ void LayerShellPresenter::run()
                 wl_display_cancel_read(m_display);
                 return;
             }
+            m_dropped.clear();
             const Clock::time_point now = Clock::now();
             bool dropped = false;
             for (auto& [id, f] : m_windows) {

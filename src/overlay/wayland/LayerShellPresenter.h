@@ -73,7 +73,7 @@ public:
         wl_buffer* buffer = nullptr;
         wl_callback* done = nullptr;
         bool configured = false;
-        bool closed = false;
+        bool dropped = false; // taken off the screen; its protocol objects are gone
         Clock::duration period{};
         std::optional<Clock::duration> hideAfter;
         Clock::time_point sent, latest, configuredAt;
@@ -99,6 +99,7 @@ private:
     zxdg_output_manager_v1* m_xdgOutputs = nullptr;
     std::vector<std::unique_ptr<Output>> m_outputs;
     std::map<quint32, std::unique_ptr<Frame>> m_windows; // a window without a frame up holds null
+    std::vector<std::unique_ptr<Frame>> m_dropped;       // freed by the reading thread
     quint32 m_nextId = 1;
     std::mutex m_mutex;
     std::condition_variable m_configured;
