@@ -3,6 +3,7 @@
 // the screen and the next flashes land in the middle of the screen as it is now.
 #include "e2e/WatchedFlashes.h"
 
+#include <algorithm>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
@@ -157,9 +158,12 @@ void E2eScreenChanges::flashesFollowTheScreen()
     if (QTest::currentTestFailed())
         return;
 
-    // The text's middle: the screen's, 4 points to the right.
+    // The text's middle: the screen's, 4 points to the right. Each line is centred by its advance,
+    // trailing space and all, so the ink strays by a part of the font's size, which grows with the
+    // screen: 80 on the small screen, 160 on the large one.
     auto centred = [](const QRect& text, QSize screen) {
-        return (text.center() - QPoint(screen.width() / 2 + 4, screen.height() / 2)).manhattanLength() < 80;
+        return (text.center() - QPoint(screen.width() / 2 + 4, screen.height() / 2)).manhattanLength() <
+               std::max(80, screen.width() / 16);
     };
     const QRect before = nextFlash(from, m_panel);
     QVERIFY2(centred(before, from), qPrintable(QStringLiteral("before: text at %1,%2 %3x%4")
