@@ -9,7 +9,7 @@
 #include "ui/ControlPanel.h"
 #include "ui/LabelFit.h"
 #include "ui/MainMenu.h"
-#include "ui/VersionWindow.h"
+#include "ui/SelfTestDialog.h"
 #include "ui/Windows.h"
 #include "update/Addresses.h"
 #include "update/Version.h"
@@ -74,7 +74,7 @@ static Control describe(QWidget* w)
 static QWidget* smallWindow(Windows& windows, const QString& name)
 {
     return name == QLatin1String("about box") ? static_cast<QWidget*>(windows.openAbout())
-                                              : windows.openVersionWindow();
+                                              : windows.openSelfTest();
 }
 
 class TestAbout : public QObject {
@@ -222,8 +222,8 @@ void TestAbout::windows()
     QFETCH(bool, about);
     QFETCH(QString, title);
     QFETCH(QSize, size);
-    QWidget* w = about ? static_cast<QWidget*>(m_program.windows().openAbout())
-                       : m_program.windows().openVersionWindow();
+    QWidget* w =
+        about ? static_cast<QWidget*>(m_program.windows().openAbout()) : m_program.windows().openSelfTest();
     QCOMPARE(w->windowTitle(), title);
     QCOMPARE(w->size(), size);
     QCOMPARE(w->minimumSize(), size); // not resizable
@@ -255,17 +255,17 @@ void TestAbout::commandsShowSingleInstances()
     MainMenu::instance().route(MenuCommand::HelpAbout, panel);
     MainMenu::instance().route(MenuCommand::CheckForUpdates, panel);
     QPointer<AboutBox> box = m_program.windows().about();
-    QPointer<VersionWindow> version = m_program.windows().versionWindow();
+    QPointer<SelfTestDialog> version = m_program.windows().selfTest();
     QVERIFY(box && box->isVisible());
     QVERIFY(version && version->isVisible());
 
     MainMenu::instance().route(MenuCommand::HelpAbout, panel);
     MainMenu::instance().route(MenuCommand::CheckForUpdates, panel);
     QCOMPARE(m_program.windows().about(), box.data());
-    QCOMPARE(m_program.windows().versionWindow(), version.data());
+    QCOMPARE(m_program.windows().selfTest(), version.data());
     int count = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
-        count += qobject_cast<VersionWindow*>(w) || qobject_cast<AboutBox*>(w);
+        count += qobject_cast<SelfTestDialog*>(w) || qobject_cast<AboutBox*>(w);
     QCOMPARE(count, 2);
 }
 

@@ -14,8 +14,8 @@
 #include "ui/MainMenu.h"
 #include "ui/MessageEditor.h"
 #include "ui/MessageListView.h"
+#include "ui/SelfTestDialog.h"
 #include "ui/UpdateCheckDialog.h"
-#include "ui/VersionWindow.h"
 #include "ui/Windows.h"
 
 #include <QAccessible>
@@ -127,16 +127,15 @@ void TestDesktop::windowsAreWindowsToAScreenReader()
     menus.route(MenuCommand::CheckForUpdates, panel);
     menus.route(MenuCommand::HelpShow, panel);
     menus.route(MenuCommand::MessagesShow, panel);
-    for (QWidget* w :
-         {static_cast<QWidget*>(panel), static_cast<QWidget*>(windows().about()),
-          static_cast<QWidget*>(windows().versionWindow()), static_cast<QWidget*>(windows().help()),
-          static_cast<QWidget*>(windows().messageEditor())}) {
+    for (QWidget* w : {static_cast<QWidget*>(panel), static_cast<QWidget*>(windows().about()),
+                       static_cast<QWidget*>(windows().selfTest()), static_cast<QWidget*>(windows().help()),
+                       static_cast<QWidget*>(windows().messageEditor())}) {
         QVERIFY(w);
         QAccessibleInterface* node = QAccessible::queryAccessibleInterface(w);
         QVERIFY(node);
         // "frame" over AT-SPI, not "filler"; the about box and the Self Test window "dialogs", whose
         // labels are read out.
-        const bool dialog = w == windows().about() || w == windows().versionWindow();
+        const bool dialog = w == windows().about() || w == windows().selfTest();
         QCOMPARE(node->role(), dialog ? QAccessible::Dialog : QAccessible::Window);
         QCOMPARE(node->text(QAccessible::Name), w->windowTitle());
     }
@@ -212,14 +211,13 @@ void TestDesktop::startUpOpensOnlyTheControlPanel()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QList<QWidget*> found;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<AppWindow*>(w))
+            if (qobject_cast<AppWindow*>(w) || qobject_cast<AppDialog*>(w))
                 found << w;
         return found;
     };
     QCOMPARE(programWindows(), QList<QWidget*>{panel});
     // Asking for the others creates none.
-    QVERIFY(!windows().messageEditor() && !windows().help() && !windows().about() &&
-            !windows().versionWindow());
+    QVERIFY(!windows().messageEditor() && !windows().help() && !windows().about() && !windows().selfTest());
     QCOMPARE(programWindows(), QList<QWidget*>{panel});
 }
 
@@ -330,7 +328,7 @@ void TestDesktop::keysCloseTheSmallWindows()
     QWidget* window = windows().help()            ? static_cast<QWidget*>(windows().help())
                       : windows().about()         ? static_cast<QWidget*>(windows().about())
                       : windows().messageEditor() ? static_cast<QWidget*>(windows().messageEditor())
-                                                  : static_cast<QWidget*>(windows().versionWindow());
+                                                  : static_cast<QWidget*>(windows().selfTest());
     QVERIFY(window);
     QPointer<QWidget> watched = window;
     activate(window);

@@ -209,7 +209,7 @@ void TestFlashScheduler::randomReverse()
     ticks(20);
     QCOMPARE(scheduler().orderRandom().between(0, 1000000), Random(7u).between(0, 1000000));
 
-    Controls::setChecked(panel()->randomReverse, true);
+    panel()->randomReverse->setChecked(true);
     const QStringList shown = ticks(200);
     const qsizetype reversed = shown.count(QStringLiteral("b🙂ñA"));
     QCOMPARE(reversed + shown.count(QStringLiteral("Añ🙂b")), shown.size());
@@ -473,8 +473,9 @@ void TestFlashScheduler::intervals()
     // The opening gives the first two ticks one second each.
     QCOMPARE(s.nextInterval(), 1000);
     QCOMPARE(s.nextFlashTimer().interval(), 1000);
-    Controls::setValue(panel()->minSlider, min);
-    Controls::setValue(panel()->maxSlider, max);
+    panel()->minSlider->setValue(min);
+    panel()->maxSlider->setValue(max);
+    panel()->onIntervalMaxChanged(); // draws the next interval even where both sliders held their values
     for (int i = 0; i < 50; ++i) {
         const int drawn = s.nextInterval();
         s.flashNextMessage();
@@ -492,7 +493,7 @@ void TestFlashScheduler::tickWithNoMessages()
     messages().save();
     FlashScheduler& s = scheduler();
     QVERIFY(s.messages().isEmpty());
-    Controls::setChecked(panel()->randomReverse, true);
+    panel()->randomReverse->setChecked(true);
     int interval = 3000;
     for (const char* order : {"Random", "ListOrder"}) {
         settings().order = QLatin1String(order);

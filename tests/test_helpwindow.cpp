@@ -208,7 +208,7 @@ void TestHelpWindow::windowLayout()
     help->show();
     QCOMPARE(help->windowTitle(), QStringLiteral("Help"));
     QCOMPARE(help->body->size(), QSize(350, 348));
-    QCOMPARE(help->body->y(), help->menuBar->isNativeMenuBar() ? 0 : help->menuBar->height());
+    QCOMPARE(help->body->y(), help->menuBar()->isNativeMenuBar() ? 0 : help->menuBar()->height());
     QCOMPARE(help->minimumSize(), help->maximumSize()); // not resizable
     QVERIFY(!(help->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
 
@@ -285,7 +285,7 @@ void TestHelpWindow::menuBar()
     HelpWindow* help = this->help();
     QStringList menus;
     QStringList items;
-    for (QAction* title : help->menuBar->actions()) {
+    for (QAction* title : help->menuBar()->actions()) {
         menus << title->text();
         for (QAction* a : title->menu()->actions())
             items << (a->isSeparator() ? QString("-")

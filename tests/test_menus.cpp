@@ -10,7 +10,7 @@
 #include "ui/HelpWindow.h"
 #include "ui/MainMenu.h"
 #include "ui/MessageEditor.h"
-#include "ui/VersionWindow.h"
+#include "ui/SelfTestDialog.h"
 #include "ui/Windows.h"
 
 #include <QAccessible>
@@ -199,7 +199,7 @@ void TestMenus::commandsFromThePanel()
     MainMenu& menus = MainMenu::instance();
 
     QVERIFY(!menus.route(MenuCommand::CheckForUpdates, panel));
-    QVERIFY(windows().versionWindow() && windows().versionWindow()->isVisible());
+    QVERIFY(windows().selfTest() && windows().selfTest()->isVisible());
     QVERIFY(m_program.scheduler().nextFlashTimer().isActive()); // flashing goes on
     QVERIFY(!menus.route(MenuCommand::HelpAbout, panel));
     QVERIFY(windows().about() && windows().about()->isVisible());
@@ -266,7 +266,7 @@ void TestMenus::maintenanceInFrontHandlesNothing()
     QVERIFY(!MainMenu::instance().route(commandNamed(name), m));
     QVERIFY(!windows().help());
     QVERIFY(!windows().about());
-    QVERIFY(!windows().versionWindow());
+    QVERIFY(!windows().selfTest());
     QCOMPARE(m->geometry().topLeft(), before);
     QVERIFY(m_program.scheduler().nextFlashTimer().isActive());
     QCOMPARE(m_desktop->printDialogs, 0);
@@ -280,11 +280,10 @@ void TestMenus::chosenInAWindowGoesToThatWindow()
 {
     ControlPanel* panel = start();
     // A window with the same menu bar and no handlers of its own, like the maintenance window.
-    QWidget other;
+    QMainWindow other;
     other.resize(345, 100);
-    auto* body = new QWidget(&other);
-    body->resize(345, 100);
-    MainMenu::instance().attach(&other, body);
+    other.setCentralWidget(new QWidget(&other));
+    other.setMenuBar(MainMenu::instance().attach(&other));
     other.show();
 
     auto choose = [](QWidget* window, const char* menuName, const char* item) {
@@ -315,7 +314,7 @@ void TestMenus::menusEnableTheirItems()
     QApplication::setActiveWindow(help);
     QVERIFY(QTest::qWaitForWindowActive(help));
     help->textArea->setFocus();
-    QMenu* edit = help->menuBar->findChild<QMenu*>(QStringLiteral("EditMenu"));
+    QMenu* edit = help->menuBar()->findChild<QMenu*>(QStringLiteral("EditMenu"));
     QVERIFY(edit);
     auto enabledAsItOpens = [edit] {
         emit edit->aboutToShow();

@@ -426,7 +426,7 @@ void TestPanel::arrows()
     QFETCH(bool, up);
     QFETCH(QString, expected);
     ControlPanel* panel = start();
-    Controls::setText(panel->fontSizeField, text);
+    panel->fontSizeField->setText(text);
     QAbstractButton* arrow = up ? panel->fontSizeArrows->upButton() : panel->fontSizeArrows->downButton();
     QTest::mouseClick(arrow, Qt::LeftButton);
     QCOMPARE(panel->fontSizeField->text(), expected);
@@ -460,7 +460,7 @@ void TestPanel::fontSizeFieldTakesTheKeyboard()
     panel->show();
     QApplication::setActiveWindow(panel);
     QVERIFY(QTest::qWaitForWindowActive(panel));
-    Controls::setText(panel->fontSizeField, text);
+    panel->fontSizeField->setText(text);
     panel->fontSizeField->setFocus();
     for (int key : keys) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));

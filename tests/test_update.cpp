@@ -2,8 +2,8 @@
 #include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
+#include "ui/SelfTestDialog.h"
 #include "ui/UpdateCheckDialog.h"
-#include "ui/VersionWindow.h"
 #include "ui/Windows.h"
 #include "update/Addresses.h"
 #include "update/UpdateDocument.h"
@@ -122,7 +122,7 @@ private slots:
     void cancelWhilePendingShowsNothingLater();
     void silentServerTimesOut();
     void escapeCancels();
-    void checkForUpdatesRunsModallyAndClosesVersionWindow();
+    void checkForUpdatesRunsModallyAndClosesSelfTest();
     void offerShowsDescriptionAsPlainText();
 
 private:
@@ -537,16 +537,16 @@ void TestUpdate::escapeCancels()
     QCOMPARE(m_desktop->messages, QStringList());
 }
 
-void TestUpdate::checkForUpdatesRunsModallyAndClosesVersionWindow()
+void TestUpdate::checkForUpdatesRunsModallyAndClosesSelfTest()
 {
     CannedServer server;
     server.response = http("200 OK", document(Version::shortText().toUtf8(), "", ""));
     Windows& windows = m_program.windows();
-    QPointer<VersionWindow> version = windows.openVersionWindow();
+    QPointer<SelfTestDialog> version = windows.openSelfTest();
     bool versionOpenDuringCheck = true;
     bool updateWindowModal = false;
     m_desktop->onMessageBox = [&](const QString&) {
-        versionOpenDuringCheck = windows.versionWindow() != nullptr;
+        versionOpenDuringCheck = windows.selfTest() != nullptr;
         updateWindowModal = qobject_cast<UpdateCheckDialog*>(QApplication::activeModalWidget()) != nullptr;
     };
     QTest::keyClick(version, Qt::Key_Return); // the default button
@@ -555,7 +555,7 @@ void TestUpdate::checkForUpdatesRunsModallyAndClosesVersionWindow()
              QStringList{QStringLiteral("You are using the current version. No update is available.")});
     QVERIFY(!versionOpenDuringCheck);
     QVERIFY(updateWindowModal);
-    QVERIFY(!windows.versionWindow());
+    QVERIFY(!windows.selfTest());
     QTRY_VERIFY(version.isNull());
 }
 

@@ -1,6 +1,5 @@
 #include "ui/AboutBox.h"
 
-#include "desktop/Accessibility.h"
 #include "desktop/Desktop.h"
 #include "ui/VersionLabel.h"
 #include "update/Addresses.h"
@@ -40,17 +39,15 @@ QPushButton* button(const QString& caption, const QRect& frame, QWidget* parent)
     QFont bold = b->font();
     bold.setBold(true);
     b->setFont(bold);
+    b->setAutoDefault(false); // no default button: Return presses only the one with the focus
     return b;
 }
 } // namespace
 
-AboutBox::AboutBox() : AppWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+AboutBox::AboutBox()
 {
     setWindowTitle(QStringLiteral("About..."));
-    // What it is there for is its texts, which no control holds: a screen reader reads them out.
-    Accessibility::markAsDialog(this);
     setFixedSize(250, 334);
-    closeWithKeys();
 
     titleLabel = label(QStringLiteral("Glimmerline"), QRect(20, 20, 210, 101), arialBold(30),
                        Qt::AlignHCenter, true, this);

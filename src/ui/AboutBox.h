@@ -1,12 +1,12 @@
 #pragma once
 
-#include "ui/AppWindow.h"
+#include "ui/AppDialog.h"
 
 class QLabel;
 class QPushButton;
 
 // The about box: name, version, credits, and the author's and maker's addresses.
-class AboutBox : public AppWindow {
+class AboutBox : public AppDialog {
     Q_OBJECT
 public:
     AboutBox();

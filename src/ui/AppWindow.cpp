@@ -7,18 +7,24 @@
 #include <QPushButton>
 #include <QShortcut>
 
-AppWindow::AppWindow(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags)
+AppWindow::AppWindow(Qt::WindowFlags flags) : QMainWindow(nullptr, flags)
 {
     Accessibility::install(); // a screen reader meets a window here, not a plain pane
 }
 
+QList<QKeySequence> AppWindow::closeWindowKeys()
+{
+    QList<QKeySequence> keys{QKeySequence(Qt::CTRL | Qt::Key_W)};
+    for (const QKeySequence& platform : QKeySequence::keyBindings(QKeySequence::Close))
+        if (!keys.contains(platform) && platform != QKeySequence(Qt::Key_Escape))
+            keys << platform;
+    return keys;
+}
+
 void AppWindow::closeWithKeys()
 {
-    QList<QKeySequence> keys{QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)};
-    for (const QKeySequence& platform : QKeySequence::keyBindings(QKeySequence::Close))
-        if (!keys.contains(platform))
-            keys << platform; // e.g. Ctrl+F4 on Windows
-    for (const QKeySequence& k : std::as_const(keys))
+    const QList<QKeySequence> keys = QList<QKeySequence>{QKeySequence(Qt::Key_Escape)} + closeWindowKeys();
+    for (const QKeySequence& k : keys)
         connect(new QShortcut(k, this), &QShortcut::activated, this, &QWidget::close);
 }
 
@@ -29,12 +35,12 @@ void AppWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-bool AppWindow::pressFocusedButton(QKeyEvent* event)
+bool AppWindow::pressFocusedButton(QWidget* window, QKeyEvent* event)
 {
     if ((event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) ||
         (event->modifiers() & ~Qt::KeypadModifier))
         return false;
-    auto* button = qobject_cast<QPushButton*>(focusWidget());
+    auto* button = qobject_cast<QPushButton*>(window->focusWidget());
     if (!button || !button->isEnabled() || !button->isVisible() || !button->hasFocus())
         return false;
     button->click();
@@ -44,6 +50,6 @@ bool AppWindow::pressFocusedButton(QKeyEvent* event)
 
 void AppWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (!pressFocusedButton(event))
-        QWidget::keyPressEvent(event);
+    if (!pressFocusedButton(this, event))
+        QMainWindow::keyPressEvent(event);
 }

@@ -9,12 +9,10 @@
 #include "flash/FlashScheduler.h"
 #include "messages/MessageStore.h"
 #include "settings/Settings.h"
-#include "ui/HelpPrint.h"
-#include "ui/HelpWindow.h"
 #include "ui/MainMenu.h"
 #include "ui/Windows.h"
 
-#include <QPointer>
+#include <QMenuBar>
 #include <QTimer>
 
 namespace {
@@ -28,12 +26,12 @@ QRect at(int left, int top, int width = -1, int height = 20)
     return QRect(left, top, width, height);
 }
 
-QLabel* label(QWidget* parent, const Controls::Spec& control)
+QLabel* label(QWidget* parent, const Controls::Control& control)
 {
     return Controls::create<QLabel>(parent, control);
 }
 
-QLabel* redLabel(QWidget* parent, const Controls::Spec& control)
+QLabel* redLabel(QWidget* parent, const Controls::Control& control)
 {
     QLabel* l = label(parent, control);
     QPalette p = l->palette();
@@ -43,7 +41,7 @@ QLabel* redLabel(QWidget* parent, const Controls::Spec& control)
 }
 
 // `shown` and `fromShown` convert between the slider's value and the number its readout shows.
-ReadoutSlider* slider(QWidget* parent, const Controls::Spec& control, int min, int max, int value,
+ReadoutSlider* slider(QWidget* parent, const Controls::Control& control, int min, int max, int value,
                       std::function<int(int)> shown, std::function<int(int)> fromShown)
 {
     auto* s = Controls::place(new ReadoutSlider(std::move(shown), std::move(fromShown), parent), control);
@@ -101,9 +99,8 @@ QPoint panelPlace(QPoint saved, QSize size, QPoint origin, const QList<QRect>& a
 
 ControlPanel::ControlPanel(Settings& settings, FlashScheduler& scheduler, MessageStore& messages,
                            Windows& windows)
-    : AppWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                             Qt::WindowMinimizeButtonHint),
+    : AppWindow(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint),
       m_settings(settings), m_scheduler(scheduler), m_messages(messages), m_windows(windows)
 {
     setObjectName(QStringLiteral("controlPanel"));
@@ -111,6 +108,7 @@ ControlPanel::ControlPanel(Settings& settings, FlashScheduler& scheduler, Messag
     resize(kWidth, kHeight);
     userPlacement = new UserPlacement(this);
     body = Controls::create<QWidget>(this, {"body", QRect(0, 0, kWidth, kHeight)});
+    setCentralWidget(body);
     QWidget* b = body;
 
     // Each control once: its name, place, caption and what a screen reader hears. Buttons and boxes
@@ -203,16 +201,9 @@ ControlPanel::ControlPanel(Settings& settings, FlashScheduler& scheduler, Messag
     connect(maxSlider, &QSlider::valueChanged, this, [this] { onIntervalMaxChanged(); });
     connect(darknessSlider, &QSlider::valueChanged, this, [this] { onDarknessChanged(); });
     connect(colorButton, &QPushButton::clicked, this, [this] { pickTextColor(); });
-    connect(listOrderButton, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            m_settings.order = QStringLiteral("ListOrder");
-    });
-    connect(randomButton, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            m_settings.order = QStringLiteral("Random");
-    });
-    connect(randomReverse, &QCheckBox::toggled, this,
-            [this](bool on) { m_settings.reverseMode = trueOrFalse(on); });
+    connect(listOrderButton, &QRadioButton::toggled, this, &ControlPanel::onOrderChosen);
+    connect(randomButton, &QRadioButton::toggled, this, &ControlPanel::onOrderChosen);
+    connect(randomReverse, &QCheckBox::toggled, this, &ControlPanel::onRandomReverseToggled);
     connect(fontSizeField, &QLineEdit::textChanged, this, [this] { onFontSizeEdited(); });
     fontSizeArrows->onUp = [this] { increaseFontSize(); };
     fontSizeArrows->onDown = [this] { decreaseFontSize(); };
@@ -224,12 +215,14 @@ ControlPanel::ControlPanel(Settings& settings, FlashScheduler& scheduler, Messag
     connect(&m_scheduler, &FlashScheduler::pausedChanged, this, &ControlPanel::showPaused);
 
     MainMenu& menus = MainMenu::instance();
-    menus.attach(this, body);
+    setMenuBar(menus.attach(this));
+    // The window grows by the menu bar's height, so the controls keep their places below it.
+    setFixedSize(kWidth, kHeight + (menuBar()->isNativeMenuBar() ? 0 : menuBar()->sizeHint().height()));
     menus.registerHandler(this, MenuCommand::HelpShow, [this] { return showHelp(); });
     menus.registerHandler(this, MenuCommand::MessagesShow, [this] { return showMessageEditor(); });
     menus.registerHandler(this, MenuCommand::HelpAbout, [this] { return showAbout(); });
     menus.registerHandler(this, MenuCommand::FilePrintHelp, [this] { return printHelp(); });
-    menus.registerHandler(this, MenuCommand::CheckForUpdates, [this] { return showVersionWindow(); });
+    menus.registerHandler(this, MenuCommand::CheckForUpdates, [this] { return showSelfTest(); });
     mainDisplay->setChecked(m_settings.mainDisplay);
 
     // Every change that ends up in the settings file, the window's own place included.
@@ -263,9 +256,17 @@ void ControlPanel::start()
         panelPlace(QPoint(m_settings.panelLeft, m_settings.panelTop), size(), Placement::origin(), areas);
     moveClientTo(place.x(), place.y());
 
-    Controls::setValue(minSlider, m_settings.intervalMin);
-    Controls::setValue(maxSlider, m_settings.intervalMax);
-    Controls::setValue(darknessSlider, m_settings.darkness);
+    // Qt's setters say nothing when a control already holds the value: each setting is applied here,
+    // once (an interval's handler draws the next interval).
+    {
+        const QSignalBlocker quietMin(minSlider), quietMax(maxSlider);
+        minSlider->setValue(m_settings.intervalMin);
+        maxSlider->setValue(m_settings.intervalMax);
+    }
+    onIntervalMinChanged();
+    onIntervalMaxChanged();
+    darknessSlider->setValue(m_settings.darkness);
+    onDarknessChanged();
     showTextColor(colorFromSetting(m_settings.color));
     darknessReadout->setText(QString::number(darknessPercent(darknessSlider->value())) +
                              QStringLiteral(" %"));
@@ -281,26 +282,27 @@ void ControlPanel::start()
         suspended = true;
     }
 
-    if (FlashChoices::isRandomOrder(m_settings.order))
-        Controls::setChecked(randomButton, true);
-    else
-        Controls::setChecked(listOrderButton, true);
+    (FlashChoices::isRandomOrder(m_settings.order) ? randomButton : listOrderButton)->setChecked(true);
+    onOrderChosen();
 
     if (isTrue(m_settings.autoMinimize)) {
         autoMinimize->setChecked(true);
         minimizeTimer->start();
     }
 
-    Controls::setChecked(randomReverse, isTrue(m_settings.reverseMode));
-    Controls::setText(fontSizeField, QString::number(leadingInt(m_settings.fontSize)));
+    randomReverse->setChecked(isTrue(m_settings.reverseMode));
+    onRandomReverseToggled();
+    fontSizeField->setText(QString::number(leadingInt(m_settings.fontSize)));
+    onFontSizeEdited();
 
     const int period = FlashChoices::timeOnScreenPeriod(m_settings.timeOnScreen);
     MainMenu::instance().checkTimeOnScreen(period);
     m_scheduler.setTimeOnScreen(period);
 
     if (desktop.displayCount() == 1) {
-        Controls::setChecked(mainDisplay, true);
+        mainDisplay->setChecked(true);
         mainDisplay->setEnabled(false);
+        onMainDisplayToggled();
     }
 
     m_scheduler.begin();
@@ -326,6 +328,19 @@ void ControlPanel::storeSettings()
     const QPoint place = userPosition();
     m_settings.panelTop = place.y();
     m_settings.panelLeft = place.x();
+}
+
+void ControlPanel::onOrderChosen()
+{
+    if (randomButton->isChecked())
+        m_settings.order = QStringLiteral("Random");
+    else if (listOrderButton->isChecked())
+        m_settings.order = QStringLiteral("ListOrder");
+}
+
+void ControlPanel::onRandomReverseToggled()
+{
+    m_settings.reverseMode = trueOrFalse(randomReverse->isChecked());
 }
 
 void ControlPanel::onMainDisplayToggled()
@@ -392,7 +407,7 @@ void ControlPanel::increaseFontSize()
 {
     const int value = leadingInt(fontSizeField->text());
     if (value < 20) {
-        Controls::setText(fontSizeField, QString::number(value + 1));
+        fontSizeField->setText(QString::number(value + 1));
         fontSizeField->update();
     }
 }
@@ -401,7 +416,7 @@ void ControlPanel::decreaseFontSize()
 {
     const int value = leadingInt(fontSizeField->text());
     if (value > 0) {
-        Controls::setText(fontSizeField, QString::number(value - 1));
+        fontSizeField->setText(QString::number(value - 1));
         fontSizeField->update();
     }
 }
@@ -433,16 +448,12 @@ bool ControlPanel::showAbout()
 
 bool ControlPanel::printHelp()
 {
-    // What the help window holds (its fixed text when it is not open); then it is closed.
-    QPointer<HelpWindow> help = m_windows.openHelpUnseen();
-    help->printHelpText();
-    if (help)
-        help->close();
+    m_windows.printHelp(this);
     return true;
 }
 
-bool ControlPanel::showVersionWindow()
+bool ControlPanel::showSelfTest()
 {
-    m_windows.openVersionWindow();
+    m_windows.openSelfTest();
     return false;
 }

@@ -34,6 +34,8 @@ public:
     void onIntervalMinChanged();
     void onIntervalMaxChanged();
     void onDarknessChanged();
+    void onOrderChosen();
+    void onRandomReverseToggled();
     void pickTextColor();
     // Fills the swatch and says the colour to a screen reader.
     void showTextColor(const QColor& color);
@@ -49,13 +51,13 @@ public:
     bool showMessageEditor();
     bool showAbout();
     bool printHelp();
-    bool showVersionWindow();
+    bool showSelfTest();
 
     // The settings only the window holds, put into the settings before they are saved: the place and
     // Auto Minimize.
     void storeSettings();
 
-    // The controls. All live in `body`, below the menu bar where there is one.
+    // The controls. All live in `body`, the central widget.
     QWidget* body;
     QCheckBox* autoMinimize;
     QCheckBox* randomReverse;

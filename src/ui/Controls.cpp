@@ -66,8 +66,7 @@ public:
     QVariant currentValue() const override { return field()->value(); }
     void setCurrentValue(const QVariant& value) override
     {
-        Controls::setText(field(),
-                          QString::number(qBound(field()->minimum(), value.toInt(), field()->maximum())));
+        field()->setText(QString::number(qBound(field()->minimum(), value.toInt(), field()->maximum())));
     }
     QVariant maximumValue() const override { return field()->maximum(); }
     QVariant minimumValue() const override { return field()->minimum(); }
@@ -130,7 +129,7 @@ public:
         QString all = field()->text();
         start = qBound(0, start, int(all.size()));
         end = qBound(start, end, int(all.size()));
-        Controls::setText(field(), all.replace(start, end - start, text));
+        field()->setText(all.replace(start, end - start, text));
     }
 };
 
@@ -158,7 +157,7 @@ public:
 
 namespace Controls {
 
-void apply(QWidget* widget, const Spec& control)
+void apply(QWidget* widget, const Control& control)
 {
     widget->setObjectName(QLatin1String(control.name));
     if (!control.caption.isEmpty()) {
@@ -181,22 +180,6 @@ void apply(QWidget* widget, const Spec& control)
         Accessibility::hide(widget);
 }
 
-void setValue(QAbstractSlider* slider, int value)
-{
-    const int before = slider->value();
-    slider->setValue(value);
-    if (slider->value() == before)
-        emit slider->valueChanged(before);
-}
-
-void setChecked(QAbstractButton* button, bool checked)
-{
-    const bool before = button->isChecked();
-    button->setChecked(checked);
-    if (button->isChecked() == before)
-        emit button->toggled(before);
-}
-
 void keepOnOneLine(QLineEdit* field, bool noTabs)
 {
     field->setValidator(new OneLineValidator(noTabs, field));
@@ -213,14 +196,6 @@ void tabToCheckedOnly(const QList<QAbstractButton*>& buttons)
     for (QAbstractButton* b : buttons)
         QObject::connect(b, &QAbstractButton::toggled, b, update);
     update();
-}
-
-void setText(QLineEdit* field, const QString& text)
-{
-    const QString before = field->text();
-    field->setText(text);
-    if (field->text() == before)
-        emit field->textChanged(before);
 }
 
 } // namespace Controls
@@ -335,7 +310,7 @@ void NumberField::keyPressEvent(QKeyEvent* event)
 void NumberField::focusOutEvent(QFocusEvent* event)
 {
     if (text().isEmpty())
-        Controls::setText(this, QString::number(value()));
+        setText(QString::number(value()));
     QLineEdit::focusOutEvent(event);
 }
 

@@ -12,7 +12,7 @@ namespace Controls {
 // One control of a window: its layout name (which becomes its objectName), place and size, caption,
 // and what a screen reader hears of it. A width of -1 fits the caption. A helper that no user sees
 // (outside the visible area, or drawing nothing) is left out of the accessibility tree.
-struct Spec {
+struct Control {
     const char* name;
     QRect place;
     QString caption = {};
@@ -21,11 +21,6 @@ struct Spec {
     bool helper = false;
 };
 
-// Qt emits no change signal when a control is set to the value it already has; the program's
-// handlers must run on every programmatic change all the same.
-void setValue(QAbstractSlider* slider, int value);
-void setChecked(QAbstractButton* button, bool checked);
-void setText(QLineEdit* field, const QString& text);
 // The field's text becomes part of one line of a file: pasted or set line breaks (and, with
 // `noTabs`, tabs) turn into spaces as they arrive.
 void keepOnOneLine(QLineEdit* field, bool noTabs = false);
@@ -35,13 +30,13 @@ void keepOnOneLine(QLineEdit* field, bool noTabs = false);
 void tabToCheckedOnly(const QList<QAbstractButton*>& buttons);
 
 // Gives `widget` (a button, label, group box or any other control) everything `control` says.
-void apply(QWidget* widget, const Spec& control);
-template <class W> W* place(W* widget, const Spec& control)
+void apply(QWidget* widget, const Control& control);
+template <class W> W* place(W* widget, const Control& control)
 {
     apply(widget, control);
     return widget;
 }
-template <class W> W* create(QWidget* parent, const Spec& control)
+template <class W> W* create(QWidget* parent, const Control& control)
 {
     return place(new W(parent), control);
 }

@@ -38,14 +38,14 @@ QFont footerFont()
     return surfaceFont(QStringLiteral("Arial"), false, QFont::SansSerif);
 }
 
-void drawFooter(QPainter& g, int page, const QString& stamp)
+void drawFooter(QPainter& painter, int page, const QString& stamp)
 {
     // Positions are in points; the surface counts in its own device units.
-    const qreal k = g.device()->logicalDpiX() / 72.0;
-    const qreal ky = g.device()->logicalDpiY() / 72.0;
-    g.setFont(footerFont());
-    g.drawText(QPointF(40 * k, 720 * ky), QStringLiteral("page ") + QString::number(page));
-    g.drawText(QPointF(100 * k, 720 * ky), stamp);
+    const qreal k = painter.device()->logicalDpiX() / 72.0;
+    const qreal ky = painter.device()->logicalDpiY() / 72.0;
+    painter.setFont(footerFont());
+    painter.drawText(QPointF(40 * k, 720 * ky), QStringLiteral("page ") + QString::number(page));
+    painter.drawText(QPointF(100 * k, 720 * ky), stamp);
 }
 
 } // namespace
@@ -68,27 +68,27 @@ void printHelpText(const QTextDocument& text, QWidget* parent)
     // exactly on US Letter and inside A4.
     printer.setPageMargins(QMarginsF(36, 36, 36, 36), QPageLayout::Point);
 
-    QPainter g;
-    if (!g.begin(&printer)) {
+    QPainter painter;
+    if (!painter.begin(&printer)) {
         // Only an output the system refuses at once (say, a PDF file that cannot be written);
         // saying so beats a print that silently never happened.
         Desktop::instance().messageBox(QStringLiteral("The help could not be printed."), parent);
         return;
     }
-    g.setPen(QColor(0, 0, 0));
-    g.setFont(pageFont());
+    painter.setPen(QColor(0, 0, 0));
+    painter.setFont(pageFont());
 
-    StyledTextPrinter printed(text, g, kWrapWidth);
+    StyledTextPrinter printed(text, painter, kWrapWidth);
     int page = 1;
     while (!printed.atEnd()) {
         printed.drawBlock(kLeft, kTop, kBlockHeight);
         if (!printed.atEnd()) {
-            drawFooter(g, page, stamp);
-            g.setFont(pageFont());
+            drawFooter(painter, page, stamp);
+            painter.setFont(pageFont());
             printer.newPage();
             ++page;
         }
     }
-    drawFooter(g, page, stamp);
-    g.end();
+    drawFooter(painter, page, stamp);
+    painter.end();
 }

@@ -6,11 +6,13 @@
 #include "ui/HelpPrint.h"
 #include "ui/StyledTextArea.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QLayout>
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QTextCursor>
-#include <QVBoxLayout>
+#include <QTextDocument>
 
 static void initHelpResource()
 {
@@ -54,8 +56,7 @@ QList<HelpWindow::Range> HelpWindow::headingRanges(const QString& text)
 }
 
 HelpWindow::HelpWindow()
-    : AppWindow(nullptr,
-                Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : AppWindow(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("Help"));
     closeWithKeys();
@@ -88,13 +89,9 @@ HelpWindow::HelpWindow()
     Accessibility::hide(cursorPositionButton);
     connect(cursorPositionButton, &QPushButton::clicked, this, &HelpWindow::showCursorPosition);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->setSizeConstraint(QLayout::SetFixedSize); // not resizable
-    menuBar = HelpMenuBar::instance().attach(this);
-    layout->setMenuBar(menuBar);
-    layout->addWidget(body);
+    setCentralWidget(body);
+    setMenuBar(HelpMenuBar::instance().attach(this));
+    layout()->setSizeConstraint(QLayout::SetFixedSize); // not resizable
 
     // The fixed text is the area's initial content; styling it is no edit the user could undo.
     textArea->setUndoRedoEnabled(false);
@@ -103,17 +100,31 @@ HelpWindow::HelpWindow()
     textArea->setUndoRedoEnabled(true);
 }
 
-void HelpWindow::styleHeadings()
+std::unique_ptr<QTextDocument> HelpWindow::helpDocument()
+{
+    auto text = std::make_unique<QTextDocument>();
+    text->setDefaultFont(QApplication::font()); // the help area's font
+    text->setPlainText(helpText());
+    styleHeadings(*text);
+    return text;
+}
+
+void HelpWindow::styleHeadings(QTextDocument& text)
 {
     QTextCharFormat heading;
     heading.setFontWeight(QFont::Bold);
     heading.setForeground(QColor(0, 0, 255));
-    for (const Range& r : headingRanges(textArea->toPlainText())) {
-        QTextCursor cursor(textArea->document());
+    for (const Range& r : headingRanges(text.toPlainText())) {
+        QTextCursor cursor(&text);
         cursor.setPosition(r.start);
         cursor.setPosition(r.start + r.length, QTextCursor::KeepAnchor);
         cursor.mergeCharFormat(heading);
     }
+}
+
+void HelpWindow::styleHeadings()
+{
+    styleHeadings(*textArea->document());
     QTextCursor top(textArea->document());
     top.setPosition(0);
     textArea->setTextCursor(top);

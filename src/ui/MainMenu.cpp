@@ -61,7 +61,7 @@ QAction* MainMenu::add(MenuCommand command, const QString& caption, const QKeySe
     return action;
 }
 
-QMenuBar* MainMenu::attach(QWidget* window, QWidget* body)
+QMenuBar* MainMenu::attach(QWidget* window)
 {
     auto* bar = new QMenuBar(window);
     bar->setObjectName(QStringLiteral("mainMenuBar"));
@@ -117,17 +117,6 @@ QMenuBar* MainMenu::attach(QWidget* window, QWidget* body)
     });
     update->addAction(item(MenuCommand::CheckForUpdates));
     help->addAction(item(MenuCommand::HelpAbout));
-
-    int height = 0;
-    if (!bar->isNativeMenuBar()) {
-        height = bar->sizeHint().height();
-        bar->setGeometry(0, 0, window->width(), height);
-    }
-    if (body) {
-        body->move(body->x(), height);
-        window->setFixedSize(window->width(), body->height() + height);
-        bar->setFixedWidth(window->width());
-    }
     return bar;
 }
 

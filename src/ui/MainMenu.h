@@ -23,10 +23,8 @@ class MainMenu : public QObject {
 public:
     static MainMenu& instance();
 
-    // Gives `window` its own menu bar over the shared actions. Where the menu bar lives in the
-    // window, `body` (the window's controls) moves below it and the window grows by its height, so
-    // the controls keep their places relative to each other.
-    QMenuBar* attach(QWidget* window, QWidget* body = nullptr);
+    // A menu bar of `window`'s own over the shared actions, for its QMainWindow::setMenuBar().
+    QMenuBar* attach(QWidget* window);
     QMenuBar* menuBarOf(QWidget* window) const;
 
     // The item of a command; null for one this menu bar does not have (Start at Login where it is

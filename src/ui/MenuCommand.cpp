@@ -1,41 +1,20 @@
 #include "ui/MenuCommand.h"
 
-#include <array>
-#include <utility>
-
-namespace {
-constexpr std::array<std::pair<MenuCommand, const char*>, 16> kNames{{
-    {MenuCommand::FilePrintHelp, "FilePrintHelp"},
-    {MenuCommand::FileStartAtLogin, "FileStartAtLogin"},
-    {MenuCommand::FileQuit, "FileQuit"},
-    {MenuCommand::EditUndo, "EditUndo"},
-    {MenuCommand::EditCut, "EditCut"},
-    {MenuCommand::EditCopy, "EditCopy"},
-    {MenuCommand::EditPaste, "EditPaste"},
-    {MenuCommand::EditClear, "EditClear"},
-    {MenuCommand::EditSelectAll, "EditSelectAll"},
-    {MenuCommand::MessagesShow, "MessagesShow"},
-    {MenuCommand::TimeOnScreenNormal, "TimeOnScreenNormal"},
-    {MenuCommand::TimeOnScreenShorter, "TimeOnScreenShorter"},
-    {MenuCommand::TimeOnScreenShortest, "TimeOnScreenShortest"},
-    {MenuCommand::CheckForUpdates, "CheckForUpdates"},
-    {MenuCommand::HelpShow, "HelpShow"},
-    {MenuCommand::HelpAbout, "HelpAbout"},
-}};
-} // namespace
+#include <QMetaEnum>
 
 QString menuCommandName(MenuCommand command)
 {
-    for (const auto& [c, name] : kNames)
-        if (c == command)
-            return QLatin1String(name);
-    return {};
+    return QLatin1String(QMetaEnum::fromType<MenuCommand>().valueToKey(int(command)));
 }
 
 std::optional<MenuCommand> menuCommandNamed(const QString& name)
 {
-    for (const auto& [c, n] : kNames)
-        if (name == QLatin1String(n))
-            return c;
-    return std::nullopt;
+    // Plain names only: the meta-enum would also take one qualified by its scope.
+    if (name.contains(QLatin1Char(':')))
+        return std::nullopt;
+    bool ok = false;
+    const int value = QMetaEnum::fromType<MenuCommand>().keyToValue(name.toLatin1().constData(), &ok);
+    if (!ok)
+        return std::nullopt;
+    return MenuCommand(value);
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <array>
 #include <optional>
 
-// The commands of the program's menus. Each has a name its menu item carries as objectName.
-enum class MenuCommand {
+namespace MenuCommands {
+Q_NAMESPACE
+// The commands of the program's menus. Each enumerator's name is the objectName its menu item carries.
+enum class Command {
     FilePrintHelp,
     FileStartAtLogin,
     FileQuit,
@@ -23,6 +26,10 @@ enum class MenuCommand {
     HelpShow,
     HelpAbout,
 };
+Q_ENUM_NS(Command)
+} // namespace MenuCommands
+
+using MenuCommand = MenuCommands::Command;
 
 QString menuCommandName(MenuCommand command);
 // The command of this name, if there is one.

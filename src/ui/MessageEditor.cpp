@@ -31,14 +31,14 @@ QFont boldFont(const QWidget* w)
 }
 } // namespace
 
-MessageEditor::MessageEditor(MessageStore& messages, QWidget* parent)
-    : AppWindow(parent,
-                Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+MessageEditor::MessageEditor(MessageStore& messages)
+    : AppWindow(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_messages(messages)
 {
     setWindowTitle(QStringLiteral("Message Maintenance"));
     closeWithKeys();
     m_body = new QWidget(this);
+    setCentralWidget(m_body);
     QWidget* b = m_body;
     const QFont bold = boldFont(this);
 
@@ -57,12 +57,12 @@ MessageEditor::MessageEditor(MessageStore& messages, QWidget* parent)
         control->setFont(bold);
         m_bottomControls.emplace_back(control, control->geometry());
     };
-    auto label = [&](const Controls::Spec& control) {
+    auto label = [&](const Controls::Control& control) {
         auto* l = Controls::create<QLabel>(b, control);
         below(l);
         return l;
     };
-    auto button = [&](const Controls::Spec& control) {
+    auto button = [&](const Controls::Control& control) {
         auto* p = Controls::create<QPushButton>(b, control);
         p->setAutoDefault(false);
         below(p);
@@ -94,11 +94,12 @@ MessageEditor::MessageEditor(MessageStore& messages, QWidget* parent)
     m_clearTableButton = button({"clearTableButton", QRect(18, 458, 125, 20), "Clear Table"});
     m_useDefaultListButton = button({"useDefaultListButton", QRect(175, 458, 125, 20), "Use Default List"});
 
-    m_delegate->CellBackgroundPaint = [this](QPainter* g, int row, int column, const QRect& cell) {
-        paintCellBackground(g, row, column, cell);
+    m_delegate->CellBackgroundPaint = [this](QPainter* painter, int row, int column, const QRect& cell) {
+        paintCellBackground(painter, row, column, cell);
     };
-    m_messageList->DoubleClick = [this] { checkSelectedCategory(); };
-    m_messageList->DragRow = [this](int, int) { m_messageList->viewport()->update(); };
+    connect(m_messageList, &MessageListView::rowDoubleClicked, this, &MessageEditor::checkSelectedCategory);
+    connect(m_messageList, &MessageListView::rowDragged, this,
+            [this] { m_messageList->viewport()->update(); });
     // The counts follow the table, whoever changes it.
     MessageTableModel* table = model();
     connect(table, &QAbstractItemModel::modelReset, this, &MessageEditor::updateCounts);
@@ -115,10 +116,10 @@ MessageEditor::MessageEditor(MessageStore& messages, QWidget* parent)
     updateCounts();
 
     m_newRowField->setFocus(); // typing goes straight into New Row
-    m_menuBar = MainMenu::instance().attach(this);
+    setMenuBar(MainMenu::instance().attach(this));
     // The window is narrower than the control panel: tighter items keep "Glimmerline Help" in view
     // instead of behind an overflow button.
-    m_menuBar->setStyleSheet(
+    menuBar()->setStyleSheet(
         QStringLiteral("QMenuBar { spacing: 0px; } QMenuBar::item { padding: 3px 2px; }"));
     const int top = menuBarHeight();
     setMinimumSize(kWidth, kHeight + top);
@@ -134,18 +135,14 @@ MessageTableModel* MessageEditor::model() const
 
 int MessageEditor::menuBarHeight() const
 {
-    return m_menuBar && !m_menuBar->isNativeMenuBar() ? m_menuBar->sizeHint().height() : 0;
+    return menuBar()->isNativeMenuBar() ? 0 : menuBar()->sizeHint().height();
 }
 
 void MessageEditor::layoutControls()
 {
-    const int top = menuBarHeight();
-    if (top > 0)
-        m_menuBar->setGeometry(0, 0, width(), top);
-    m_body->setGeometry(0, top, width(), height() - top);
     // The list takes all the height gained; everything below it keeps its distance from the bottom.
     // On a display too short for the window the list gives up height, so every button stays in view.
-    const int grow = qMax(kMinListHeight - 178, m_body->height() - kHeight);
+    const int grow = qMax(kMinListHeight - 178, height() - menuBarHeight() - kHeight);
     m_messageList->setGeometry(18, 16, 282, 178 + grow);
     for (const auto& [control, place] : m_bottomControls)
         control->setGeometry(place.translated(0, grow));
@@ -159,7 +156,7 @@ void MessageEditor::resizeEvent(QResizeEvent* event)
 
 void MessageEditor::keyPressEvent(QKeyEvent* event)
 {
-    if (pressFocusedButton(event))
+    if (pressFocusedButton(this, event))
         return;
     // Return or Enter that no control took presses the default button, as in a dialog.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -207,12 +204,12 @@ void MessageEditor::useDefaultList()
     m_messages.useDefaultList();
 }
 
-void MessageEditor::paintCellBackground(QPainter* g, int row, int column, const QRect& cell)
+void MessageEditor::paintCellBackground(QPainter* painter, int row, int column, const QRect& cell)
 {
     // The category green comes from the table itself.
     const QVariant background = model()->index(row, column).data(Qt::BackgroundRole);
     if (background.canConvert<QColor>())
-        g->fillRect(cell, background.value<QColor>());
+        painter->fillRect(cell, background.value<QColor>());
 }
 
 void MessageEditor::checkSelectedCategory()

@@ -13,7 +13,6 @@ class MessageStore;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QMenuBar;
 class QPainter;
 class QPushButton;
 
@@ -22,7 +21,7 @@ class QPushButton;
 class MessageEditor : public AppWindow {
     Q_OBJECT
 public:
-    explicit MessageEditor(MessageStore& messages, QWidget* parent = nullptr);
+    explicit MessageEditor(MessageStore& messages);
 
     static inline const QString kSuggestedExportName = QStringLiteral("Glimmerline Messages.txt");
 
@@ -41,11 +40,10 @@ public:
     void checkSelectedCategory();
     void updateCounts();
     // The list's own painter of a cell's background: the colour the table gives it.
-    void paintCellBackground(QPainter* g, int row, int column, const QRect& cell);
+    void paintCellBackground(QPainter* painter, int row, int column, const QRect& cell);
 
-    // The controls. All live in `body`, below the menu bar where there is one.
+    // The controls. All live in `body`, the central widget.
     QWidget* body() const { return m_body; }
-    QMenuBar* menuBar() const { return m_menuBar; }
     MessageListView* messageList() const { return m_messageList; }
     QLabel* checkedCount() const { return m_checkedCount; }
     QLabel* messageCount() const { return m_messageCount; }
@@ -76,7 +74,6 @@ private:
 
     MessageStore& m_messages;
     QWidget* m_body;
-    QMenuBar* m_menuBar = nullptr;
     MessageListView* m_messageList;
     MessageItemDelegate* m_delegate;
     QLabel* m_checkedCaption;

@@ -161,8 +161,7 @@ void MessageListView::mousePressEvent(QMouseEvent* event)
 void MessageListView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QTableView::mouseDoubleClickEvent(event);
-    if (DoubleClick)
-        DoubleClick();
+    emit rowDoubleClicked();
 }
 
 void MessageListView::startDrag(Qt::DropActions)
@@ -254,8 +253,7 @@ void MessageListView::dropEvent(QDropEvent* event)
         return;
     table->moveMessageRow(from, to);
     selectRow(to > from ? to - 1 : to);
-    if (DragRow)
-        DragRow(from, to);
+    emit rowDragged(from, to);
 }
 
 void MessageListView::setDropRow(int row)

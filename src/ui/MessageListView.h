@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QTableView>
-#include <functional>
 
 // The list box of the message table: check box and text. Rows move only by
 // a drag inside this list, and a drop always lands between two rows, never onto one.
@@ -22,9 +21,11 @@ public:
     // Where a drop at `pos` (viewport coordinates) puts the row: before this row (rowCount: the end).
     int dropRowAt(const QPoint& pos) const;
 
-    std::function<void()> DoubleClick;
+signals:
+    // After the list's own handling of a double-click.
+    void rowDoubleClicked();
     // After the list moved a dragged row from `from` to before the row that was at `to`.
-    std::function<void(int from, int to)> DragRow;
+    void rowDragged(int from, int to);
 
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;

@@ -23,11 +23,11 @@ class UpdateCheckDialog : public QDialog {
 public:
     using Headers = QList<QPair<QByteArray, QByteArray>>;
 
-    // No parent: the version window closes as this one opens and must not take it along.
+    // No parent: the Self Test window closes as this one opens and must not take it along.
     UpdateCheckDialog();
     ~UpdateCheckDialog() override;
 
-    // Creates the window and starts the check, closing `closeAsItOpens` (the version window it was
+    // Creates the window and starts the check, closing `closeAsItOpens` (the Self Test window it was
     // started from); the window deletes itself when it closes.
     static UpdateCheckDialog* start(QWidget* closeAsItOpens = nullptr);
     // start(), then waits modally until the window has closed.

@@ -3,9 +3,10 @@
 #include "messages/MessageStore.h"
 #include "ui/AboutBox.h"
 #include "ui/ControlPanel.h"
+#include "ui/HelpPrint.h"
 #include "ui/HelpWindow.h"
 #include "ui/MessageEditor.h"
-#include "ui/VersionWindow.h"
+#include "ui/SelfTestDialog.h"
 
 Windows::Windows(Settings& settings, FlashScheduler& scheduler, MessageStore& messages, QObject* parent)
     : QObject(parent), m_settings(settings), m_scheduler(scheduler), m_messages(messages)
@@ -16,17 +17,18 @@ Windows::~Windows()
 {
     // The windows refer to the messages and to this keeper; none may outlive them. Deleted as
     // they are, without their closing handlers.
-    for (const QPointer<AppWindow>& window : std::as_const(m_created))
+    for (const QPointer<QWidget>& window : std::as_const(m_created))
         delete window.data();
 }
 
-template <class W> W* Windows::adopt(QPointer<W>& slot, W* window, void (Windows::*closedSignal)())
+template <class W, class Closing>
+W* Windows::adopt(QPointer<W>& slot, W* window, Closing closing, void (Windows::*closedSignal)())
 {
     window->setAttribute(Qt::WA_DeleteOnClose);
     slot = window;
     m_created.removeAll(nullptr);
     m_created.append(window);
-    connect(window, &AppWindow::closed, this, [this, &slot, window, closedSignal] {
+    connect(window, closing, this, [this, &slot, window, closedSignal] {
         if (closedSignal)
             emit(this->*closedSignal)();
         if (slot == window)
@@ -55,14 +57,14 @@ ControlPanel* Windows::createControlPanel()
 {
     if (!m_controlPanel)
         adopt(m_controlPanel, new ControlPanel(m_settings, m_scheduler, m_messages, *this),
-              &Windows::controlPanelClosed);
+              &AppWindow::closed, &Windows::controlPanelClosed);
     return m_controlPanel;
 }
 
 MessageEditor* Windows::openMessageEditor(std::optional<QPoint> place)
 {
     if (!m_messageEditor) {
-        watchSuspendingWindow(adopt(m_messageEditor, new MessageEditor(m_messages)));
+        watchSuspendingWindow(adopt(m_messageEditor, new MessageEditor(m_messages), &AppWindow::closed));
         m_messages.reload(m_messageEditor);
     }
     if (!m_messageEditor) // closed while a message box of the loading was open
@@ -73,33 +75,41 @@ MessageEditor* Windows::openMessageEditor(std::optional<QPoint> place)
     return m_messageEditor;
 }
 
-HelpWindow* Windows::openHelpUnseen()
+HelpWindow* Windows::openHelp()
 {
     if (!m_help)
-        watchSuspendingWindow(adopt(m_help, new HelpWindow()));
+        watchSuspendingWindow(adopt(m_help, new HelpWindow(), &AppWindow::closed));
+    present(m_help);
     return m_help;
 }
 
-HelpWindow* Windows::openHelp()
+void Windows::printHelp(QWidget* parent)
 {
-    present(openHelpUnseen());
-    return m_help;
+    if (QPointer<HelpWindow> help = m_help) {
+        help->printHelpText();
+        if (help)
+            help->close();
+        return;
+    }
+    printHelpText(*HelpWindow::helpDocument(), parent);
+    if (!m_messageEditor)
+        emit lastSuspendingWindowClosed();
 }
 
 AboutBox* Windows::openAbout()
 {
     if (!m_about)
-        adopt(m_about, new AboutBox());
+        adopt(m_about, new AboutBox(), &QDialog::finished);
     present(m_about);
     return m_about;
 }
 
-VersionWindow* Windows::openVersionWindow()
+SelfTestDialog* Windows::openSelfTest()
 {
-    if (!m_versionWindow)
-        adopt(m_versionWindow, new VersionWindow());
-    present(m_versionWindow);
-    return m_versionWindow;
+    if (!m_selfTest)
+        adopt(m_selfTest, new SelfTestDialog(), &QDialog::finished);
+    present(m_selfTest);
+    return m_selfTest;
 }
 
 ControlPanel* Windows::controlPanel() const
@@ -122,7 +132,7 @@ AboutBox* Windows::about() const
     return m_about;
 }
 
-VersionWindow* Windows::versionWindow() const
+SelfTestDialog* Windows::selfTest() const
 {
-    return m_versionWindow;
+    return m_selfTest;
 }

@@ -13,7 +13,7 @@ class HelpWindow;
 class MessageEditor;
 class MessageStore;
 class QWidget;
-class VersionWindow;
+class SelfTestDialog;
 struct Settings;
 
 // The program's windows, at most one of each: created when asked to open, forgotten as they close
@@ -34,16 +34,17 @@ public:
     MessageEditor* openMessageEditor(std::optional<QPoint> place = std::nullopt);
     HelpWindow* openHelp();
     AboutBox* openAbout();
-    VersionWindow* openVersionWindow();
-    // The help window as it is, or a new one that is not shown: the text printing reads.
-    HelpWindow* openHelpUnseen();
+    SelfTestDialog* openSelfTest();
+    // Prints the open help window's text, with the user's edits, and closes the window; with none
+    // open, the shipped help text, and flashing goes on as when the help window closes.
+    void printHelp(QWidget* parent);
 
     // The open window, or null. These never create one.
     ControlPanel* controlPanel() const;
     MessageEditor* messageEditor() const;
     HelpWindow* help() const;
     AboutBox* about() const;
-    VersionWindow* versionWindow() const;
+    SelfTestDialog* selfTest() const;
 
 signals:
     // Each after the window's closing handler, while it is still known here.
@@ -53,7 +54,9 @@ signals:
     void lastSuspendingWindowClosed();
 
 private:
-    template <class W> W* adopt(QPointer<W>& slot, W* window, void (Windows::*closedSignal)() = nullptr);
+    // `closing` is the window's signal that it is closing: AppWindow::closed, or a dialog's finished.
+    template <class W, class Closing>
+    W* adopt(QPointer<W>& slot, W* window, Closing closing, void (Windows::*closedSignal)() = nullptr);
     static void present(QWidget* window);
     void watchSuspendingWindow(AppWindow* window);
 
@@ -64,7 +67,7 @@ private:
     QPointer<MessageEditor> m_messageEditor;
     QPointer<HelpWindow> m_help;
     QPointer<AboutBox> m_about;
-    QPointer<VersionWindow> m_versionWindow;
+    QPointer<SelfTestDialog> m_selfTest;
     // Every window created here, closed ones too until they are destroyed.
-    QList<QPointer<AppWindow>> m_created;
+    QList<QPointer<QWidget>> m_created;
 };

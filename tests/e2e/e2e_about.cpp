@@ -2,8 +2,8 @@
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
 #include "ui/AboutBox.h"
+#include "ui/SelfTestDialog.h"
 #include "ui/UpdateCheckDialog.h"
-#include "ui/VersionWindow.h"
 #include "update/Addresses.h"
 #include "update/Version.h"
 
@@ -24,7 +24,7 @@ class E2eAbout : public QObject {
 private slots:
     void init();
     void aboutBox();
-    void versionWindow();
+    void selfTest();
     void updateWindowWhileChecking();
     void offerWithTheRealDialog();
 
@@ -70,9 +70,9 @@ void E2eAbout::aboutBox()
     box->close();
 }
 
-void E2eAbout::versionWindow()
+void E2eAbout::selfTest()
 {
-    QPointer<VersionWindow> window = new VersionWindow();
+    QPointer<SelfTestDialog> window = new SelfTestDialog();
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->move(100, 100);
     checkShown(window, QSize(231, 99), QStringLiteral("selftest"));

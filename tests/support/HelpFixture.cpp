@@ -27,5 +27,5 @@ void HelpFixture::tearDown()
 
 HelpWindow* HelpFixture::help()
 {
-    return windows().openHelpUnseen();
+    return windows().openHelp();
 }

@@ -1,6 +1,7 @@
 #include "support/TestEnv.h"
 
 #include "settings/Settings.h"
+#include "ui/AppDialog.h"
 #include "ui/AppWindow.h"
 
 #include <QApplication>
@@ -37,11 +38,11 @@ void resetProgramState()
 {
     // Close without running the closing handlers: a test decides itself what it closes properly.
     // Deleting one window may delete others (children that are windows of their own).
-    QList<QPointer<AppWindow>> windows;
+    QList<QPointer<QWidget>> windows;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<AppWindow*>(w))
-            windows << window;
-    for (const QPointer<AppWindow>& window : windows)
+        if (qobject_cast<AppWindow*>(w) || qobject_cast<AppDialog*>(w))
+            windows << w;
+    for (const QPointer<QWidget>& window : windows)
         delete window.data();
 }
 

@@ -1,10 +1,8 @@
-#include "ui/VersionWindow.h"
+#include "ui/SelfTestDialog.h"
 
-#include "desktop/Accessibility.h"
 #include "ui/UpdateCheckDialog.h"
 #include "ui/VersionLabel.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -25,14 +23,10 @@ QLabel* label(const QString& text, const QRect& frame, Qt::Alignment alignment, 
 }
 } // namespace
 
-VersionWindow::VersionWindow()
-    : AppWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+SelfTestDialog::SelfTestDialog()
 {
     setWindowTitle(QStringLiteral("Self Test"));
-    // A dialog to a screen reader, which then reads out the version as it opens, not only the button.
-    Accessibility::markAsDialog(this);
     setFixedSize(231, 99);
-    closeWithKeys();
 
     versionCaption = label(QStringLiteral("Version:"), QRect(53, 19, 54, 20), Qt::AlignLeft, this);
     versionLabel = label(QStringLiteral("2.5.0 Intel"), QRect(106, 19, 71, 20), Qt::AlignRight, this);
@@ -45,27 +39,17 @@ VersionWindow::VersionWindow()
     arial.setBold(true);
     checkButton->setFont(arial);
     checkButton->setDefault(true);
-    connect(checkButton, &QPushButton::clicked, this, &VersionWindow::checkForUpdates);
+    connect(checkButton, &QPushButton::clicked, this, &SelfTestDialog::checkForUpdates);
 }
 
-void VersionWindow::showVersion()
+void SelfTestDialog::showVersion()
 {
     ::showVersion(versionLabel);
 }
 
-void VersionWindow::checkForUpdates()
+void SelfTestDialog::checkForUpdates()
 {
     // The update window closes this one as it opens (its deletion waits until this handler has
     // returned), and it is not shown again afterwards.
     UpdateCheckDialog::showModal(this);
-}
-
-void VersionWindow::keyPressEvent(QKeyEvent* event)
-{
-    // A plain window has no default button of its own: Return presses "Check for Updates".
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        checkButton->click();
-        return;
-    }
-    AppWindow::keyPressEvent(event);
 }
