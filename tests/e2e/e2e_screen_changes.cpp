@@ -3,11 +3,11 @@
 // the screen and the next flashes land in the middle of the screen as it is now.
 #include "e2e/WatchedFlashes.h"
 
-#include <algorithm>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
 #include <QtTest>
+#include <algorithm>
 
 namespace {
 
