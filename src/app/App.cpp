@@ -81,8 +81,6 @@ void App::start()
         m_settingsSaver->failureTold();
     }
     const QSize available = Desktop::instance().availableArea(0).size();
-    if (!m_presenter)
-        m_presenter = NativeOverlay::openPresenter();
     createOverlays(available);
 
     // The message table loaded, repaired and saved as closing the maintenance window would, before
@@ -116,6 +114,9 @@ void App::createOverlays(QSize size)
 {
     // The first text drawn costs the font system tens of milliseconds: paid here, not by a flash.
     QtTextEngine::warmUp();
+    // Made once, before the first overlay: its connections and thread are up before the first flash.
+    if (!m_presenter)
+        m_presenter = NativeOverlay::openPresenter();
     delete m_mainOverlay.data();
     delete m_externalOverlay.data();
     m_mainOverlay = new FlashOverlay(m_textEngines, m_presenter.get());
