@@ -3,7 +3,7 @@
 #include "desktop/Desktop.h"
 #include "flash/FlashLayout.h"
 #include "flash/FlashOverlay.h"
-#include "text/TextEngine.h"
+#include "text/QtTextEngine.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -81,8 +81,9 @@ int main(int argc, char** argv)
     };
 
     std::printf("%-28s %-11s %9s %9s %9s  %s\n", "case", "window", "median ms", "p90 ms", "max ms", "goal");
+    const TextEngine::Factory engines = QtTextEngine::factory();
     for (const Case& c : cases) {
-        FlashOverlay window;
+        FlashOverlay window(engines);
         window.create(0, 0, c.width, c.height);
         OverlayCanvas* canvas = window.canvas();
         const int scale = c.width / 170;
@@ -90,16 +91,16 @@ int main(int argc, char** argv)
         // What a flash does between clearing the window and flushing it.
         const Stats s = measure(runs, [&] {
             canvas->clear(QRectF(0, 0, c.width, c.height));
-            const std::unique_ptr<TextEngine> engine = TextEngine::create();
+            const std::unique_ptr<TextEngine> engine = engines();
             const FlashLayout layout =
                 FlashLayout::fit(c.text, fontSize, scale, QSize(c.width, c.height), *engine);
-            layout.draw(*canvas, *engine, c.text, Qt::black);
+            canvas->touched(layout.draw(canvas->image(), *engine, c.text, Qt::black));
         });
         std::printf("%-28s %4dx%-6d %9.3f %9.3f %9.3f  %s\n", c.name, c.width, c.height, s.median, s.p90,
                     s.max, c.goal);
     }
     for (const Case& c : {cases[1], cases[4]}) {
-        FlashOverlay window;
+        FlashOverlay window(engines);
         window.create(0, 0, c.width, c.height);
         const FlashLook look{fontSize, c.width / 170, Qt::black, QSize(c.width, c.height)};
         window.show();

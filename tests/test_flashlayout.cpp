@@ -54,53 +54,53 @@ void TestFlashLayout::layout_data()
     for (int s = 30; s >= 19; --s)
         to19 << s;
 
-    // One line: after = 15 × 15 = 225, k = 980 − 225, x = 14 + 755/2; baseline 300 + 7.5 − 15.
+    // One line: advance = 15 × 15 = 225, k = 980 − 225, x = 14 + 755/2; baseline 300 − 7.5 + 15.
     QTest::newRow("fits at once, 27 leaves 30")
         << 1000 << 600 << 1 << "27"
-        << "You feel strong" << Reals{30} << Ints{15} << Ints{391} << Reals{292.5};
+        << "You feel strong" << Reals{30} << Ints{15} << Ints{391} << Reals{307.5};
     QTest::newRow("40 leaves 30") << 1000 << 600 << 1 << "40"
-                                  << "Hi" << Reals{30} << Ints{2} << Ints{489} << Reals{292.5};
+                                  << "Hi" << Reals{30} << Ints{2} << Ints{489} << Reals{307.5};
     QTest::newRow("20 gives 23, scaled")
         << 1000 << 600 << 2 << "20"
-        << "Hi" << Reals{46} << Ints{2} << Ints{14 + (980 - 46) / 2} << Reals{300 + 11.5 - 23};
+        << "Hi" << Reals{46} << Ints{2} << Ints{14 + (980 - 46) / 2} << Reals{300 - 11.5 + 23};
     QTest::newRow("0 gives 3") << 1000 << 600 << 1 << "0"
                                << "Hi" << Reals{3} << Ints{2} << Ints{14 + int(980 - 3) / 2}
-                               << Reals{300 + 0.75 - 1.5};
+                               << Reals{300 - 0.75 + 1.5};
     QTest::newRow("2.5 gives 5") << 1000 << 600 << 1 << "2.5"
                                  << "Hi" << Reals{5} << Ints{2} << Ints{14 + (980 - 5) / 2}
-                                 << Reals{300 + 1.25 - 2.5};
+                                 << Reals{300 - 1.25 + 2.5};
     QTest::newRow("text gives 3") << 1000 << 600 << 1 << "big"
                                   << "Hi" << Reals{3} << Ints{2} << Ints{14 + (980 - 3) / 2}
-                                  << Reals{300 + 0.75 - 1.5};
+                                  << Reals{300 - 0.75 + 1.5};
     // 30 and 29: two words a line, 10 lines; 28: three a line, 7 × 28 = 196 ≤ 0.95 × 208.
     QTest::newRow("shrinks to the first fitting step")
         << 220 << 208 << 1 << "27" << words20 << Reals{30, 29, 28} << Ints{15, 30, 45, 60, 75, 90, 99}
         << Ints{14 + int(200 - 14 * 14) / 2, 16, 16, 16, 16, 16, 14 + int(200 - 9 * 14) / 2}
-        << Reals{181, 153, 125, 97, 69, 41, 13};
+        << Reals{27, 55, 83, 111, 139, 167, 195};
     // 19 × 1 is exactly 95 % of 20.
     QTest::newRow("exactly 95 % fits") << 1000 << 20 << 1 << "27"
-                                       << "Hi" << to19 << Ints{2} << Ints{494} << Reals{5.25};
+                                       << "Hi" << to19 << Ints{2} << Ints{494} << Reals{14.75};
     // At 10: eight words a line, 8 lines of 10 > 47.5; cut to 50 / 10 = 5 lines, centred.
     QTest::newRow("floor and cut") << 220 << 50 << 1 << "27" << words60 << all21
                                    << Ints{40, 80, 120, 160, 200} << Ints{16, 16, 16, 16, 16}
-                                   << Reals{42.5, 32.5, 22.5, 12.5, 2.5};
+                                   << Reals{7.5, 17.5, 27.5, 37.5, 47.5};
     // 80 > 0.95 × 82 but not > 82: all 8 lines stay.
     QTest::newRow("floor, whole block kept")
         << 220 << 82 << 1 << "27" << words60 << all21 << Ints{40, 80, 120, 160, 200, 240, 280, 299}
         << Ints{16, 16, 16, 16, 16, 16, 16, 14 + int(200 - 19 * 5) / 2}
-        << Reals{73.5, 63.5, 53.5, 43.5, 33.5, 23.5, 13.5, 3.5};
+        << Reals{8.5, 18.5, 28.5, 38.5, 48.5, 58.5, 68.5, 78.5};
     // Starting at 8 (relative 5): ten words a line, 6 × 8 = 48 > 47.5, yet never shrunk.
     QTest::newRow("step of 10 or less never shrinks")
         << 220 << 50 << 1 << "5" << words60 << Reals{8} << Ints{50, 100, 150, 200, 250, 299}
-        << Ints{16, 16, 16, 16, 16, 14 + int(200 - 49 * 4) / 2} << Reals{43, 35, 27, 19, 11, 3};
+        << Ints{16, 16, 16, 16, 16, 14 + int(200 - 49 * 4) / 2} << Reals{7, 15, 23, 31, 39, 47};
     // Block centred on the first line's height; each line steps down by its own; D of the last line.
     QTest::newRow("lines of different heights")
         << 60 << 1000 << 1 << "27" << QString::fromUtf8("ab ΩΩ cd") << Reals{30} << Ints{3, 6, 8}
-        << Ints{19, 19, 19} << Reals{522.5, 481.5, 440.5};
+        << Ints{19, 19, 19} << Reals{477.5, 518.5, 559.5};
     QTest::newRow("a long word is broken inside")
         << 120 << 1000 << 1 << "27"
         << "abcdefghijklmnop" << Reals{30} << Ints{6, 12, 16}
-        << Ints{14 + (100 - 90) / 2, 19, 14 + (100 - 60) / 2} << Reals{522.5, 492.5, 462.5};
+        << Ints{14 + (100 - 90) / 2, 19, 14 + (100 - 60) / 2} << Reals{477.5, 507.5, 537.5};
 }
 
 void TestFlashLayout::layout()
@@ -118,8 +118,8 @@ void TestFlashLayout::layout()
     // The layout alone: no window, no control panel.
     StandInEngine engine(&m_log);
     const FlashLayout fitted = FlashLayout::fit(text, relative, scale, QSize(W, H), engine);
-    OverlayCanvas context;
-    fitted.draw(context, engine, text, Qt::black);
+    QImage image(W, H, QImage::Format_ARGB32_Premultiplied);
+    fitted.draw(image, engine, text, Qt::black);
     for (QWidget* w : QApplication::topLevelWidgets())
         QVERIFY(!qobject_cast<ControlPanel*>(w));
 
@@ -130,7 +130,7 @@ void TestFlashLayout::layout()
     for (const EngineLog::Drawn& d : m_log.draws) {
         QCOMPARE(d.offset, start);
         QCOMPARE(d.size, passes.last());
-        QCOMPARE(d.context, &context);
+        QCOMPARE(d.image, &image);
         start = d.offset + d.length;
         drawnEnds << start;
         drawnX << int(d.x);
@@ -154,7 +154,7 @@ void TestFlashLayout::longMessageBreaksOnlyTheLinesItCanShow()
     for (const EngineLog::Drawn& d : m_log.draws)
         ends << d.offset + d.length;
     QCOMPARE(ends, (Ints{40, 80, 120, 160, 200}));
-    QCOMPARE(m_log.draws.last().y, 2.5);
+    QCOMPARE(m_log.draws.last().y, 47.5);
     // The main window's flash runs its own time.
     QVERIFY(m_main->isFlashing());
     // Each pass stops at its first line that cannot fit: at most 5 lines of 10 points fit 47.5 at
@@ -174,7 +174,7 @@ void TestFlashLayout::realEngineBreaksALongWordInside()
     QVERIFY2(firstEnd > 1 && firstEnd < 45, "the word is broken inside");
     QVERIFY(text.at(firstEnd - 1).isLetter() && text.at(firstEnd).isLetter());
     for (const TextMetrics& m : m_log.measures)
-        QVERIFY(m.after <= 380);
+        QVERIFY(m.advance <= 380);
     // Every line's ink stays inside the window.
     const QRect bounds = ink();
     QVERIFY(!bounds.isEmpty());
@@ -251,7 +251,7 @@ void TestFlashLayout::realEngineBreaksLongTextsLikeOneLayout()
         const int q = engine.breakLine(text, style, p, width);
         QVERIFY(q > p);
         chunkedEnds << q;
-        chunkedWidths << engine.measure(text, style, p, q - p).after;
+        chunkedWidths << engine.measure(text, style, p, q - p).advance;
         p = q;
     }
     QCOMPARE(chunkedEnds, ends);

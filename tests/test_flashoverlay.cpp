@@ -66,10 +66,11 @@ void TestFlashOverlay::externalLaysOutInTheMainWindowsSize()
     flash(QStringLiteral("You feel strong"), QStringLiteral("27"), 1);
 
     QCOMPARE(m_log.draws.size(), 1);
-    QCOMPARE(m_log.draws[0].context, external->canvas());
+    QCOMPARE(m_log.draws[0].image, &external->canvas()->image());
     QCOMPARE(m_log.breaks[0].width, 980.0);
     QCOMPARE(m_log.draws[0].x, 391.0);
-    QCOMPARE(m_log.draws[0].y, 292.5);
+    // The main window's baseline, 307.5, kept as far from the external window's bottom edge.
+    QCOMPARE(m_log.draws[0].y, 7.5);
     QVERIFY(external->isFlashing());
     QVERIFY(!m_main->isFlashing());
 }
@@ -88,7 +89,7 @@ void TestFlashOverlay::boundsChangeRedrawsAndStartsItsTimeAgain()
 
     external->window()->setGeometry(1000, 0, 640, 300);
     QTRY_COMPARE(m_log.draws.size(), 1);
-    QCOMPARE(m_log.draws[0].context, external->canvas());
+    QCOMPARE(m_log.draws[0].image, &external->canvas()->image());
     QCOMPARE(m_log.draws[0].offset + m_log.draws[0].length, 5);
     QCOMPARE(external->canvas()->width(), 640);
     QVERIFY(external->isFlashing());

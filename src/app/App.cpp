@@ -7,6 +7,7 @@
 #include "flash/FlashOverlay.h"
 #include "flash/FlashScheduler.h"
 #include "messages/MessageStore.h"
+#include "overlay/NativeOverlay.h"
 #include "settings/SettingsSaver.h"
 #include "text/QtTextEngine.h"
 #include "ui/ControlPanel.h"
@@ -28,8 +29,9 @@ namespace {
 App* s_app = nullptr;
 } // namespace
 
-App::App()
+App::App(TextEngine::Factory textEngines)
     : m_settingsSaver(new SettingsSaver(m_settings, this)), m_scheduler(new FlashScheduler(m_settings, this)),
+      m_textEngines(textEngines ? std::move(textEngines) : QtTextEngine::factory()),
       m_messages(std::make_unique<MessageStore>()),
       m_windows(std::make_unique<Windows>(m_settings, *m_scheduler, *m_messages))
 {
@@ -112,11 +114,14 @@ void App::createOverlays(QSize size)
 {
     // The first text drawn costs the font system tens of milliseconds: paid here, not by a flash.
     QtTextEngine::warmUp();
+    // Made once, before the first overlay: its connections and thread are up before the first flash.
+    if (!m_presenter)
+        m_presenter = NativeOverlay::openPresenter();
     delete m_mainOverlay.data();
     delete m_externalOverlay.data();
-    m_mainOverlay = new FlashOverlay();
+    m_mainOverlay = new FlashOverlay(m_textEngines, m_presenter.get());
     if (Desktop::instance().displayCount() == 2)
-        m_externalOverlay = new FlashOverlay();
+        m_externalOverlay = new FlashOverlay(m_textEngines, m_presenter.get());
     // Known to the scheduler before they exist on the screen: making one draws its first, empty frame.
     m_scheduler->setOverlays(m_mainOverlay, m_externalOverlay);
     for (int display : {0, 1}) {
@@ -177,7 +182,7 @@ void App::followDisplays()
     const bool external = desktop.displayCount() == 2;
     if (external && !m_externalOverlay) {
         // Made as at start-up, but left hidden: the flash cycle shows it for its next flash.
-        FlashOverlay* overlay = new FlashOverlay();
+        FlashOverlay* overlay = new FlashOverlay(m_textEngines, m_presenter.get());
         m_externalOverlay = overlay;
         if (createOverlay(overlay, 1, available) && m_mainOverlay)
             overlay->setOpacity(m_mainOverlay->opacity());

@@ -2,6 +2,7 @@
 
 #include "desktop/ActivationToken.h"
 #include "settings/Settings.h"
+#include "text/TextEngine.h"
 #include "ui/MenuCommand.h"
 
 #include <QList>
@@ -13,6 +14,9 @@
 #include <utility>
 
 class FlashOverlay;
+namespace NativeOverlay {
+class Presenter;
+}
 class FlashScheduler;
 class MessageStore;
 class PortalShortcuts;
@@ -27,7 +31,8 @@ class Windows;
 class App : public QObject {
     Q_OBJECT
 public:
-    App();
+    // Without text engines of the caller's (tests), the real ones.
+    explicit App(TextEngine::Factory textEngines = nullptr);
     ~App() override;
 
     // Reads the settings, makes the overlays, loads the messages and opens the control panel.
@@ -84,6 +89,8 @@ private:
     Settings m_settings;
     SettingsSaver* m_settingsSaver;
     FlashScheduler* m_scheduler;
+    TextEngine::Factory m_textEngines;
+    std::unique_ptr<NativeOverlay::Presenter> m_presenter; // null where Qt's windows show the frames
     QPointer<FlashOverlay> m_mainOverlay;
     QPointer<FlashOverlay> m_externalOverlay;
     // The windows refer to the messages, so they go first.

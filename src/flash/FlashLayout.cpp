@@ -1,7 +1,6 @@
 #include "flash/FlashLayout.h"
 
 #include "base/Numbers.h"
-#include "overlay/OverlayCanvas.h"
 #include "text/TextEngine.h"
 
 #include <algorithm>
@@ -52,7 +51,7 @@ FlashLayout FlashLayout::fit(const QString& text, const QString& relativeSize, i
             const TextMetrics m = engine.measure(text, style, start, end - start);
             lineEnds.append(end);
             lineHeights.append(int(m.descent + m.ascent));
-            lineSpaces.append(int(lineWidth - m.after));
+            lineSpaces.append(int(lineWidth - m.advance));
             descent = m.descent;
             count = count + 1;
             start = end;
@@ -81,21 +80,25 @@ FlashLayout FlashLayout::fit(const QString& text, const QString& relativeSize, i
 
     FlashLayout result;
     result.size = style.size;
-    double y = count > 0 ? (height + double(lineHeights[0]) * (count - 1)) / 2 : 0;
+    // The block is centred on the first line's height; each line steps down by its own.
+    double y = count > 0 ? (height - double(lineHeights[0]) * (count - 1)) / 2 : 0;
     int start = 0;
     for (int i = 0; i < count; ++i) {
         result.lines.append(
-            {start, lineEnds[i], double(14 + lineSpaces[i] / 2), y + descent - double(lineHeights[i]) / 2});
-        y = y - lineHeights[i];
+            {start, lineEnds[i], double(14 + lineSpaces[i] / 2), y - descent + double(lineHeights[i]) / 2});
+        y = y + lineHeights[i];
         start = lineEnds[i];
     }
     return result;
 }
 
-void FlashLayout::draw(OverlayCanvas& canvas, TextEngine& engine, const QString& text,
-                       const QColor& color) const
+QRectF FlashLayout::draw(QImage& image, TextEngine& engine, const QString& text, const QColor& color,
+                         QPointF offset) const
 {
     const TextStyle style = flashStyle(size, color);
+    QRectF painted;
     for (const FlashLine& line : lines)
-        engine.draw(canvas, text, style, line.start, line.end - line.start, line.x, line.baseline);
+        painted |= engine.draw(image, text, style, line.start, line.end - line.start,
+                               QPointF(line.x, line.baseline) + offset);
+    return painted;
 }

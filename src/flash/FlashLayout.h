@@ -2,13 +2,15 @@
 
 #include <QColor>
 #include <QList>
+#include <QPointF>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 
-class OverlayCanvas;
+class QImage;
 class TextEngine;
 
-// One line of a laid-out message: the text range, and where its baseline starts (y up).
+// One line of a laid-out message: the text range, and where its baseline starts (points, y down).
 struct FlashLine {
     int start = 0;
     int end = 0;
@@ -25,6 +27,8 @@ struct FlashLayout {
 
     static FlashLayout fit(const QString& text, const QString& relativeSize, int scale, QSize window,
                            TextEngine& engine);
-    // Draws the lines of `text` into `context` in `color`, at this layout's size.
-    void draw(OverlayCanvas& context, TextEngine& engine, const QString& text, const QColor& color) const;
+    // Draws the lines of `text` into `image` in `color`, at this layout's size, moved by `offset`;
+    // returns the area painted, in points.
+    QRectF draw(QImage& image, TextEngine& engine, const QString& text, const QColor& color,
+                QPointF offset = QPointF()) const;
 };

@@ -11,9 +11,12 @@ void FlashOverlay::flash(const QString& text, const FlashLook& look, std::chrono
         return;
     OverlayCanvas* canvas = this->canvas();
     canvas->clear(QRectF(0, 0, width(), height()));
-    const std::unique_ptr<TextEngine> engine = TextEngine::create();
+    const std::unique_ptr<TextEngine> engine = m_textEngines();
     const QSize size = look.layoutSize.isValid() ? look.layoutSize : QSize(width(), height());
     const FlashLayout layout = FlashLayout::fit(text, look.fontSize, look.scale, size, *engine);
-    layout.draw(*canvas, *engine, text, look.color);
+    // A layout fitted to the main display keeps its distance to this window's bottom edge.
+    if (!layout.lines.isEmpty())
+        canvas->touched(
+            layout.draw(canvas->image(), *engine, text, look.color, QPointF(0, height() - size.height())));
     showFor(duration);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "overlay/OverlayWindow.h"
+#include "text/TextEngine.h"
 
 #include <QColor>
 #include <QSize>
@@ -20,6 +21,12 @@ struct FlashLook {
 class FlashOverlay : public OverlayWindow {
     Q_OBJECT
 public:
+    // Each message is laid out by a new engine from `textEngines`.
+    explicit FlashOverlay(TextEngine::Factory textEngines, NativeOverlay::Presenter* presenter = nullptr)
+        : OverlayWindow(presenter), m_textEngines(std::move(textEngines))
+    {
+    }
+
     // Replaces the content by `text` and puts it up for `duration` from the moment it reached the
     // screen; flashEnded() follows its end.
     void flash(const QString& text, const FlashLook& look, std::chrono::milliseconds duration);
@@ -30,4 +37,7 @@ signals:
 
 protected:
     void frameChanged() override { emit needsRedraw(); }
+
+private:
+    TextEngine::Factory m_textEngines;
 };

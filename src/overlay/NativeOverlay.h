@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QRect>
 #include <Qt>
+#include <memory>
 
 class QWindow;
 
@@ -19,8 +20,6 @@ Qt::WindowFlags windowFlags();
 class Presenter {
 public:
     virtual ~Presenter() = default;
-    // The presenter of this run, or null.
-    static Presenter* instance();
 
     // A new, unmapped overlay; 0 on failure.
     virtual quint32 createWindow() = 0;
@@ -37,5 +36,9 @@ public:
     // Whether the window's frame is on the screen.
     virtual bool mapped(quint32 window) = 0;
 };
+
+// The presenter of this session, or null where the platform has none. It opens its connections and its
+// thread here: the application makes it once at start-up and hands it to its overlays, which it outlives.
+std::unique_ptr<Presenter> openPresenter();
 
 } // namespace NativeOverlay

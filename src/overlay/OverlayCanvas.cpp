@@ -37,8 +37,7 @@ void OverlayCanvas::release()
 void OverlayCanvas::clear(const QRectF& rect)
 {
     // Only pixels inside the drawn area can change; the rest is transparent already.
-    const QRectF down(rect.x(), m_size.height() - rect.y() - rect.height(), rect.width(), rect.height());
-    const QRect area = down.toAlignedRect() & m_content;
+    const QRect area = rect.toAlignedRect() & m_content;
     if (area.isEmpty() || m_image.isNull())
         return;
     {
@@ -47,7 +46,7 @@ void OverlayCanvas::clear(const QRectF& rect)
         p.fillRect(area, Qt::transparent);
     }
     m_dirty |= area;
-    if (down.toAlignedRect().contains(m_content))
+    if (rect.toAlignedRect().contains(m_content))
         m_content = QRect();
 }
 

@@ -5,9 +5,9 @@
 #include <QRectF>
 #include <functional>
 
-// Drawing into an overlay window: points, origin at the bottom-left corner, y up. Drawing lands in an
-// image of the window's size, made when drawing starts and let go with release(): its pages cost memory
-// only where something is drawn; only flush shows it.
+// What an overlay window shows: an image of the window's size (points, origin at the top-left corner,
+// y down), made when drawing starts and let go with release(): its pages cost memory only where
+// something is drawn; only flush shows it.
 class OverlayCanvas {
 public:
     OverlayCanvas();

@@ -6,7 +6,7 @@
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 
-OverlayWindow::OverlayWindow()
+OverlayWindow::OverlayWindow(NativeOverlay::Presenter* presenter) : m_presenter(presenter)
 {
     m_canvas.onFlush = [this] { present(); };
     // The coarse default may fire 5 % late, which a 16 ms flash cannot afford.
@@ -18,8 +18,7 @@ OverlayWindow::OverlayWindow()
 OverlayWindow::~OverlayWindow()
 {
     if (m_native)
-        if (NativeOverlay::Presenter* presenter = NativeOverlay::Presenter::instance())
-            presenter->destroyWindow(m_native);
+        m_presenter->destroyWindow(m_native);
     delete m_surface.data();
 }
 
@@ -27,9 +26,8 @@ int OverlayWindow::create(int left, int top, int width, int height)
 {
     if (width <= 0 || height <= 0 || !qGuiApp)
         return -1;
-    NativeOverlay::Presenter* presenter = NativeOverlay::Presenter::instance();
-    if (m_native && presenter)
-        presenter->destroyWindow(m_native);
+    if (m_native)
+        m_presenter->destroyWindow(m_native);
     m_native = 0;
     delete m_surface.data();
     m_shown = m_mapped = false;
@@ -38,8 +36,8 @@ int OverlayWindow::create(int left, int top, int width, int height)
     m_surface = new OverlaySurface(this);
     m_surface->setGeometry(left, top, width, height);
     m_surface->setOpacity(m_opacity);
-    if (presenter) {
-        m_native = presenter->createWindow();
+    if (m_presenter) {
+        m_native = m_presenter->createWindow();
         if (!m_native) {
             delete m_surface.data();
             return -2;
@@ -48,8 +46,8 @@ int OverlayWindow::create(int left, int top, int width, int height)
         // start-up's warm-up, so that the first flash is as exact as every other.
         QImage dot(1, 1, QImage::Format_ARGB32_Premultiplied);
         dot.fill(qRgba(0, 0, 0, 1));
-        presenter->show(m_native, dot, QPoint(left, top), 1.0, -1);
-        presenter->hide(m_native);
+        m_presenter->show(m_native, dot, QPoint(left, top), 1.0, -1);
+        m_presenter->hide(m_native);
     } else {
         m_surface->create();
         if (!m_surface->handle()) {
@@ -109,8 +107,7 @@ void OverlayWindow::hide()
         return;
     m_shown = false;
     if (m_native) {
-        if (NativeOverlay::Presenter* presenter = NativeOverlay::Presenter::instance())
-            presenter->hide(m_native);
+        m_presenter->hide(m_native);
         m_canvas.release();
         return;
     }
@@ -128,9 +125,6 @@ void OverlayWindow::present()
         m_surface->present(m_canvas.image(), m_canvas.takeDirty());
         return;
     }
-    NativeOverlay::Presenter* presenter = NativeOverlay::Presenter::instance();
-    if (!presenter)
-        return;
     m_canvas.takeDirty();
     // Only what was drawn goes to the window system, in a window of its size.
     const QImage& image = m_canvas.image();
@@ -144,8 +138,8 @@ void OverlayWindow::present()
         frame = QImage(image.constScanLine(device.y()) + device.x() * 4, device.width(), device.height(),
                        image.bytesPerLine(), image.format());
     const QPoint origin(qRound(m_surface->x() * dpr), qRound(m_surface->y() * dpr));
-    presenter->show(m_native, frame, origin + device.topLeft(), m_opacity,
-                    m_end.isActive() ? int(m_duration.count()) : -1);
+    m_presenter->show(m_native, frame, origin + device.topLeft(), m_opacity,
+                      m_end.isActive() ? int(m_duration.count()) : -1);
 }
 
 void OverlayWindow::showFor(std::chrono::milliseconds duration)
@@ -164,10 +158,8 @@ void OverlayWindow::endFlash()
 
 bool OverlayWindow::isMapped() const
 {
-    if (m_native) {
-        NativeOverlay::Presenter* presenter = NativeOverlay::Presenter::instance();
-        return presenter && presenter->mapped(m_native);
-    }
+    if (m_native)
+        return m_presenter->mapped(m_native);
     return m_surface && m_surface->isVisible();
 }
 
@@ -196,8 +188,7 @@ int OverlayWindow::height() const
 bool OverlayWindow::composited() const
 {
     // The presenter decides at each frame; elsewhere the window system always composites.
-    NativeOverlay::Presenter* presenter = m_native ? NativeOverlay::Presenter::instance() : nullptr;
-    return presenter ? presenter->compositorActive() : true;
+    return m_native ? m_presenter->compositorActive() : true;
 }
 
 bool OverlayWindow::isCreated() const

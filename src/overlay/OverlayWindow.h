@@ -9,6 +9,9 @@
 
 class OverlaySurface;
 class QWindow;
+namespace NativeOverlay {
+class Presenter;
+}
 
 // A borderless, transparent window above all others that never takes a click or the focus.
 // Where the platform has a presenter (X11, a Wayland compositor's overlay layer), each frame goes up in a
@@ -18,7 +21,9 @@ class QWindow;
 class OverlayWindow : public QObject {
     Q_OBJECT
 public:
-    OverlayWindow();
+    // With a presenter (which outlives the window) its native windows show the frames; without one,
+    // Qt's window does.
+    explicit OverlayWindow(NativeOverlay::Presenter* presenter = nullptr);
     ~OverlayWindow() override;
 
     // 0 when the window now exists with that frame, not yet shown; anything else is a failure.
@@ -68,6 +73,7 @@ private:
     void surfaceResized();
     void present();
     void endFlash();
+    NativeOverlay::Presenter* const m_presenter;
     QPointer<OverlaySurface> m_surface;
     // The flash's time on the GUI's clock, started before the frame's flush, so that it runs out about
     // when the presenter's own due time comes, which counts from the frame's reaching the screen.

@@ -1,6 +1,6 @@
 #include "text/QtTextEngine.h"
 
-#include "overlay/OverlayCanvas.h"
+#include "text/GlyphCache.h"
 
 #include <QCache>
 #include <QGlyphRun>
@@ -43,120 +43,19 @@ std::unique_ptr<QTextLayout> singleLine(const QString& text, const TextStyle& st
     return layout;
 }
 
-// Qt fills large glyphs as paths at every draw, which costs a flash tens of milliseconds; messages
-// come back at the same size, so each glyph is rasterised once and then only copied.
-struct GlyphImage {
-    QImage image;      // device pixels: coverage only (Alpha8), or a colour glyph premultiplied
-    QPoint offset;     // from the glyph's origin, device pixels
-    bool mask = false; // coverage, drawn in the text's colour
-};
-
-// Kept small, as coverage a byte a pixel: it stays in memory between flashes.
-QCache<QString, GlyphImage>& glyphCache()
-{
-    static QCache<QString, GlyphImage> cache(4 * 1024 * 1024); // bytes
-    return cache;
-}
-
-// Colour emoji (Noto Color Emoji) are bitmaps without an outline: Qt draws them in their own colours
-// as a glyph run. Asking such a font for a glyph's outline first spoils Qt's cached glyph, so the
-// kind of font is told by its colour bitmap tables instead.
-bool hasColourBitmaps(const QRawFont& font)
-{
-    static QHash<QString, bool> known;
-    const QString key = font.familyName() + QLatin1Char('|') + font.styleName();
-    const auto it = known.constFind(key);
-    if (it != known.constEnd())
-        return *it;
-    const bool colour = !font.fontTable("CBLC").isEmpty() || !font.fontTable("sbix").isEmpty();
-    known.insert(key, colour);
-    return colour;
-}
-
-// A colour glyph drawn the way Qt draws it, cut down to its ink (a space has none).
-GlyphImage bitmapGlyph(const QRawFont& font, quint32 glyph, const QColor& color, qreal dpr)
-{
-    GlyphImage result;
-    const QList<QPointF> advances = font.advancesForGlyphIndexes(QList<quint32>{glyph});
-    const qreal advance = advances.isEmpty() ? 0 : advances.first().x();
-    const QRectF box =
-        font.boundingRect(glyph) | QRectF(0, -font.ascent(), advance, font.ascent() + font.descent());
-    const QRect bounds = QTransform::fromScale(dpr, dpr).mapRect(box).toAlignedRect().adjusted(-2, -2, 2, 2);
-    if (bounds.isEmpty())
-        return result;
-    QImage image(bounds.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QGlyphRun run;
-        run.setRawFont(font);
-        run.setGlyphIndexes({glyph});
-        run.setPositions({QPointF(0, 0)});
-        QPainter p(&image);
-        p.translate(-bounds.topLeft());
-        p.scale(dpr, dpr);
-        p.setPen(color);
-        p.drawGlyphRun(QPointF(0, 0), run);
-    }
-    int left = image.width(), top = image.height(), right = -1, bottom = -1;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(line[x])) {
-                left = qMin(left, x);
-                right = qMax(right, x);
-                top = qMin(top, y);
-                bottom = qMax(bottom, y);
-            }
-    }
-    if (right < 0)
-        return result;
-    const QRect ink(QPoint(left, top), QPoint(right, bottom));
-    result.image = image.copy(ink);
-    result.offset = bounds.topLeft() + ink.topLeft();
-    return result;
-}
-
-const GlyphImage* glyphImage(const QRawFont& font, quint32 glyph, const QColor& color, qreal dpr)
-{
-    const bool colour = hasColourBitmaps(font);
-    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
-                            .arg(font.familyName(), font.styleName())
-                            .arg(font.pixelSize())
-                            .arg(glyph)
-                            .arg(colour ? color.rgba() : 0)
-                            .arg(dpr)
-                            .arg(int(font.weight()));
-    if (const GlyphImage* cached = glyphCache().object(key))
-        return cached;
-    auto* entry = new GlyphImage;
-    const QPainterPath path = colour ? QPainterPath() : font.pathForGlyph(glyph);
-    if (!path.isEmpty()) {
-        const QRect bounds = QTransform::fromScale(dpr, dpr)
-                                 .mapRect(path.boundingRect())
-                                 .toAlignedRect()
-                                 .adjusted(-1, -1, 1, 1);
-        if (!bounds.isEmpty()) {
-            QImage coverage(bounds.size(), QImage::Format_ARGB32_Premultiplied);
-            coverage.fill(Qt::transparent);
-            QPainter p(&coverage);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.translate(-bounds.topLeft());
-            p.scale(dpr, dpr);
-            p.fillPath(path, Qt::black);
-            p.end();
-            entry->image = coverage.convertToFormat(QImage::Format_Alpha8);
-            entry->offset = bounds.topLeft();
-            entry->mask = true;
-        }
-    } else if (colour) {
-        *entry = bitmapGlyph(font, glyph, color, dpr);
-    }
-    const qsizetype cost = qMax<qsizetype>(64, entry->image.sizeInBytes());
-    glyphCache().insert(key, entry, cost);
-    return glyphCache().object(key);
-}
-
 } // namespace
+
+QtTextEngine::QtTextEngine(std::shared_ptr<GlyphCache> glyphs)
+    : m_glyphs(glyphs ? std::move(glyphs) : std::make_shared<GlyphCache>())
+{
+}
+
+QtTextEngine::~QtTextEngine() = default;
+
+TextEngine::Factory QtTextEngine::factory()
+{
+    return [glyphs = std::make_shared<GlyphCache>()] { return std::make_unique<QtTextEngine>(glyphs); };
+}
 
 QFont QtTextEngine::fontFor(const TextStyle& style)
 {
@@ -272,58 +171,52 @@ TextMetrics QtTextEngine::measure(const QString& text, const TextStyle& style, i
         own = singleLine(text, style, offset, length);
         line = own->lineAt(0);
     }
-    m.before = 0;
-    m.after = line.naturalTextWidth();
+    m.advance = line.naturalTextWidth();
     m.ascent = line.ascent();
     m.descent = line.descent();
     return m;
 }
 
-void QtTextEngine::draw(OverlayCanvas& context, const QString& text, const TextStyle& style, int offset,
-                        int length, double x, double y)
+QRectF QtTextEngine::draw(QImage& image, const QString& text, const TextStyle& style, int offset, int length,
+                          QPointF origin)
 {
-    if (!usable(style) || offset < 0 || length <= 0 || offset + length > text.size() ||
-        context.image().isNull())
-        return;
+    if (!usable(style) || offset < 0 || length <= 0 || offset + length > text.size() || image.isNull())
+        return QRectF();
     QTextLine line = lineFor(text, style, offset, length, true);
     std::unique_ptr<QTextLayout> own;
     if (!line.isValid()) {
         own = singleLine(text, style, offset, length);
         line = own->lineAt(0);
     }
-    // The context is y-up; Qt draws y-down from the line's top.
-    const double baseline = context.height() - y;
-    const QPointF topLeft(x - line.x(), baseline - line.ascent() - line.y());
+    // Qt places a line by its top-left corner.
+    const QPointF topLeft(origin.x() - line.x(), origin.y() - line.ascent() - line.y());
+    const qreal dpr = image.devicePixelRatio();
     QRectF ink;
-    {
-        QImage& image = context.image();
-        const qreal dpr = image.devicePixelRatio();
-        QPainter painter(&image);
-        for (const QGlyphRun& run : line.glyphRuns()) {
-            const QRawFont font = run.rawFont();
-            const QList<quint32> glyphs = run.glyphIndexes();
-            const QList<QPointF> positions = run.positions();
-            for (qsizetype i = 0; i < glyphs.size(); ++i) {
-                const GlyphImage* glyph = glyphImage(font, glyphs[i], style.color, dpr);
-                if (!glyph || glyph->image.isNull())
-                    continue;
-                const QPointF origin = (topLeft + positions[i]) * dpr;
-                const QPoint at = origin.toPoint() + glyph->offset;
-                QImage tile = glyph->image;
-                if (glyph->mask) {
-                    tile = QImage(glyph->image.size(), QImage::Format_ARGB32_Premultiplied);
-                    tile.fill(style.color);
-                    QPainter tint(&tile);
-                    tint.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-                    tint.drawImage(0, 0, glyph->image);
-                }
-                tile.setDevicePixelRatio(dpr);
-                painter.drawImage(QPointF(at) / dpr, tile);
-                ink |= QRectF(QPointF(at) / dpr, QSizeF(tile.size()) / dpr);
+    QPainter painter(&image);
+    for (const QGlyphRun& run : line.glyphRuns()) {
+        const QRawFont font = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            const GlyphCache::Glyph* glyph = m_glyphs->glyph(font, glyphs[i], style.color, dpr);
+            if (!glyph || glyph->image.isNull())
+                continue;
+            const QPointF at = (topLeft + positions[i]) * dpr;
+            const QPoint corner = at.toPoint() + glyph->offset;
+            QImage tile = glyph->image;
+            if (glyph->mask) {
+                tile = QImage(glyph->image.size(), QImage::Format_ARGB32_Premultiplied);
+                tile.fill(style.color);
+                QPainter tint(&tile);
+                tint.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+                tint.drawImage(0, 0, glyph->image);
             }
+            tile.setDevicePixelRatio(dpr);
+            painter.drawImage(QPointF(corner) / dpr, tile);
+            ink |= QRectF(QPointF(corner) / dpr, QSizeF(tile.size()) / dpr);
         }
     }
-    context.touched(ink);
+    return ink;
 }
 
 void QtTextEngine::warmUp()
@@ -333,14 +226,14 @@ void QtTextEngine::warmUp()
         return;
     done = true;
     const QString sample = QString::fromUtf8("Glimmerline Ωμέγα Привет שלום 日本語 한국어");
-    OverlayCanvas scratch;
-    scratch.resize(QSize(64, 64), 1.0);
+    QImage scratch(64, 64, QImage::Format_ARGB32_Premultiplied);
+    scratch.fill(Qt::transparent);
     QtTextEngine engine;
     TextStyle style;
     style.size = 32;
     const int next = engine.breakLine(sample, style, 0, 1e6);
     engine.measure(sample, style, 0, next);
-    engine.draw(scratch, sample, style, 0, next, 0, 16);
+    engine.draw(scratch, sample, style, 0, next, QPointF(0, 48));
 }
 
 QList<QGlyphRun> QtTextEngine::glyphRuns(const QString& text, const TextStyle& style, int offset, int length)

@@ -11,12 +11,20 @@
 // The real text engine: Qt's shaping with font fallback, lines broken at word boundaries and inside
 // a word only when it alone is too wide. One size is one pixel of the window's device-independent
 // coordinates, which are the points of the window.
+class GlyphCache;
+
 class QtTextEngine : public TextEngine {
 public:
+    // Without a cache of its own to share, the engine makes one.
+    explicit QtTextEngine(std::shared_ptr<GlyphCache> glyphs = nullptr);
+    ~QtTextEngine() override;
+    // Engines that share one glyph cache, made here: the program makes this once.
+    static Factory factory();
+
     int breakLine(const QString& text, const TextStyle& style, int start, double width) override;
     TextMetrics measure(const QString& text, const TextStyle& style, int offset, int length) override;
-    void draw(OverlayCanvas& context, const QString& text, const TextStyle& style, int offset, int length,
-              double x, double y) override;
+    QRectF draw(QImage& image, const QString& text, const TextStyle& style, int offset, int length,
+                QPointF origin) override;
 
     static QFont fontFor(const TextStyle& style);
     // Loads the default face and its fallbacks once, so that the first message is laid out as fast
@@ -48,4 +56,5 @@ private:
     // The cached line for exactly this range, if any; its chunk's layout is ended for drawing.
     QTextLine lineFor(const QString& text, const TextStyle& style, int offset, int length, bool forDrawing);
     Lines m_lines;
+    std::shared_ptr<GlyphCache> m_glyphs;
 };

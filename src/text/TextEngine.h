@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QColor>
+#include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <functional>
 #include <memory>
 
-class OverlayCanvas;
+class QImage;
 
 // What one style asks of the text: the font size in points, the weight, the colour, and whether
 // characters the default font lacks may come from other installed fonts.
@@ -16,10 +18,10 @@ struct TextStyle {
     bool fallback = true;
 };
 
-// A line's typographic bounds along the baseline, relative to its origin, and its ascent and descent.
+// How much room a line takes: its advance along the baseline from its origin (trailing spaces not
+// counted), and its ascent and descent.
 struct TextMetrics {
-    double before = 0;
-    double after = 0;
+    double advance = 0;
     double ascent = 0;
     double descent = 0;
 };
@@ -34,13 +36,11 @@ public:
     // fits `width`, inside a word only when not even one word fits.
     virtual int breakLine(const QString& text, const TextStyle& style, int start, double width) = 0;
     virtual TextMetrics measure(const QString& text, const TextStyle& style, int offset, int length) = 0;
-    // Draws the range as one line, its baseline origin at (x, y) in the context's y-up points.
-    virtual void draw(OverlayCanvas& context, const QString& text, const TextStyle& style, int offset,
-                      int length, double x, double y) = 0;
+    // Draws the range as one line into `image`, its baseline origin at `origin` (points, y down), and
+    // returns the area it painted, in points.
+    virtual QRectF draw(QImage& image, const QString& text, const TextStyle& style, int offset, int length,
+                        QPointF origin) = 0;
 
+    // Makes a new engine for one layout: an engine keeps the lines of the message it lays out.
     using Factory = std::function<std::unique_ptr<TextEngine>()>;
-    // A new engine for one layout.
-    static std::unique_ptr<TextEngine> create();
-    // Replaces the factory (tests); an empty one restores the real engine. Returns the previous one.
-    static Factory setFactory(Factory factory);
 };

@@ -50,17 +50,18 @@ TextMetrics StandInEngine::measure(const QString& text, const TextStyle& style, 
     for (QChar c : range)
         tall = tall || c.unicode() > 0xFF;
     TextMetrics m;
-    m.after = visibleLength(range) * style.size / 2;
+    m.advance = visibleLength(range) * style.size / 2;
     m.ascent = style.size * (tall ? 1.5 : 0.75);
     m.descent = style.size / 4;
     m_log->measures << m;
     return m;
 }
 
-void StandInEngine::draw(OverlayCanvas& context, const QString&, const TextStyle& style, int offset,
-                         int length, double x, double y)
+QRectF StandInEngine::draw(QImage& image, const QString&, const TextStyle& style, int offset, int length,
+                           QPointF origin)
 {
-    m_log->draws << EngineLog::Drawn{&context, style.size, offset, length, x, y};
+    m_log->draws << EngineLog::Drawn{&image, style.size, offset, length, origin.x(), origin.y()};
+    return QRectF();
 }
 
 int RecordingEngine::breakLine(const QString& text, const TextStyle& style, int start, double width)
@@ -77,16 +78,16 @@ TextMetrics RecordingEngine::measure(const QString& text, const TextStyle& style
     return m;
 }
 
-void RecordingEngine::draw(OverlayCanvas& context, const QString& text, const TextStyle& style, int offset,
-                           int length, double x, double y)
+QRectF RecordingEngine::draw(QImage& image, const QString& text, const TextStyle& style, int offset,
+                             int length, QPointF origin)
 {
-    m_log->draws << EngineLog::Drawn{&context, style.size, offset, length, x, y};
+    m_log->draws << EngineLog::Drawn{&image, style.size, offset, length, origin.x(), origin.y()};
     // Shaped with the very style the layout gave, font matching included.
     for (const QGlyphRun& run : QtTextEngine::glyphRuns(text, style, offset, length)) {
         m_log->drawnFamilies << run.rawFont().familyName();
         m_log->missingGlyphs += int(run.glyphIndexes().count(0));
     }
-    QtTextEngine::draw(context, text, style, offset, length, x, y);
+    return QtTextEngine::draw(image, text, style, offset, length, origin);
 }
 
 void FlashRig::setUp()
@@ -105,13 +106,13 @@ void FlashRig::tearDown()
     m_scheduler.reset();
     delete m_main.data();
     delete m_external.data();
-    m_engine.reset();
     m_program.teardown();
+    useEngines(QtTextEngine::factory());
 }
 
 FlashOverlay* FlashRig::makeMain(int width, int height)
 {
-    auto* w = new FlashOverlay();
+    auto* w = new FlashOverlay(m_engines);
     if (w->create(0, 0, width, height) != 0)
         qFatal("overlay window not created");
     m_main = w;
@@ -122,7 +123,7 @@ FlashOverlay* FlashRig::makeMain(int width, int height)
 FlashOverlay* FlashRig::makeExternal()
 {
     m_desktop->frames = {QRect(0, 0, 1000, 600), QRect(1000, 0, 500, 300)};
-    auto* w = new FlashOverlay();
+    auto* w = new FlashOverlay(m_engines);
     if (w->create(1000, 0, 500, 300) != 0)
         qFatal("overlay window not created");
     m_external = w;

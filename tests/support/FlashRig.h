@@ -24,10 +24,10 @@ struct EngineLog {
         int next;
     };
     struct Drawn {
-        const OverlayCanvas* context;
+        const QImage* image;
         double size;
         int offset, length;
-        double x, y;
+        double x, y; // the baseline's origin, points, y down
     };
     QList<Break> breaks;
     QList<TextMetrics> measures;
@@ -55,8 +55,8 @@ public:
 
     int breakLine(const QString& text, const TextStyle& style, int start, double width) override;
     TextMetrics measure(const QString& text, const TextStyle& style, int offset, int length) override;
-    void draw(OverlayCanvas& context, const QString&, const TextStyle& style, int offset, int length,
-              double x, double y) override;
+    QRectF draw(QImage& image, const QString&, const TextStyle& style, int offset, int length,
+                QPointF origin) override;
 
 private:
     EngineLog* m_log;
@@ -68,26 +68,11 @@ public:
     explicit RecordingEngine(EngineLog* log) : m_log(log) {}
     int breakLine(const QString& text, const TextStyle& style, int start, double width) override;
     TextMetrics measure(const QString& text, const TextStyle& style, int offset, int length) override;
-    void draw(OverlayCanvas& context, const QString& text, const TextStyle& style, int offset, int length,
-              double x, double y) override;
+    QRectF draw(QImage& image, const QString& text, const TextStyle& style, int offset, int length,
+                QPointF origin) override;
 
 private:
     EngineLog* m_log;
-};
-
-// The engine a layout gets, for the lifetime of this guard; then the one it replaced is back.
-class TextEngineGuard {
-public:
-    explicit TextEngineGuard(TextEngine::Factory factory)
-        : m_previous(TextEngine::setFactory(std::move(factory)))
-    {
-    }
-    ~TextEngineGuard() { TextEngine::setFactory(std::move(m_previous)); }
-    TextEngineGuard(const TextEngineGuard&) = delete;
-    TextEngineGuard& operator=(const TextEngineGuard&) = delete;
-
-private:
-    TextEngine::Factory m_previous;
 };
 
 // Messages flashed into overlays of a case's own size, with what the layout asked of its engine
@@ -97,13 +82,19 @@ class FlashRig {
 protected:
     void setUp();
     void tearDown();
+    // The engines of the overlays made from now on, the case's and the program's.
     void useStandIn()
     {
-        m_engine.emplace([this] { return std::make_unique<StandInEngine>(&m_log); });
+        useEngines([this] { return std::make_unique<StandInEngine>(&m_log); });
     }
     void useReal()
     {
-        m_engine.emplace([this] { return std::make_unique<RecordingEngine>(&m_log); });
+        useEngines([this] { return std::make_unique<RecordingEngine>(&m_log); });
+    }
+    void useEngines(TextEngine::Factory engines)
+    {
+        m_engines = engines;
+        m_program.textEngines = std::move(engines);
     }
     FlashOverlay* makeMain(int width, int height);
     // A second display right of the main one, and its overlay.
@@ -116,7 +107,7 @@ protected:
     ProgramFixture m_program; // for the overlays that start-up makes
     ScriptedDesktop* m_desktop = nullptr;
     EngineLog m_log;
-    std::optional<TextEngineGuard> m_engine;
+    TextEngine::Factory m_engines = QtTextEngine::factory();
     // A flash cycle of its own over overlays of the test's size.
     Settings m_settings;
     std::unique_ptr<FlashScheduler> m_scheduler;

@@ -46,7 +46,7 @@ ControlPanel* ProgramFixture::start()
 App& ProgramFixture::application()
 {
     if (!app) {
-        app = std::make_unique<App>();
+        app = std::make_unique<App>(textEngines);
         app->quit = [this] { ++quits; };
     }
     return *app;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/ScriptedDesktop.h"
+#include "text/TextEngine.h"
 
 #include <memory>
 #include <optional>
@@ -45,6 +46,8 @@ public:
 
     std::unique_ptr<App> app;
     int quits = 0;
+    // The text engines of the App made from now on; none: the real ones.
+    TextEngine::Factory textEngines;
 
 private:
     std::optional<ScriptedDesktopGuard> m_desktop;

@@ -18,33 +18,27 @@ Qt::WindowFlags NativeOverlay::windowFlags()
 #ifdef GLIMMERLINE_HAVE_WAYLAND
 #include "overlay/wayland/LayerShellPresenter.h"
 #endif
-#include <memory>
 
-NativeOverlay::Presenter* NativeOverlay::Presenter::instance()
+std::unique_ptr<NativeOverlay::Presenter> NativeOverlay::openPresenter()
 {
-    static std::unique_ptr<NativeOverlay::Presenter> presenter;
-    static bool tried = false;
-    if (!tried && qGuiApp && QGuiApplication::platformName() == QLatin1String("xcb")) {
-        tried = true;
+    std::unique_ptr<Presenter> presenter;
+    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return presenter;
 #ifdef GLIMMERLINE_HAVE_WAYLAND
-        // In a Wayland session the compositor's overlay layer, where it has one: Xwayland's windows
-        // take clicks there, and some compositors put them under a full-screen window.
-        if (DisplayChoice::waylandSession())
-            presenter.reset(LayerShellPresenter::open());
-        qCDebug(lcOverlay) << (presenter ? "frames in the compositor's overlay layer"
-                                         : "frames in X windows");
+    // In a Wayland session the compositor's overlay layer, where it has one: Xwayland's windows
+    // take clicks there, and some compositors put them under a full-screen window.
+    if (DisplayChoice::waylandSession())
+        presenter.reset(LayerShellPresenter::open());
+    qCDebug(lcOverlay) << (presenter ? "frames in the compositor's overlay layer" : "frames in X windows");
 #endif
-        if (!presenter)
-            presenter.reset(X11Presenter::open());
-        // Ends the thread and the connection with the application, not at exit.
-        QObject::connect(qGuiApp, &QObject::destroyed, [] { presenter.reset(); });
-    }
-    return presenter.get();
+    if (!presenter)
+        presenter.reset(X11Presenter::open());
+    return presenter;
 }
 
 #else
 
-NativeOverlay::Presenter* NativeOverlay::Presenter::instance()
+std::unique_ptr<NativeOverlay::Presenter> NativeOverlay::openPresenter()
 {
     return nullptr;
 }

@@ -28,7 +28,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcOverlay)
 // cover, the frame's pixmap, and taking the frame off the screen again, unmapped or parked. The presenter
 // decides when.
 class X11OverlayWindows {
-protected:
+public:
     using Clock = std::chrono::steady_clock;
 
     struct Native {
@@ -57,8 +57,41 @@ protected:
         QSize madeFor; // the screen's size when the window was made
     };
 
-    // On the screen `number` of `c`.
+    // On the screen `number` of `c`, which stays the caller's.
     X11OverlayWindows(xcb_connection_t* c, int number);
+    X11OverlayWindows(const X11OverlayWindows&) = delete;
+    X11OverlayWindows& operator=(const X11OverlayWindows&) = delete;
+
+    xcb_screen_t* screen() const { return m_screen; }
+    // The selection a compositor of this screen owns.
+    xcb_atom_t compositorAtom() const { return m_cmAtom; }
+    xcb_visualid_t argbVisual() const { return m_argbVisual; }
+    xcb_colormap_t argbColormap() const { return m_argbColormap; }
+    // Whether windows stay mapped, parked between flashes (see X11Presenter::chooseParked()).
+    bool parked() const { return m_parked; }
+    void setParked(bool parked) { m_parked = parked; }
+#ifdef GLIMMERLINE_HAVE_XCB_DAMAGE
+    // The compositor's paints, watched for every window made from now on; null without.
+    X11PaintWatch* paintWatch() const
+    {
+        return m_watch.get();
+    }
+    void setPaintWatch(std::unique_ptr<X11PaintWatch> watch)
+    {
+        m_watch = std::move(watch);
+    }
+#endif
+#ifdef GLIMMERLINE_HAVE_XCB_PRESENT
+    // When the compositor takes each window's frames; null without.
+    FrameClock* frameClock() const
+    {
+        return m_frames.get();
+    }
+    void setFrameClock(std::unique_ptr<FrameClock> frames)
+    {
+        m_frames = std::move(frames);
+    }
+#endif
 
     // Tells the compositors that read the window's type (sway, KWin) that it takes no focus: an
     // override-redirect window of no type takes the keyboard from the focused window on sway.
@@ -119,8 +152,9 @@ protected:
     // Returns once the server has carried out every request sent before.
     void sync(xcb_connection_t* c = nullptr);
 
+private:
     xcb_connection_t* m_c;
-    bool m_parked = false; // windows stay mapped, parked between flashes (see X11Presenter::chooseParked())
+    bool m_parked = false;
     bool m_composite = false; // the server names a window's pixels (Composite 0.2)
     xcb_screen_t* m_screen = nullptr;
     std::atomic<uint32_t> m_screenSize{0}; // width << 16 | height

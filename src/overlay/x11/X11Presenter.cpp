@@ -34,32 +34,32 @@ X11Presenter* X11Presenter::open()
 }
 
 X11Presenter::X11Presenter(xcb_connection_t* c, xcb_connection_t* h, int number, bool xwayland)
-    : X11OverlayWindows(c, number), m_h(h), m_xwayland(xwayland)
+    : m_c(c), m_h(h), m_server(c, number), m_xwayland(xwayland)
 {
 #ifdef GLIMMERLINE_HAVE_XCB_DAMAGE
     // Under a rootless Xwayland the root's damage says nothing of what the compositor shows.
     if (!m_xwayland)
-        m_watch = X11PaintWatch::open(m_screen->root);
+        m_server.setPaintWatch(X11PaintWatch::open(m_server.screen()->root));
 #endif
 #ifdef GLIMMERLINE_HAVE_XCB_PRESENT
-    if (m_xwayland && m_argbVisual)
-        m_frames = FrameClock::open(
-            [this](xcb_window_t w, uint32_t serial, Clock::time_point at) { taken(w, serial, at); });
-    m_parked = m_xwayland && chooseParked();
+    if (m_xwayland && m_server.argbVisual())
+        m_server.setFrameClock(FrameClock::open(
+            [this](xcb_window_t w, uint32_t serial, Clock::time_point at) { taken(w, serial, at); }));
+    m_server.setParked(m_xwayland && chooseParked());
 #else
-    m_parked = m_xwayland;
+    m_server.setParked(m_xwayland);
 #endif
     m_thread = std::thread([this] { run(); });
 #ifdef GLIMMERLINE_HAVE_XCB_XFIXES
     X11ScreenWatch::Handlers handlers;
-    handlers.resized = [this](QSize size) { setScreenSize(size); };
+    handlers.resized = [this](QSize size) { m_server.setScreenSize(size); };
     // Under Xwayland the compositor is the session's own and never goes while the program runs.
     if (!m_xwayland)
         handlers.compositorChanged = [this](bool active) {
             if (!active)
                 compositorGone();
         };
-    m_screenWatch = X11ScreenWatch::open(number, m_cmAtom, std::move(handlers));
+    m_screenWatch = X11ScreenWatch::open(number, m_server.compositorAtom(), std::move(handlers));
 #endif
 }
 
@@ -69,7 +69,7 @@ X11Presenter::~X11Presenter()
     m_screenWatch.reset();
 #endif
 #ifdef GLIMMERLINE_HAVE_XCB_PRESENT
-    m_frames.reset();
+    m_server.setFrameClock(nullptr);
 #endif
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -78,7 +78,7 @@ X11Presenter::~X11Presenter()
     m_wake.notify_all();
     m_thread.join();
     for (auto& [id, n] : m_windows)
-        drop(*n);
+        m_server.drop(*n);
     xcb_disconnect(m_h);
     xcb_disconnect(m_c);
 }
@@ -89,12 +89,12 @@ quint32 X11Presenter::createWindow()
     const quint32 id = m_nextId++;
     auto n = std::make_unique<Native>();
     // Made now, so that the compositor knows it well before the first flash.
-    if (m_parked) {
-        if (!makeWindow(*n, 32))
+    if (m_server.parked()) {
+        if (!m_server.makeWindow(*n, 32))
             return 0;
 #ifdef GLIMMERLINE_HAVE_XCB_PRESENT
         // The answer tells whose clock the completions keep, well before the first flash.
-        if (m_frames)
+        if (m_server.frameClock())
             FrameClock::ask(m_c, n->id, ++m_serial);
 #endif
         xcb_flush(m_c);
@@ -110,7 +110,7 @@ void X11Presenter::destroyWindow(quint32 window)
     if (it == m_windows.end())
         return;
     m_idle.wait(lock, [&] { return !it->second->busy; });
-    drop(*it->second);
+    m_server.drop(*it->second);
     xcb_flush(m_c);
     m_windows.erase(it);
 }
@@ -120,7 +120,7 @@ bool X11Presenter::compositorActive()
     if (m_xwayland)
         return true;
     xcb_get_selection_owner_reply_t* owner =
-        xcb_get_selection_owner_reply(m_c, xcb_get_selection_owner(m_c, m_cmAtom), nullptr);
+        xcb_get_selection_owner_reply(m_c, xcb_get_selection_owner(m_c, m_server.compositorAtom()), nullptr);
     const bool active = owner && owner->owner != XCB_NONE;
     free(owner);
     return active;
@@ -128,193 +128,221 @@ bool X11Presenter::compositorActive()
 
 void X11Presenter::show(quint32 window, const QImage& frame, QPoint at, double opacity, int hideAfterMs)
 {
-    const QRect screen(QPoint(0, 0), screenSize());
-    const QRect area = QRect(at, frame.size()) & screen;
+    Show s;
+    s.area = QRect(at, frame.size()) & QRect(QPoint(0, 0), m_server.screenSize());
+    s.hideAfterMs = hideAfterMs;
     const int k = qBound(0, qRound(opacity * 256), 256);
     // The window is this call's until it is up: the hide thread leaves it alone meanwhile.
     Native* n = claim(window);
     if (!n)
         return;
     if (n->mapped)
-        unmap(*n, m_c); // a new frame while one is up: what it covers must be read without it
-    if (area.isEmpty() || frame.isNull() || k == 0) {
+        m_server.unmap(*n, m_c); // a new frame while one is up: what it covers must be read without it
+    if (s.area.isEmpty() || frame.isNull() || k == 0 || !prepareWindow(*n, s)) {
         release(*n, std::nullopt);
         return;
     }
-    const unsigned losses = m_compositorLosses;
-    const bool composited = compositorActive();
+    const xcb_pixmap_t pixmap = framePixmap(*n, s, frame, s.area.topLeft() - at, k);
+    if (!pixmap) {
+        release(*n, std::nullopt);
+        return;
+    }
+    placeWindow(*n, s, pixmap);
+    putUp(*n, s, pixmap);
+    const std::optional<Clock::time_point> due = hideTime(*n, s);
+    // The compositor went while the frame went up: it goes at once, as the others did.
+    if (s.composited && m_compositorLosses != s.losses) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_server.withdraw(*n, m_c);
+    }
+    release(*n, due);
+}
+
+bool X11Presenter::prepareWindow(Native& n, Show& s)
+{
+    s.losses = m_compositorLosses;
+    s.composited = compositorActive();
 #ifdef GLIMMERLINE_HAVE_XCB_DAMAGE
     // With a compositor the frame shows when it has painted it; a compositor not seen painting three
     // times running paints elsewhere than on the root window, and is no longer watched.
-    const bool watch = composited && m_watch && m_watchMisses < 3 && hideAfterMs >= 0;
+    s.watch = s.composited && m_server.paintWatch() && m_watchMisses < 3 && s.hideAfterMs >= 0;
 #endif
-    const uint8_t depth = composited ? 32 : m_screen->root_depth;
+    s.depth = s.composited ? 32 : m_server.screen()->root_depth;
     // A parked window left off a screen that has shrunk may never be shown again: a new one is made.
-    const bool stale = m_parked && n->madeFor != screenSize();
-    if ((!n->id || n->depth != depth || stale) && !makeWindow(*n, depth)) {
-        release(*n, std::nullopt);
-        return;
-    }
-    const QPoint offset = area.topLeft() - at;
-    QImage pixels(area.size(), QImage::Format_ARGB32_Premultiplied);
-    if (pixels.isNull()) { // out of memory: no flash rather than a crash
-        release(*n, std::nullopt);
-        return;
-    }
+    const bool stale = m_server.parked() && n.madeFor != m_server.screenSize();
+    return (n.id && n.depth == s.depth && !stale) || m_server.makeWindow(n, s.depth);
+}
+
+xcb_pixmap_t X11Presenter::framePixmap(Native& n, Show& s, const QImage& frame, QPoint offset, int k)
+{
+    const QSize size = s.area.size();
+    QImage pixels(size, QImage::Format_ARGB32_Premultiplied);
+    if (pixels.isNull()) // out of memory: no flash rather than a crash
+        return 0;
     uchar* to = pixels.bits();
-    std::vector<xcb_rectangle_t> shape;
-    if (composited) {
+    if (s.composited) {
         // The window's alpha blends it; the darkness scales every premultiplied channel.
-        X11FramePixels::scaled(to, area.size(), frame, offset, k);
-        n->cells = X11FramePixels::shapeOf(to, area.size(), 32);
-        n->cellPixels = 0;
-        for (const xcb_rectangle_t& r : n->cells)
-            n->cellPixels += double(r.width) * r.height;
-        if (n->cells.empty()) {
-            release(*n, std::nullopt);
-            return;
-        }
+        X11FramePixels::scaled(to, size, frame, offset, k);
+        n.cells = X11FramePixels::shapeOf(to, size, 32);
+        n.cellPixels = 0;
+        for (const xcb_rectangle_t& r : n.cells)
+            n.cellPixels += double(r.width) * r.height;
+        if (n.cells.empty())
+            return 0;
     } else {
         // No compositor blends for us: blend the text over what is on the screen now, and let only
         // the cells the text touches show; around the text they show what was there.
-        if (!grab(*n, area)) {
-            release(*n, std::nullopt);
-            return;
-        }
-        const uchar* below = n->below.constBits();
-        X11FramePixels::blended(to, area.size(), frame, offset, k, below);
-        shape = X11FramePixels::shapeOf(to, area.size(), 32);
-        if (shape.empty()) {
-            dropBelow(*n);
-            release(*n, std::nullopt);
-            return;
+        if (!m_server.grab(n, s.area))
+            return 0;
+        const uchar* below = n.below.constBits();
+        X11FramePixels::blended(to, size, frame, offset, k, below);
+        s.shape = X11FramePixels::shapeOf(to, size, 32);
+        if (s.shape.empty()) {
+            m_server.dropBelow(n);
+            return 0;
         }
         // Around the text the cells show what was there.
-        X11FramePixels::fillAround(to, area.size(), below);
-        n->restore = pixmapOf(n->below, depth);
-        n->below = QImage();
+        X11FramePixels::fillAround(to, size, below);
+        n.restore = m_server.pixmapOf(n.below, s.depth);
+        n.below = QImage();
     }
-    const xcb_pixmap_t pixmap = pixmapOf(pixels, depth);
-    pixels = QImage();
+    return m_server.pixmapOf(pixels, s.depth);
+}
+
+void X11Presenter::placeWindow(Native& n, const Show& s, xcb_pixmap_t pixmap)
+{
     // With a compositor the server paints the background into the window's own pixmap as it maps it,
     // out of sight. Without one it paints the screen: a copy does that fastest, and the same copy
     // puts back what was below at the same pace.
-    const uint32_t background[] = {composited ? pixmap : uint32_t(XCB_BACK_PIXMAP_NONE)};
-    xcb_change_window_attributes(m_c, n->id, XCB_CW_BACK_PIXMAP, background);
-    n->width = uint16_t(area.width());
-    n->height = uint16_t(area.height());
-    const uint32_t geometry[] = {uint32_t(area.x()), uint32_t(area.y()), uint32_t(area.width()),
-                                 uint32_t(area.height()), XCB_STACK_MODE_ABOVE};
-    xcb_configure_window(m_c, n->id,
+    const uint32_t background[] = {s.composited ? pixmap : uint32_t(XCB_BACK_PIXMAP_NONE)};
+    xcb_change_window_attributes(m_c, n.id, XCB_CW_BACK_PIXMAP, background);
+    n.width = uint16_t(s.area.width());
+    n.height = uint16_t(s.area.height());
+    const uint32_t geometry[] = {uint32_t(s.area.x()), uint32_t(s.area.y()), uint32_t(s.area.width()),
+                                 uint32_t(s.area.height()), XCB_STACK_MODE_ABOVE};
+    xcb_configure_window(m_c, n.id,
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
                              XCB_CONFIG_WINDOW_HEIGHT | XCB_CONFIG_WINDOW_STACK_MODE,
                          geometry);
-    if (composited) {
-        xcb_shape_mask(m_c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, n->id, 0, 0, XCB_NONE);
+    if (s.composited) {
+        xcb_shape_mask(m_c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, n.id, 0, 0, XCB_NONE);
     } else {
         constexpr size_t chunk = 16000;
-        for (size_t i = 0; i < shape.size(); i += chunk)
+        for (size_t i = 0; i < s.shape.size(); i += chunk)
             xcb_shape_rectangles(m_c, i == 0 ? XCB_SHAPE_SO_SET : XCB_SHAPE_SO_UNION, XCB_SHAPE_SK_BOUNDING,
-                                 XCB_CLIP_ORDERING_UNSORTED, n->id, 0, 0,
-                                 uint32_t(std::min(chunk, shape.size() - i)), shape.data() + i);
+                                 XCB_CLIP_ORDERING_UNSORTED, n.id, 0, 0,
+                                 uint32_t(std::min(chunk, s.shape.size() - i)), s.shape.data() + i);
     }
+}
+
+void X11Presenter::putUp(Native& n, Show& s, xcb_pixmap_t pixmap)
+{
     // Everything ready first, so that the server takes the frame up the moment it reads the map.
-    bool up = m_parked; // mapped already: a clear paints the new background
+    bool up = m_server.parked(); // mapped already: a clear paints the new background
 #ifdef GLIMMERLINE_HAVE_XCB_DAMAGE
-    if (watch) {
-        m_watch->begin(n->id);
-        if (!up && !m_watch->learned() && m_learnings < 3) {
+    if (s.watch) {
+        m_server.paintWatch()->begin(n.id);
+        if (!up && !m_server.paintWatch()->learned() && m_learnings < 3) {
             ++m_learnings;
-            up = learnClearing(*n, area, pixmap);
+            up = m_server.learnClearing(n, s.area, pixmap);
         }
     }
 #endif
-    sync();
-    const Clock::time_point sent = Clock::now();
+    m_server.sync();
+    s.sent = Clock::now();
     if (up)
-        xcb_clear_area(m_c, 0, n->id, 0, 0, 0, 0);
+        xcb_clear_area(m_c, 0, n.id, 0, 0, 0, 0);
     else
-        xcb_map_window(m_c, n->id);
-#if defined(GLIMMERLINE_HAVE_XCB_PRESENT) && defined(GLIMMERLINE_HAVE_XCB_COMPOSITE)
-    // Where the completions keep the server's own time, nothing tells when the compositor shows the
-    // frame: the window's pixels are held, and the compositor itself keeps the frame up for one frame
-    // of its own at least.
-    if (up && m_frames && hideAfterMs >= 0 && m_frames->serverClock())
-        hold(*n);
-#endif
-#ifdef GLIMMERLINE_HAVE_XCB_PRESENT
-    if (m_frames && hideAfterMs >= 0) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        n->serial = ++m_serial;
-        n->taken.reset();
-        n->hideAfter = std::chrono::milliseconds(hideAfterMs);
-        // On the screen no longer than asked plus two of the compositor's frames, whether or not it was
-        // seen taken. A compositor shows a frame no sooner than its next frame, so the clearing may go
-        // three frames after the map: a busy mutter takes some frames in the third.
-        n->latest = sent + n->hideAfter + 3 * m_frames->framePeriod();
-        n->sent = sent;
-        FrameClock::ask(m_c, n->id, n->serial);
-    }
-#endif
-    if (!composited)
-        xcb_copy_area(m_c, pixmap, n->id, gc(depth), 0, 0, 0, 0, n->width, n->height);
+        xcb_map_window(m_c, n.id);
+    askWhenTaken(n, s, up);
+    if (!s.composited)
+        xcb_copy_area(m_c, pixmap, n.id, m_server.gc(s.depth), 0, 0, 0, 0, n.width, n.height);
     // Freeing megabytes takes the server milliseconds: the pixmap goes with the window.
-    n->frame = pixmap;
+    n.frame = pixmap;
 #ifdef GLIMMERLINE_HAVE_XCB_PRESENT
     // Under Xwayland the hide is timed from the send and the compositor's answer: waiting here for a
     // server that the window manager holds up would keep the frame up meanwhile.
     // Held pixels are replaced from the hide's connection: the server must have taken the frame up first.
-    if (m_frames && hideAfterMs >= 0 && !n->held)
+    if (m_server.frameClock() && s.hideAfterMs >= 0 && !n.held)
         xcb_flush(m_c);
     else
 #endif
-        sync();
-    const Clock::time_point shown = Clock::now();
-    n->mapped = true;
+        m_server.sync();
+    s.shown = Clock::now();
+    n.mapped = true;
+}
+
+void X11Presenter::askWhenTaken(Native& n, const Show& s, bool up)
+{
+#if defined(GLIMMERLINE_HAVE_XCB_PRESENT) && defined(GLIMMERLINE_HAVE_XCB_COMPOSITE)
+    // Where the completions keep the server's own time, nothing tells when the compositor shows the
+    // frame: the window's pixels are held, and the compositor itself keeps the frame up for one frame
+    // of its own at least.
+    if (up && m_server.frameClock() && s.hideAfterMs >= 0 && m_server.frameClock()->serverClock())
+        m_server.hold(n);
+#else
+    Q_UNUSED(up);
+#endif
+#ifdef GLIMMERLINE_HAVE_XCB_PRESENT
+    if (m_server.frameClock() && s.hideAfterMs >= 0) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        n.serial = ++m_serial;
+        n.taken.reset();
+        n.hideAfter = std::chrono::milliseconds(s.hideAfterMs);
+        // On the screen no longer than asked plus two of the compositor's frames, whether or not it was
+        // seen taken. A compositor shows a frame no sooner than its next frame, so the clearing may go
+        // three frames after the map: a busy mutter takes some frames in the third.
+        n.latest = s.sent + n.hideAfter + 3 * m_server.frameClock()->framePeriod();
+        n.sent = s.sent;
+        FrameClock::ask(m_c, n.id, n.serial);
+    }
+#else
+    Q_UNUSED(n);
+    Q_UNUSED(s);
+#endif
+}
+
+std::optional<X11Presenter::Clock::time_point> X11Presenter::hideTime(Native& n, const Show& s)
+{
     // Without a compositor the frame is on the screen once the server has done the copy, and goes once
     // it has done the copy back, which takes it as long: the hide is due the period after the moment
     // the copy began. That is the answer's arrival less the server's own time for the copy, the
     // fastest yet seen for as many pixels; never before the sending (a busy machine may delay either
     // end). A compositor shows both changes a moment after the server has carried them out.
-    const double count = double(area.width()) * double(area.height());
-    const double perPixel = std::chrono::duration<double, std::nano>(shown - sent).count() / count;
-    if (!composited && (m_copyNsPerPixel <= 0 || perPixel < m_copyNsPerPixel))
+    const double count = double(s.area.width()) * double(s.area.height());
+    const double perPixel = std::chrono::duration<double, std::nano>(s.shown - s.sent).count() / count;
+    if (!s.composited && (m_copyNsPerPixel <= 0 || perPixel < m_copyNsPerPixel))
         m_copyNsPerPixel = perPixel;
-    Clock::time_point start = shown;
-    if (!composited)
-        start = std::max(sent, shown - std::chrono::nanoseconds(qint64(m_copyNsPerPixel * count)));
+    Clock::time_point start = s.shown;
+    if (!s.composited)
+        start = std::max(s.sent, s.shown - std::chrono::nanoseconds(qint64(m_copyNsPerPixel * count)));
 #ifdef GLIMMERLINE_HAVE_XCB_DAMAGE
     // A compositor shows the frame when it paints it, and its clearing as late again as it takes to
     // paint that: the hide goes so much before the period after the paint, but never more than half
     // the period, so that a clearing slower than usual cannot make a flash too short to be seen.
-    if (watch) {
+    if (s.watch) {
         if (std::optional<Clock::time_point> seen =
-                m_watch->paintOver(n->id, area, shown + std::chrono::milliseconds(100))) {
-            start = *seen - std::min<Clock::duration>(m_watch->clearingTime(n->cellPixels),
-                                                      std::chrono::milliseconds(hideAfterMs) / 2);
-            n->watched = area;
+                m_server.paintWatch()->paintOver(n.id, s.area, s.shown + std::chrono::milliseconds(100))) {
+            start = *seen - std::min<Clock::duration>(m_server.paintWatch()->clearingTime(n.cellPixels),
+                                                      std::chrono::milliseconds(s.hideAfterMs) / 2);
+            n.watched = s.area;
             m_watchMisses = 0;
         } else {
-            m_watch->end();
+            m_server.paintWatch()->end();
             ++m_watchMisses;
         }
     }
 #endif
     std::optional<Clock::time_point> due;
-    if (hideAfterMs >= 0)
-        due = start + std::chrono::milliseconds(hideAfterMs);
+    if (s.hideAfterMs >= 0)
+        due = start + std::chrono::milliseconds(s.hideAfterMs);
 #ifdef GLIMMERLINE_HAVE_XCB_PRESENT
-    if (m_frames && hideAfterMs >= 0) {
+    if (m_server.frameClock() && s.hideAfterMs >= 0) {
         std::lock_guard<std::mutex> lock(m_mutex);
-        due = dueOf(*n);
+        due = dueOf(n);
     }
 #endif
-    // The compositor went while the frame went up: it goes at once, as the others did.
-    if (composited && m_compositorLosses != losses) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        withdraw(*n, m_c);
-    }
-    release(*n, due);
+    return due;
 }
 
 void X11Presenter::compositorGone()
@@ -323,7 +351,7 @@ void X11Presenter::compositorGone()
     std::lock_guard<std::mutex> lock(m_mutex);
     for (auto& [id, n] : m_windows)
         if (n->mapped && !n->busy && n->depth == 32)
-            withdraw(*n, m_h);
+            m_server.withdraw(*n, m_h);
 }
 
 void X11Presenter::hide(quint32 window)
@@ -335,7 +363,7 @@ void X11Presenter::hide(quint32 window)
     // The hide is already scheduled from the moment the frame reached the screen.
     if (it->second->due && Clock::now() < *it->second->due)
         return;
-    unmap(*it->second, m_c, it->second->held ? kLingerMs : 0);
+    m_server.unmap(*it->second, m_c, it->second->held ? kLingerMs : 0);
 }
 
 bool X11Presenter::mapped(quint32 window)
@@ -348,7 +376,7 @@ bool X11Presenter::mapped(quint32 window)
 #ifdef GLIMMERLINE_HAVE_XCB_PRESENT
 X11Presenter::Clock::time_point X11Presenter::dueOf(const Native& n)
 {
-    const Clock::duration period = m_frames->framePeriod();
+    const Clock::duration period = m_server.frameClock()->framePeriod();
     const auto frames = std::max<Clock::rep>(1, (n.hideAfter + period / 2) / period);
     // Held pixels: the compositor shows the frame about a frame after the send and keeps it until it takes
     // the window's new pixels. For one frame they go at once, to be taken at the first frame after it
@@ -357,7 +385,7 @@ X11Presenter::Clock::time_point X11Presenter::dueOf(const Native& n)
         return std::min(n.latest, frames == 1 ? n.sent : n.sent + frames * period - period / 2);
     if (!n.taken)
         return n.latest;
-    const Clock::duration ahead = m_parked ? period : period / 2;
+    const Clock::duration ahead = m_server.parked() ? period : period / 2;
     return std::min(n.latest, *n.taken + frames * period - ahead);
 }
 
@@ -380,20 +408,20 @@ void X11Presenter::taken(xcb_window_t window, uint32_t serial, Clock::time_point
 
 bool X11Presenter::chooseParked()
 {
-    if (!m_frames || !windowManagerStacks())
+    if (!m_server.frameClock() || !m_server.windowManagerStacks())
         return true;
-    const QPoint centre(m_screen->width_in_pixels / 2, m_screen->height_in_pixels / 2);
+    const QPoint centre(m_server.screen()->width_in_pixels / 2, m_server.screen()->height_in_pixels / 2);
     const xcb_window_t w = xcb_generate_id(m_c);
-    const uint32_t values[] = {0, 0, 1, m_argbColormap};
-    xcb_create_window(m_c, 32, w, m_screen->root, int16_t(centre.x()), int16_t(centre.y()), 32, 32, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, m_argbVisual,
+    const uint32_t values[] = {0, 0, 1, m_server.argbColormap()};
+    xcb_create_window(m_c, 32, w, m_server.screen()->root, int16_t(centre.x()), int16_t(centre.y()), 32, 32,
+                      0, XCB_WINDOW_CLASS_INPUT_OUTPUT, m_server.argbVisual(),
                       XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_COLORMAP,
                       values);
     xcb_shape_rectangles(m_c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, w, 0, 0, 0,
                          nullptr);
-    markAsNotification(w);
-    sync();
-    m_frames->follow(w);
+    m_server.markAsNotification(w);
+    m_server.sync();
+    m_server.frameClock()->follow(w);
     // From the change to the compositor's taking it; a change not taken within a while counts as that.
     auto time = [&](auto change) {
         const uint32_t serial = ++m_serial;
@@ -416,10 +444,10 @@ bool X11Presenter::chooseParked()
     for (int i = 0; i < 3; ++i) {
         mapped.push_back(time([&] { xcb_map_window(m_c, w); }));
         xcb_unmap_window(m_c, w);
-        sync();
+        m_server.sync();
         std::this_thread::sleep_for(pause);
     }
-    const QPoint corner(m_screen->width_in_pixels - 1, m_screen->height_in_pixels - 1);
+    const QPoint corner(m_server.screen()->width_in_pixels - 1, m_server.screen()->height_in_pixels - 1);
     auto place = [&](QPoint at, uint32_t size) {
         const uint32_t geometry[] = {uint32_t(at.x()), uint32_t(at.y()), size, size};
         xcb_configure_window(m_c, w,
@@ -429,7 +457,7 @@ bool X11Presenter::chooseParked()
     };
     place(corner, 1);
     xcb_map_window(m_c, w);
-    sync();
+    m_server.sync();
     std::this_thread::sleep_for(pause * 3);
     for (int i = 0; i < 3; ++i) {
         moved.push_back(time([&] {
@@ -437,12 +465,12 @@ bool X11Presenter::chooseParked()
             xcb_clear_area(m_c, 0, w, 0, 0, 0, 0);
         }));
         place(corner, 1);
-        sync();
+        m_server.sync();
         std::this_thread::sleep_for(pause);
     }
     xcb_destroy_window(m_c, w);
-    sync();
-    const Clock::duration period = m_frames->framePeriod();
+    m_server.sync();
+    const Clock::duration period = m_server.frameClock()->framePeriod();
     const bool parked = median(moved) + period / 2 < median(mapped);
     qCDebug(lcOverlay) << "taken after a map" << median(mapped).count() / 1000 << "us, after a move"
                        << median(moved).count() / 1000 << "us: the window"
@@ -486,7 +514,7 @@ void X11Presenter::run()
         if (!next) {
             m_wake.wait(lock);
         } else if (Clock::now() >= *next->due) {
-            unmap(*next, m_h, kLingerMs);
+            m_server.unmap(*next, m_h, kLingerMs);
         } else {
             m_wake.wait_until(lock, *next->due);
         }

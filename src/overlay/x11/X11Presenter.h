@@ -16,7 +16,7 @@
 // The overlay presenter of an X server, Xorg's or a Wayland session's Xwayland: connections of its own
 // (one for the shows, one for the hides), and a thread that takes each frame off the screen at its due
 // time.
-class X11Presenter : public NativeOverlay::Presenter, private X11OverlayWindows {
+class X11Presenter : public NativeOverlay::Presenter {
 public:
     // Null when the server cannot be reached.
     static X11Presenter* open();
@@ -30,6 +30,8 @@ public:
     bool mapped(quint32 window) override;
 
 private:
+    using Clock = X11OverlayWindows::Clock;
+    using Native = X11OverlayWindows::Native;
     X11Presenter(xcb_connection_t* c, xcb_connection_t* h, int number, bool xwayland);
 
 #ifdef GLIMMERLINE_HAVE_XCB_PRESENT
@@ -50,6 +52,30 @@ private:
     // window that stays mapped, which never takes a click on any of them.
     bool chooseParked();
 #endif
+    // One frame's show, as its steps hand it on.
+    struct Show {
+        QRect area; // on the screen, device pixels
+        int hideAfterMs = -1;
+        unsigned losses = 0; // the compositor's losses when the show began
+        bool composited = false;
+        bool watch = false; // the compositor's paint over the frame is watched
+        uint8_t depth = 0;
+        std::vector<xcb_rectangle_t> shape; // without a compositor: the cells the text touches
+        Clock::time_point sent, shown;      // the map's sending, and the server's answer
+    };
+    // The window for the frame, made anew where its depth or the screen changed; false when it cannot be.
+    bool prepareWindow(Native& n, Show& s);
+    // The frame's pixels on the server, at the window's opacity `k` (of 256), blended over what the
+    // screen shows where no compositor does it; 0 when nothing would show.
+    xcb_pixmap_t framePixmap(Native& n, Show& s, const QImage& frame, QPoint offset, int k);
+    // Background, place, stacking and shape, all set before the frame goes up.
+    void placeWindow(Native& n, const Show& s, xcb_pixmap_t pixmap);
+    // Maps the window (or clears a parked one) and waits for the server, as far as the hide's timing allows.
+    void putUp(Native& n, Show& s, xcb_pixmap_t pixmap);
+    // Under Xwayland: asks when the compositor takes the frame, and holds its pixels where nothing tells.
+    void askWhenTaken(Native& n, const Show& s, bool up);
+    // When the frame is to go, from the moment it reached the screen; none for an untimed frame.
+    std::optional<Clock::time_point> hideTime(Native& n, const Show& s);
     // The compositor has gone (on the screen watch's thread): a frame it was showing would now show its
     // transparent pixels black, so every such frame goes at once. Later frames are shown without it.
     void compositorGone();
@@ -62,8 +88,10 @@ private:
 
     static constexpr int kLingerMs = 5;
     double m_copyNsPerPixel = 0; // the server's fastest map and copy of a frame, per pixel (GUI thread)
-    xcb_connection_t* m_h;
-    const bool m_xwayland; // a Wayland session's compositor shows the windows
+    xcb_connection_t* m_c;       // the shows'
+    xcb_connection_t* m_h;       // the hides'
+    X11OverlayWindows m_server;  // the windows' work on the server, over m_c
+    const bool m_xwayland;       // a Wayland session's compositor shows the windows
     std::map<quint32, std::unique_ptr<Native>> m_windows;
     std::atomic<unsigned> m_compositorLosses{0};
     quint32 m_nextId = 1;
