@@ -81,8 +81,12 @@ private:
     void setTimeOnScreen(MenuCommand command);
     void toggleStartAtLogin();
 
+    // Tells the user that the settings could not be saved, once until a save succeeds again.
+    void tellSettingsNotSaved(const QString& message);
+
     Settings m_settings;
     SettingsSaver* m_settingsSaver;
+    bool m_settingsFailureTold = false;
     FlashScheduler* m_scheduler;
     QPointer<FlashOverlay> m_mainOverlay;
     QPointer<FlashOverlay> m_externalOverlay;

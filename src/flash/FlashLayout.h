@@ -23,7 +23,7 @@ struct FlashLayout {
     double size = 0; // points, Scale included
     QList<FlashLine> lines;
 
-    static FlashLayout fit(const QString& text, const QString& relativeSize, int scale, QSize window,
+    static FlashLayout fit(const QString& text, int relativeSize, int scale, QSize window,
                            TextEngine& engine);
     // Draws the lines of `text` into `context` in `color`, at this layout's size.
     void draw(OverlayCanvas& context, TextEngine& engine, const QString& text, const QColor& color) const;
