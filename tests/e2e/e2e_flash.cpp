@@ -105,7 +105,7 @@ void E2EFlash::initTestCase()
 
     m_available = screen->availableGeometry().size();
     m_app = new App();
-    m_app->settings().mainDisplay = true;
+    m_app->settings().setMainDisplay(true);
     m_app->settings().setFontSize(20);
     m_app->scheduler().setScale(m_available.width() / 170);
 
