@@ -59,7 +59,7 @@ int main(int argc, char** argv)
     BenchHome home;
     QApplication app(argc, argv);
     Desktop::install(std::make_unique<QuietDesktop>());
-    const QString fontSize = QStringLiteral("20");
+    const int fontSize = 20;
     // The time a flash is given; the benchmark hides each one before it runs out.
     const std::chrono::milliseconds timeOnScreen(36);
 

@@ -57,11 +57,11 @@ int main(int argc, char** argv)
     scheduler.stop();
     for (QWidget* w : QApplication::topLevelWidgets())
         w->hide();
-    application.settings().mainDisplay = true; // the main display flashes, as the tick does
+    application.settings().setMainDisplay(true); // the main display flashes, as the tick does
     FlashOverlay* overlay = scheduler.mainOverlay();
     overlay->setOpacity(1.0);
     const QString text = QStringLiteral("You feel strong");
-    const FlashLook look{QStringLiteral("20"), scheduler.scale(), QColor(255, 0, 0),
+    const FlashLook look{20, scheduler.scale(), QColor(255, 0, 0),
                          QSize(overlay->width(), overlay->height())};
 
     Backdrop backdrop;

@@ -104,7 +104,7 @@ private:
 void TestAbout::init()
 {
     m_desktop = &m_program.setup();
-    m_program.application().settings() = Settings::defaults();
+    m_program.application().settings().setValues({});
 }
 
 void TestAbout::cleanup()

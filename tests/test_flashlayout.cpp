@@ -1,3 +1,4 @@
+#include "base/Numbers.h"
 #include "flash/FlashLayout.h"
 #include "flash/FlashOverlay.h"
 #include "flash/FlashScheduler.h"
@@ -117,7 +118,7 @@ void TestFlashLayout::layout()
 
     // The layout alone: no window, no control panel.
     StandInEngine engine(&m_log);
-    const FlashLayout fitted = FlashLayout::fit(text, relative, scale, QSize(W, H), engine);
+    const FlashLayout fitted = FlashLayout::fit(text, leadingInt(relative), scale, QSize(W, H), engine);
     QImage image(W, H, QImage::Format_ARGB32_Premultiplied);
     fitted.draw(image, engine, text, Qt::black);
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -146,7 +147,7 @@ void TestFlashLayout::longMessageBreaksOnlyTheLinesItCanShow()
 {
     useStandIn();
     makeMain(220, 50);
-    flash(QStringList(20000, QStringLiteral("abcd")).join(QLatin1Char(' ')), QStringLiteral("27"), 1);
+    flash(QStringList(20000, QStringLiteral("abcd")).join(QLatin1Char(' ')), 27, 1);
 
     // The same passes and lines as "floor and cut" in the layout table: 21 passes, 5 lines drawn.
     QCOMPARE(m_log.passes().size(), 21);
@@ -167,7 +168,7 @@ void TestFlashLayout::realEngineBreaksALongWordInside()
     useReal();
     makeMain(400, 875);
     const QString text = QStringLiteral("Pneumonoultramicroscopicsilicovolcanoconiosis is long");
-    flash(text, QStringLiteral("20"), 8);
+    flash(text, 20, 8);
 
     QVERIFY(m_log.draws.size() >= 3);
     const int firstEnd = m_log.draws[0].offset + m_log.draws[0].length;
@@ -186,7 +187,7 @@ void TestFlashLayout::realEngineFallsBackForMixedScripts()
     useReal();
     makeMain(1440, 875);
     const QString text = QString::fromUtf8("Hello Ωμέγα Привет שלום 日本語 한국어");
-    flash(text, QStringLiteral("10"), 8);
+    flash(text, 10, 8);
     QVERIFY(!m_log.draws.isEmpty());
     QCOMPARE(m_log.draws.last().offset + m_log.draws.last().length, int(text.size()));
     QVERIFY(!ink().isEmpty());
@@ -262,8 +263,8 @@ void TestFlashLayout::realEngineDrawsColourEmoji()
 {
     useReal();
     FlashOverlay* w = makeMain(1440, 875);
-    m_settings.color = colorSetting(QColor(0, 0, 0));
-    flash(QString::fromUtf8("You are loved \xF0\x9F\x92\x96"), QStringLiteral("4"), 8);
+    m_settings.setColor(QColor(0, 0, 0));
+    flash(QString::fromUtf8("You are loved \xF0\x9F\x92\x96"), 4, 8);
     QCOMPARE(m_log.draws.size(), 1);
     QVERIFY2(m_log.drawnFamilies.contains(QStringLiteral("Noto Color Emoji")),
              qPrintable(QStringList(m_log.drawnFamilies.values()).join(", ")));
@@ -304,7 +305,7 @@ void TestFlashLayout::realEngineCentresEachDirection()
     QFETCH(QString, text);
     useReal();
     makeMain(1440, 875);
-    flash(text, QStringLiteral("4"), 8);
+    flash(text, 4, 8);
     QCOMPARE(m_log.draws.size(), 1);
     const QRect bounds = ink();
     // Centred on the middle, 4 points to the right; the vertical middle of the block.

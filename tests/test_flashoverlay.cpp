@@ -32,18 +32,16 @@ private slots:
 void TestFlashOverlay::nothingToLayOutDrawsNothingAndStartsTheTimer_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("relative");
-    QTest::newRow("empty message") << ""
-                                   << "20";
+    QTest::addColumn<int>("relative");
+    QTest::newRow("empty message") << "" << 20;
     // A negative relative size leaves no usable font: no line at all.
-    QTest::newRow("no progress") << "Hello"
-                                 << "-5";
+    QTest::newRow("no progress") << "Hello" << -5;
 }
 
 void TestFlashOverlay::nothingToLayOutDrawsNothingAndStartsTheTimer()
 {
     QFETCH(QString, text);
-    QFETCH(QString, relative);
+    QFETCH(int, relative);
     useStandIn();
     FlashOverlay* w = makeMain(800, 600);
     flash(text, relative, 4);
@@ -52,7 +50,7 @@ void TestFlashOverlay::nothingToLayOutDrawsNothingAndStartsTheTimer()
     QVERIFY(w->canvas()->content().isEmpty());
 
     // The window stays drawable: the next message appears.
-    flash(QStringLiteral("Next"), QStringLiteral("20"), 4);
+    flash(QStringLiteral("Next"), 20, 4);
     QCOMPARE(m_log.draws.size(), 1);
 }
 
@@ -61,9 +59,9 @@ void TestFlashOverlay::externalLaysOutInTheMainWindowsSize()
     useStandIn();
     makeMain(1000, 600);
     FlashOverlay* external = makeExternal();
-    m_settings.mainDisplay = false;
+    m_settings.setMainDisplay(false);
 
-    flash(QStringLiteral("You feel strong"), QStringLiteral("27"), 1);
+    flash(QStringLiteral("You feel strong"), 27, 1);
 
     QCOMPARE(m_log.draws.size(), 1);
     QCOMPARE(m_log.draws[0].image, &external->canvas()->image());
@@ -82,8 +80,8 @@ void TestFlashOverlay::boundsChangeRedrawsAndStartsItsTimeAgain()
     useStandIn();
     makeMain(1000, 600);
     FlashOverlay* external = makeExternal();
-    m_settings.mainDisplay = false;
-    flash(QStringLiteral("Moved"), QStringLiteral("20"), 1);
+    m_settings.setMainDisplay(false);
+    flash(QStringLiteral("Moved"), 20, 1);
     m_scheduler->setTimeOnScreen(50000); // only a new start of its time gives the flash this one
     m_log = EngineLog();
 
@@ -114,7 +112,7 @@ void TestFlashOverlay::flashEndsByItselfOnce()
     QFETCH(bool, hiddenBefore);
     useReal(); // draws ink
     FlashOverlay* w = makeMain(800, 600);
-    const FlashLook look{QStringLiteral("20"), 4, Qt::black, QSize()};
+    const FlashLook look{20, 4, Qt::black, QSize()};
     const std::chrono::milliseconds duration(60);
     QElapsedTimer clock;
     qint64 endedAfter = -1;
@@ -198,7 +196,7 @@ void TestFlashOverlay::failedWindowIsNeverShownOrDrawn()
     FlashScheduler& scheduler = m_program.scheduler();
     QVERIFY(!scheduler.mainOverlay()->isShown());
     QVERIFY(!scheduler.externalOverlay()->isShown());
-    m_program.settings().mainDisplay = true;
+    m_program.settings().setMainDisplay(true);
     scheduler.setMessages({QStringLiteral("Hello")});
     scheduler.flashNextMessage();
     QVERIFY(!scheduler.mainOverlay()->isShown());
@@ -236,7 +234,7 @@ void TestFlashOverlay::overlaysFollowTheDisplays()
     QVERIFY(m_desktop->messages.isEmpty());
 
     // The flash cycle goes to both, in the new size.
-    m_program.settings().mainDisplay = true;
+    m_program.settings().setMainDisplay(true);
     scheduler.setMessages({QStringLiteral("Hello")});
     scheduler.flashNextMessage();
     QVERIFY(main->isShown() && external->isShown());
@@ -264,8 +262,8 @@ void TestFlashOverlay::drawingIsClearedAndShapedByTheContext()
 {
     useReal();
     FlashOverlay* w = makeMain(1440, 875);
-    m_settings.color = colorSetting(QColor(200, 30, 40));
-    flash(QStringLiteral("First message, quite long"), QStringLiteral("6"), 8);
+    m_settings.setColor(QColor(200, 30, 40));
+    flash(QStringLiteral("First message, quite long"), 6, 8);
     const QRect first = ink();
     QVERIFY(w->canvas()->content().contains(first));
     // The text is in the message colour.
@@ -276,7 +274,7 @@ void TestFlashOverlay::drawingIsClearedAndShapedByTheContext()
             coloured = image.pixel(x, y) == qRgb(200, 30, 40);
     QVERIFY(coloured);
 
-    flash(QStringLiteral("x"), QStringLiteral("6"), 8);
+    flash(QStringLiteral("x"), 6, 8);
     QVERIFY2(first.contains(ink()) && ink().width() < first.width() / 4, "the old message is gone");
     w->hide();
     QVERIFY(ink().isEmpty());

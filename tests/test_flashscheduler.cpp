@@ -4,8 +4,10 @@
 #include "flash/FlashScheduler.h"
 #include "messages/MessageStore.h"
 #include "settings/Settings.h"
+#include "settings/SettingsFile.h"
 #include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
+#include "support/SettingsText.h"
 #include "support/TestEnv.h"
 #include "ui/ControlPanel.h"
 #include "ui/MenuCommand.h"
@@ -16,9 +18,9 @@
 #include <functional>
 #include <memory>
 
-static void inListOrder(Settings& settings)
+static void inListOrder(Settings::Values& settings)
 {
-    settings.order = QStringLiteral("ListOrder");
+    settings.order = Settings::Order::ListOrder;
 }
 
 // The real start-up with a message file of our own, then the flash cycle driven tick by tick.
@@ -55,7 +57,7 @@ private slots:
 
 private:
     // Starts the program; `settings` changes the default settings written to the preferences file.
-    void start(const QByteArray& messageFile, const std::function<void(Settings&)>& settings = {});
+    void start(const QByteArray& messageFile, const std::function<void(Settings::Values&)>& settings = {});
     QStringList ticks(int count);
     ScriptedDesktop& desktop() { return static_cast<ScriptedDesktop&>(Desktop::instance()); }
     ControlPanel* panel() { return m_program.windows().controlPanel(); }
@@ -77,13 +79,14 @@ void TestFlashScheduler::cleanup()
     m_program.teardown();
 }
 
-void TestFlashScheduler::start(const QByteArray& messageFile, const std::function<void(Settings&)>& settings)
+void TestFlashScheduler::start(const QByteArray& messageFile,
+                               const std::function<void(Settings::Values&)>& settings)
 {
     writeFile(MessageStore::filePath(), messageFile);
     if (settings) {
-        Settings written = Settings::defaults();
+        Settings::Values written;
         settings(written);
-        writeFile(Settings::filePath(), written.fileLines().join(QLatin1Char('\n')).toUtf8());
+        writeFile(Settings::filePath(), SettingsFile::lines(written).join(QLatin1Char('\n')).toUtf8());
     }
     m_program.start();
     QVERIFY(panel());
@@ -157,7 +160,8 @@ void TestFlashScheduler::timeOnScreenTable()
 {
     QFETCH(QString, setting);
     QFETCH(int, period);
-    QCOMPARE(FlashChoices::timeOnScreenPeriod(setting), period);
+    const Settings::Values read = SettingsFile::fromLines({{QStringLiteral("timeonscreen"), setting}});
+    QCOMPARE(FlashChoices::timeOnScreenPeriod(read.timeOnScreen), period);
 }
 
 void TestFlashScheduler::listOrder_data()
@@ -180,7 +184,7 @@ void TestFlashScheduler::listOrder()
 void TestFlashScheduler::randomOrder()
 {
     start("A\t1\nB\t1\nC\t1\n");
-    QCOMPARE(settings().order, QStringLiteral("Random"));
+    QCOMPARE(settings().order(), Settings::Order::Random);
     QCOMPARE(scheduler().messages(), (QStringList{"A", "B", "C"}));
     const QStringList shown = ticks(300);
     for (const char* text : {"A", "B", "C"})
@@ -188,7 +192,7 @@ void TestFlashScheduler::randomOrder()
     QCOMPARE(scheduler().listPosition(), 0);
 
     // The list shrinks below the list position: list order starts again at the top.
-    settings().order = QStringLiteral("ListOrder");
+    settings().setOrder(Settings::Order::ListOrder);
     QCOMPARE(ticks(2), (QStringList{"B", "C"}));
     QCOMPARE(scheduler().listPosition(), 2);
     messages().model()->removeMessageRow(2);
@@ -197,7 +201,7 @@ void TestFlashScheduler::randomOrder()
 
     messages().model()->setRows({MessageRow::message(QStringLiteral("Only"))});
     messages().save();
-    settings().order = QStringLiteral("random");
+    settings().setOrder(Settings::Order::Random);
     QCOMPARE(ticks(3), (QStringList{"Only", "Only", "Only"}));
 }
 
@@ -370,9 +374,11 @@ void TestFlashScheduler::pausedTickChangesNothing()
     FlashScheduler& s = scheduler();
     s.setPaused(true);
     // A known next interval; a draw that a paused tick made would give another.
-    settings().intervalMin = settings().intervalMax = 4321;
+    settings().setIntervalMin(4321);
+    settings().setIntervalMax(4321);
     s.intervalChanged();
-    settings().intervalMin = settings().intervalMax = 2000;
+    settings().setIntervalMin(2000);
+    settings().setIntervalMax(2000);
     s.nextFlashTimer().setInterval(1234);
     s.flashNextMessage();
     QCOMPARE(s.nextFlashTimer().interval(), 1234);
@@ -433,14 +439,15 @@ void TestFlashScheduler::timeOnScreen()
 {
     QFETCH(QByteArray, setting);
     QFETCH(int, period);
-    start("A\t1\n", [&](Settings& s) { s.timeOnScreen = QString::fromUtf8(setting); });
+    writeFile(Settings::filePath(), settingsText({.timeOnScreen = setting}));
+    start("A\t1\n");
     QCOMPARE(scheduler().timeOnScreen(), period);
     QVERIFY(!scheduler().mainOverlay()->isFlashing());
 }
 
 void TestFlashScheduler::longFlashCorner()
 {
-    start("A\t1\n", [](Settings& s) { s.timeOnScreen = QStringLiteral("Shorter"); });
+    start("A\t1\n", [](Settings::Values& s) { s.timeOnScreen = Settings::TimeOnScreen::Shorter; });
     HoverArea* corner = panel()->longFlashCorner;
     FlashScheduler& s = scheduler();
     corner->onEnter();
@@ -452,7 +459,7 @@ void TestFlashScheduler::longFlashCorner()
     corner->onEnter();
     QVERIFY(m_program.application().handleMenuCommand(MenuCommand::TimeOnScreenShortest));
     QCOMPARE(s.timeOnScreen(), 16);
-    QCOMPARE(settings().timeOnScreen, QStringLiteral("Shortest"));
+    QCOMPARE(settings().timeOnScreen(), Settings::TimeOnScreen::Shortest);
 }
 
 void TestFlashScheduler::intervals_data()
@@ -495,10 +502,11 @@ void TestFlashScheduler::tickWithNoMessages()
     QVERIFY(s.messages().isEmpty());
     panel()->randomReverse->setChecked(true);
     int interval = 3000;
-    for (const char* order : {"Random", "ListOrder"}) {
-        settings().order = QLatin1String(order);
+    for (Settings::Order order : {Settings::Order::Random, Settings::Order::ListOrder}) {
+        settings().setOrder(order);
         interval += 1000; // unlike the interval drawn before
-        settings().intervalMin = settings().intervalMax = interval;
+        settings().setIntervalMin(interval);
+        settings().setIntervalMax(interval);
         s.flashNextMessage();
         QCOMPARE(s.currentText(), QString());
         QCOMPARE(s.nextInterval(), interval);
@@ -509,7 +517,7 @@ void TestFlashScheduler::externalDisplay()
 {
     desktop().frames = {QRect(0, 0, 1440, 900), QRect(1440, 0, 1920, 1080)};
     desktop().available = {QRect(0, 25, 1440, 875), QRect(1440, 0, 1920, 1080)};
-    start("A\t1\n", [](Settings& s) { s.mainDisplay = false; });
+    start("A\t1\n", [](Settings::Values& s) { s.mainDisplay = false; });
     FlashScheduler& s = scheduler();
     QVERIFY(s.externalOverlay());
 
@@ -527,9 +535,9 @@ void TestFlashScheduler::externalDisplay()
 
 void TestFlashScheduler::realTimersShowAndHide()
 {
-    start("A\t1\nB\t1\n", [](Settings& s) {
-        s.order = QStringLiteral("ListOrder");
-        s.timeOnScreen = QStringLiteral("Shortest");
+    start("A\t1\nB\t1\n", [](Settings::Values& s) {
+        s.order = Settings::Order::ListOrder;
+        s.timeOnScreen = Settings::TimeOnScreen::Shortest;
     });
     FlashScheduler& s = scheduler();
     // The pointer in the corner makes the flash last a second, long enough to be seen up even on

@@ -2,6 +2,7 @@
 #include "flash/FlashChoices.h"
 #include "flash/FlashScheduler.h"
 #include "settings/Settings.h"
+#include "settings/SettingsFile.h"
 #include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
 #include "support/TestEnv.h"
@@ -186,7 +187,7 @@ void TestMenus::timeOnScreen()
     panel->longFlashCorner->onEnter(); // a command chosen afterwards sets the short period directly
 
     MainMenu::instance().item(commandNamed(name))->trigger();
-    QCOMPARE(m_program.settings().timeOnScreen, setting);
+    QCOMPARE(SettingsFile::lines(m_program.settings().values()).last(), "#TimeOnScreen " + setting);
     QCOMPARE(m_program.scheduler().timeOnScreen(), period);
     for (const char* n : {"TimeOnScreenNormal", "TimeOnScreenShorter", "TimeOnScreenShortest"})
         QCOMPARE(MainMenu::instance().item(commandNamed(QLatin1String(n)))->isChecked(),
@@ -354,7 +355,7 @@ void TestMenus::screenReaderMeetsEveryItemInItsPlace()
     // Walked as a screen reader walks it: every item has its place in its menu and leads back up to
     // it, and each choice says whether it is on, off too. (Start at Login's box: test_desktop.)
     ControlPanel* panel = start();
-    MainMenu::instance().checkTimeOnScreen(FlashChoices::kTimeOnScreen[1].period);
+    MainMenu::instance().checkTimeOnScreen(FlashChoices::kTimeOnScreen[1].setting);
     QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(MainMenu::instance().menuBarOf(panel));
     QVERIFY(bar);
     QHash<QString, QAccessibleInterface*> byName;
@@ -387,8 +388,7 @@ void TestMenus::screenReaderMeetsEveryItemInItsPlace()
     }
     const QString tos = QStringLiteral("/Time On Screen/");
     for (size_t i = 0; i < FlashChoices::kTimeOnScreen.size(); ++i) {
-        QAccessibleInterface* item =
-            byName.value(tos + QLatin1String(FlashChoices::kTimeOnScreen[i].setting));
+        QAccessibleInterface* item = byName.value(tos + QLatin1String(FlashChoices::kTimeOnScreen[i].name));
         QVERIFY(item);
         QCOMPARE(item->role(), QAccessible::RadioButton);
         QVERIFY(item->state().checkable);

@@ -91,7 +91,7 @@ private:
 void TestMessages::init()
 {
     m_program.setup();
-    m_program.application().settings() = Settings::defaults();
+    m_program.application().settings().setValues({});
 }
 
 void TestMessages::cleanup()

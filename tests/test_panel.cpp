@@ -4,6 +4,7 @@
 #include "messages/DefaultList.h"
 #include "messages/MessageStore.h"
 #include "settings/Settings.h"
+#include "settings/SettingsFile.h"
 #include "support/LayoutChecks.h"
 #include "support/ProgramFixture.h"
 #include "support/ScriptedDesktop.h"
@@ -86,6 +87,15 @@ void TestPanel::writePrefs(const QByteArray& text)
 ControlPanel* TestPanel::start()
 {
     return m_program.start();
+}
+
+// A setting's value as the file would have it now.
+static QString fileValue(const Settings& settings, const QString& key)
+{
+    for (const QString& line : SettingsFile::lines(settings.values()))
+        if (line.startsWith('#' + key + ' '))
+            return line.mid(key.size() + 2);
+    return QString();
 }
 
 static QString checkState(const QAbstractButton* b)
@@ -207,7 +217,7 @@ static QString describe(ProgramFixture& program, ControlPanel* p, const QString&
         {"darknessSample",
          [&program, p] { return p->darknessSample->palette().color(QPalette::WindowText).name(); }},
         {"colorSwatch", [&program, p] { return p->colorSwatch->fillColor().name(); }},
-        {"textColor", [&program] { return colorFromSetting(program.settings().color).name(); }},
+        {"textColor", [&program] { return program.settings().color().name(); }},
         {"randomButton", [&program, p] { return checkState(p->randomButton); }},
         {"listOrderButton", [&program, p] { return checkState(p->listOrderButton); }},
         {"randomReverse", [&program, p] { return checkState(p->randomReverse); }},
@@ -283,29 +293,30 @@ void TestPanel::restoredSettings()
         QCOMPARE(describe(m_program, panel, what) + " " + what, QString(value) + " " + what);
     QVERIFY(m_program.scheduler().externalOverlay());
     QCOMPARE(m_program.scheduler().externalOverlay()->window()->opacity(), 128 / 255.0);
-    QCOMPARE(m_program.settings().order, QStringLiteral("ListOrder"));
-    QCOMPARE(m_program.settings().reverseMode, QStringLiteral("True"));
-    QVERIFY(!m_program.settings().mainDisplay);
+    QCOMPARE(fileValue(m_program.settings(), "MyMode"), QStringLiteral("ListOrder"));
+    QCOMPARE(fileValue(m_program.settings(), "ReverseMode"), QStringLiteral("True"));
+    QVERIFY(!m_program.settings().mainDisplay());
 }
 
 void TestPanel::handlersRunForUnchangedValues()
 {
     // The opening assigns the values the controls already hold; the handlers must still run.
     App& app = m_program.application();
-    m_program.settings() = Settings::defaults();
-    m_program.settings().darkness = 255;
+    m_program.settings().setValues({});
+    m_program.settings().setDarkness(255);
     app.createOverlays(QSize(100, 100));
     m_program.scheduler().mainOverlay()->setOpacity(0.25);
-    m_program.settings().order = QStringLiteral("Random");
-    m_program.settings().fontSize = QStringLiteral("20 points");
+    m_program.settings().setOrder(Settings::Order::Random);
+    m_program.settings().setFontSize(20, QStringLiteral("20 points"));
     ControlPanel* panel = m_program.openPanel();
     QCOMPARE(panel->minReadout->text(), QStringLiteral("14"));
     QCOMPARE(panel->maxReadout->text(), QStringLiteral("20"));
     QCOMPARE(m_program.scheduler().mainOverlay()->window()->opacity(), 1.0);
     QCOMPARE(panel->darknessReadout->text(), QStringLiteral("100 %"));
-    QCOMPARE(m_program.settings().reverseMode, QStringLiteral("False"));
-    QCOMPARE(m_program.settings().mainDisplay, true);
-    QCOMPARE(m_program.settings().fontSize, QStringLiteral("20")); // the font size field's handler ran too
+    QCOMPARE(fileValue(m_program.settings(), "ReverseMode"), QStringLiteral("False"));
+    QCOMPARE(m_program.settings().mainDisplay(), true);
+    // The font size field's handler ran too.
+    QCOMPARE(fileValue(m_program.settings(), "ThisFontSize"), QStringLiteral("20"));
 }
 
 void TestPanel::redDotOnWholeSeconds_data()
@@ -328,8 +339,8 @@ void TestPanel::redDotOnWholeSeconds()
     panel->minSlider->setValue(min);
     panel->maxSlider->setValue(max);
     QCOMPARE(panel->intervalWarning->isVisibleTo(panel), dot);
-    QCOMPARE(m_program.settings().intervalMin, min);
-    QCOMPARE(m_program.settings().intervalMax, max);
+    QCOMPARE(m_program.settings().intervalMin(), min);
+    QCOMPARE(m_program.settings().intervalMax(), max);
     QVERIFY(m_program.scheduler().nextInterval() >= qMin(min, max) &&
             m_program.scheduler().nextInterval() <= qMax(min, max));
     // Dragging either back clears it.
@@ -360,7 +371,7 @@ void TestPanel::darkness()
     QCOMPARE(panel->darknessSample->palette().color(QPalette::WindowText), QColor(grey, grey, grey));
     QCOMPARE(m_program.scheduler().mainOverlay()->window()->opacity(), value / 255.0);
     QCOMPARE(m_program.scheduler().externalOverlay()->window()->opacity(), value / 255.0);
-    QCOMPARE(m_program.settings().darkness, value);
+    QCOMPARE(m_program.settings().darkness(), value);
 }
 
 void TestPanel::slidersAreHeardAsTheirReadouts()
@@ -393,17 +404,18 @@ void TestPanel::colorPicker()
     QTest::mouseClick(panel->colorButton, Qt::LeftButton);
     QCOMPARE(m_desktop->colorPrompts, QStringList{"Select a Color"});
     QCOMPARE(panel->colorSwatch->fillColor(), QColor(10, 200, 30));
-    QCOMPARE(m_program.settings().color, QStringLiteral("10\t200\t30"));
+    QCOMPARE(m_program.settings().color(), QColor(10, 200, 30));
+    QCOMPARE(fileValue(m_program.settings(), "RGBcolor"), QStringLiteral("10\t200\t30"));
     QCOMPARE(panel->colorButton->accessibleDescription(),
              QStringLiteral("Text color: red 10, green 200, blue 30"));
 
     // Cancelled: the colour stays, in the tab-separated form even when it came from the comma default.
     m_desktop = &m_program.restart();
     panel = start();
-    QCOMPARE(m_program.settings().color, QStringLiteral("0,0,0"));
+    QCOMPARE(fileValue(m_program.settings(), "RGBcolor"), QStringLiteral("0,0,0"));
     QTest::mouseClick(panel->colorButton, Qt::LeftButton);
-    QCOMPARE(colorFromSetting(m_program.settings().color), QColor(0, 0, 0));
-    QCOMPARE(m_program.settings().color, QStringLiteral("0\t0\t0"));
+    QCOMPARE(m_program.settings().color(), QColor(0, 0, 0));
+    QCOMPARE(fileValue(m_program.settings(), "RGBcolor"), QStringLiteral("0\t0\t0"));
 }
 
 void TestPanel::arrows_data()
@@ -466,11 +478,11 @@ void TestPanel::fontSizeFieldTakesTheKeyboard()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
         if (key != Qt::Key_Tab) {
             QCOMPARE(QApplication::focusWidget(), panel->fontSizeField);
-            QCOMPARE(m_program.settings().fontSize, panel->fontSizeField->text());
+            QCOMPARE(fileValue(m_program.settings(), "ThisFontSize"), panel->fontSizeField->text());
         }
     }
     QCOMPARE(panel->fontSizeField->text(), expected);
-    QCOMPARE(m_program.settings().fontSize, expected);
+    QCOMPARE(fileValue(m_program.settings(), "ThisFontSize"), expected);
     QCOMPARE(QApplication::focusWidget() == panel->fontSizeField, focusStays);
 }
 
@@ -529,15 +541,15 @@ void TestPanel::displays()
     writePrefs("#MainDisplayFlag False\n#MyTime2Min 14000\n#MyTime2Max 20000\n#Darkness 255\n");
     ControlPanel* panel = start();
     QCOMPARE(checkState(panel->mainDisplay), box);
-    QCOMPARE(m_program.settings().mainDisplay, count == 1);
+    QCOMPARE(m_program.settings().mainDisplay(), count == 1);
     QCOMPARE(bool(m_program.scheduler().externalOverlay()), external);
 
     if (count > 1) {
         QTest::mouseClick(panel->mainDisplay, Qt::LeftButton);
-        QVERIFY(m_program.settings().mainDisplay);
+        QVERIFY(m_program.settings().mainDisplay());
         m_program.scheduler().mainOverlay()->show();
         QTest::mouseClick(panel->mainDisplay, Qt::LeftButton);
-        QVERIFY(!m_program.settings().mainDisplay);
+        QVERIFY(!m_program.settings().mainDisplay());
         QVERIFY(!m_program.scheduler().mainOverlay()->isShown()); // hidden at once
     }
 }
@@ -566,9 +578,8 @@ void TestPanel::positionOnAMissingDisplay()
     ControlPanel* panel = start();
     QCOMPARE(describe(m_program, panel, "position"), position);
     // And saved as it opened.
-    panel->storeSettings();
-    QCOMPARE(QStringLiteral("%1,%2").arg(m_program.settings().panelLeft).arg(m_program.settings().panelTop),
-             position);
+    const QPoint saved = m_program.settings().panelPlace();
+    QCOMPARE(QStringLiteral("%1,%2").arg(saved.x()).arg(saved.y()), position);
 }
 
 void TestPanel::pauseShowsPaused()

@@ -48,12 +48,15 @@ template <> char* toString(const Values& s)
 }
 } // namespace QTest
 
-static Values values(const Settings& s)
+// The numbers as read, the texts as the file will have them.
+static Values values(const Settings::Values& s)
 {
-    return {
-        s.panelTop,     s.panelLeft,   s.periodBetweenFlashes, s.darkness,    s.order,        s.color,
-        s.autoMinimize, s.reverseMode, leadingInt(s.fontSize), s.mainDisplay, s.timeOnScreen, s.intervalMin,
-        s.intervalMax};
+    QHash<QString, QString> text;
+    for (const QString& line : SettingsFile::lines(s))
+        text.insert(line.section(QLatin1Char(' '), 0, 0).mid(1), line.section(QLatin1Char(' '), 1));
+    return {s.panelPlace.y(),     s.panelPlace.x(),  s.periodBetweenFlashes, s.darkness, text["MyMode"],
+            text["RGBcolor"],     text["MyAutoMin"], text["ReverseMode"],    s.fontSize, s.mainDisplay,
+            text["TimeOnScreen"], s.intervalMin,     s.intervalMax};
 }
 
 static const Values kDefaults{70,      10, 10000, 255,      "Random", "0,0,0", "False",
@@ -69,6 +72,8 @@ private slots:
     void settingLinesKeepFileOrder();
     void saveWritesTwelveExactLines();
     void roundTrip();
+    void programKeepsTheFile_data();
+    void programKeepsTheFile();
     void hostileValuesAreTakenIntoRange_data();
     void hostileValuesAreTakenIntoRange();
     void refusedFileIsNeverReplaced_data();
@@ -113,8 +118,8 @@ void TestSettings::colorSetting()
     QFETCH(QString, setting);
     QFETCH(QColor, color);
     QFETCH(QString, written);
-    QCOMPARE(::colorFromSetting(setting), color);
-    QCOMPARE(::colorSetting(color), written);
+    QCOMPARE(SettingsFile::colorFromText(setting), color);
+    QCOMPARE(SettingsFile::colorText(color), written);
 }
 
 void TestSettings::init()
@@ -124,14 +129,13 @@ void TestSettings::init()
 
 ControlPanel* TestSettings::openPanel()
 {
-    m_program.application().settings() = Settings::defaults();
+    m_program.application().settings().setValues({});
     return m_program.openPanel();
 }
 
 void TestSettings::saveAsQuitDoes()
 {
-    m_program.windows().controlPanel()->storeSettings();
-    QVERIFY(m_program.settings().save(Settings::filePath()));
+    QVERIFY(SettingsFile::write(Settings::filePath(), m_program.settings().values()));
 }
 
 void TestSettings::cleanup()
@@ -218,7 +222,7 @@ void TestSettings::load()
     QFETCH(Values, expected);
     if (exists)
         writeFile(file);
-    QCOMPARE(values(Settings::load(Settings::filePath())), expected);
+    QCOMPARE(values(SettingsFile::read(Settings::filePath())), expected);
 }
 
 void TestSettings::settingLinesKeepFileOrder()
@@ -235,11 +239,13 @@ void TestSettings::settingLinesKeepFileOrder()
 void TestSettings::saveWritesTwelveExactLines()
 {
     ControlPanel* panel = openPanel();
-    m_program.settings().periodBetweenFlashes = 12345;
+    Settings::Values values = m_program.settings().values();
+    values.periodBetweenFlashes = 12345;
+    m_program.settings().setValues(values);
     panel->moveClientTo(33, 44);
     panel->fontSizeField->setText(QStringLiteral("big"));
     panel->autoMinimize->setChecked(true);
-    m_program.settings().reverseMode = QStringLiteral("true");
+    m_program.settings().setReverseMode(true);
     saveAsQuitDoes();
 
     QFile f(Settings::filePath());
@@ -255,22 +261,171 @@ void TestSettings::roundTrip()
 {
     const Values chosen{120,    40, 777,   128,        "ListOrder", "255\t0\t12", "True",
                         "True", 7,  false, "Shortest", 2000,        30000};
-    Settings settings;
-    settings.panelTop = chosen.top;
-    settings.panelLeft = chosen.left;
+    Settings::Values settings;
+    settings.panelPlace = QPoint(chosen.left, chosen.top);
     settings.periodBetweenFlashes = chosen.period;
     settings.darkness = chosen.darkness;
-    settings.order = chosen.mode;
-    settings.color = chosen.rgb;
-    settings.autoMinimize = chosen.autoMin;
-    settings.reverseMode = chosen.reverse;
-    settings.fontSize = QString::number(chosen.fontSize);
+    settings.order = Settings::Order::ListOrder;
+    settings.color = QColor(255, 0, 12);
+    settings.autoMinimize = true;
+    settings.reverseMode = true;
+    settings.fontSize = chosen.fontSize;
     settings.mainDisplay = chosen.mainDisplay;
-    settings.timeOnScreen = chosen.tos;
+    settings.timeOnScreen = Settings::TimeOnScreen::Shortest;
     settings.intervalMin = chosen.min;
     settings.intervalMax = chosen.max;
-    writeFile(settings.fileLines().join(QLatin1Char('\n')).toUtf8());
-    QCOMPARE(values(Settings::load(Settings::filePath())), chosen);
+    QCOMPARE(values(settings), chosen);
+    writeFile(SettingsFile::lines(settings).join(QLatin1Char('\n')).toUtf8());
+    QCOMPARE(values(SettingsFile::read(Settings::filePath())), chosen);
+}
+
+void TestSettings::programKeepsTheFile_data()
+{
+    QTest::addColumn<int>("displays");
+    QTest::addColumn<QByteArray>("file"); // null: none
+    QTest::addColumn<QByteArray>("written");
+    // What a start and a quit of the program write over a file, byte for byte: the reader's rules,
+    // the writer's, and what the opening control panel sets (the order, Auto Minimize, and the main
+    // display with one display). A text the program does not read stays as it was until it is set.
+    using T = SettingsTextValues;
+    const QByteArray usual = settingsText();
+    auto row = [](const char* name, int displays, const QByteArray& file, const QByteArray& written) {
+        QTest::newRow(name) << displays << file << written;
+    };
+    row("no file: a first run", 1, QByteArray(), usual);
+    row("empty file", 1, "", usual);
+    row("NUL-filled", 1, QByteArray(64, '\0'), usual);
+    row("the usual file", 1, usual, usual);
+    const QByteArray chosen = settingsText(T{.position = "120,40",
+                                             .periodBetweenFlashes = "777",
+                                             .darkness = "128",
+                                             .order = "ListOrder",
+                                             .color = "255\t0\t12",
+                                             .fontSize = "7",
+                                             .intervalMin = "2000",
+                                             .intervalMax = "30000",
+                                             .autoMinimize = "True",
+                                             .reverseMode = "True",
+                                             .mainDisplay = "False",
+                                             .timeOnScreen = "Shortest"});
+    row("every value chosen", 2, chosen, chosen);
+
+    // Yes and no: "True" in any case, nothing else.
+    row("booleans TRUE", 2,
+        settingsText({.autoMinimize = "TRUE", .reverseMode = "TRUE", .mainDisplay = "TRUE"}),
+        settingsText({.autoMinimize = "True", .reverseMode = "True"}));
+    row("booleans true", 2,
+        settingsText({.autoMinimize = "true", .reverseMode = "true", .mainDisplay = "tRUE"}),
+        settingsText({.autoMinimize = "True", .reverseMode = "True"}));
+    const QByteArray allOff = settingsText({.mainDisplay = "False"});
+    row("booleans with a blank after", 2,
+        settingsText({.autoMinimize = "True ", .reverseMode = "true ", .mainDisplay = "True "}), allOff);
+    row("booleans with a blank before", 2,
+        settingsText({.autoMinimize = " True", .reverseMode = " True", .mainDisplay = " True"}), allOff);
+    row("booleans empty", 2, settingsText({.autoMinimize = "", .reverseMode = "", .mainDisplay = ""}),
+        allOff);
+    row("booleans other words", 2,
+        settingsText({.autoMinimize = "yes", .reverseMode = "1", .mainDisplay = "false"}), allOff);
+    row("main display off with one display: on", 1, allOff, usual);
+
+    // The order: "Random" in any case, anything else list order.
+    row("order random", 1, settingsText({.order = "random"}), usual);
+    const QByteArray listOrder = settingsText({.order = "ListOrder"});
+    row("order RANDOM with a blank", 1, settingsText({.order = "RANDOM "}), listOrder);
+    row("order List", 1, settingsText({.order = "List"}), listOrder);
+    row("order empty", 1, settingsText({.order = ""}), listOrder);
+    row("order before a comma", 1, settingsText({.order = "listorder,Random"}), listOrder);
+    row("order with a tab", 1, settingsText({.order = "Random\tx"}), listOrder);
+
+    // The colour is kept as it was read until one is picked.
+    for (const char* color : {"255", "300\t-5\t 40", "10,20,30", "", "1\t2\t3\t4", "red"})
+        QTest::addRow("colour \"%s\"", color)
+            << 1 << settingsText({.color = color}) << settingsText({.color = color});
+
+    // The font size: the number it starts with, 0 to 20; the default when none.
+    const struct {
+        const char* read;
+        const char* written;
+    } fontSizes[] = {{"12abc", "12"}, {"-3", "0"}, {"99", "20"}, {"", "20"}, {"12.9", "12"}, {"big", "20"}};
+    for (const auto& [read, written] : fontSizes)
+        QTest::addRow("font size \"%s\"", read)
+            << 1 << settingsText({.fontSize = read}) << settingsText({.fontSize = written});
+
+    // Time On Screen is kept as it was read until one is chosen.
+    for (const char* time : {"shorter", "SHORTEST", "Very short", "", "Normal\tx"})
+        QTest::addRow("time on screen \"%s\"", time)
+            << 1 << settingsText({.timeOnScreen = time}) << settingsText({.timeOnScreen = time});
+
+    // Numbers: the control's range, the default when unreadable.
+    row("numbers above range", 1,
+        settingsText({.periodBetweenFlashes = "-5",
+                      .darkness = "1000",
+                      .intervalMin = "1000",
+                      .intervalMax = "99999"}),
+        settingsText({.periodBetweenFlashes = "-5", .intervalMin = "2000", .intervalMax = "30000"}));
+    row("numbers below range", 1, settingsText({.darkness = "-7", .intervalMin = "-1", .intervalMax = "0"}),
+        settingsText({.darkness = "0", .intervalMin = "2000", .intervalMax = "2000"}));
+    row("numbers unreadable", 1,
+        settingsText({.position = "abc,def",
+                      .periodBetweenFlashes = "NaN",
+                      .darkness = "inf",
+                      .intervalMin = "x",
+                      .intervalMax = ""}),
+        usual);
+    row("numbers huge", 1,
+        settingsText({.periodBetweenFlashes = "99999999999999999999",
+                      .darkness = "1e308",
+                      .intervalMin = "-99999999999999999999"}),
+        settingsText({.periodBetweenFlashes = "2147483647", .intervalMin = "2000"}));
+    row("numbers with fractions and blanks", 1,
+        settingsText({.position = " 120.7 , 40,7", .darkness = "12.9", .intervalMin = " 3000ms"}),
+        settingsText({.position = "120,40", .darkness = "12", .intervalMin = "3000"}));
+    // The panel opens at the first run's place where the saved one is off every display.
+    row("position off every display", 1, settingsText({.position = "5000,5000"}), usual);
+    row("position above the top", 1, settingsText({.position = "-300,10"}), usual);
+    row("position one field", 1, settingsText({.position = "120"}), settingsText({.position = "120,10"}));
+
+    // The lines.
+    row("missing keys", 1, "#Darkness 9\n#MyMode ListOrder\n",
+        settingsText({.darkness = "9", .order = "ListOrder"}));
+    row("extra keys and comments", 1, "'a comment\n#Unknown 5\n#Darkness 9\n#Window1Position 100,20\n",
+        settingsText({.position = "100,20", .darkness = "9"}));
+    row("keys in any case", 1,
+        "#window1position 120,40\n#DARKNESS 9\n#rgbCOLOR 1\t2\t3\n#timeonscreen Shorter\n",
+        settingsText({.position = "120,40", .darkness = "9", .color = "1\t2\t3", .timeOnScreen = "Shorter"}));
+    row("a later key wins", 1, "#Darkness 10\n#DARKNESS 200,3\n", settingsText({.darkness = "200"}));
+    row("a line without # ends them", 1, "#Darkness 5\nDarkness 6\n#MyTime2Min 3000\n",
+        settingsText({.darkness = "5"}));
+    row("a key without a value", 1, "#Darkness\n#MyTime2Max 25000\n", settingsText({.intervalMax = "25000"}));
+    const QByteArray dark = settingsText({.darkness = "9"});
+    row("CR LF", 1, QByteArray(dark).replace("\n", "\r\n"), dark);
+    row("CR", 1, QByteArray(dark).replace("\n", "\r"), dark);
+    row("byte-order mark", 1, "\xEF\xBB\xBF" + dark, dark);
+    row("blank lines", 1, "\n#Darkness 9\r\n\r\n#ThisFontSize 7\n",
+        settingsText({.darkness = "9", .fontSize = "7"}));
+    row("Windows-1252", 1, settingsText({.timeOnScreen = "Norm\xe9l"}),
+        settingsText({.timeOnScreen = "Norm\xc3\xa9l"}));
+    row("UTF-8", 1, settingsText({.timeOnScreen = "Norm\xc3\xa9l"}),
+        settingsText({.timeOnScreen = "Norm\xc3\xa9l"}));
+}
+
+void TestSettings::programKeepsTheFile()
+{
+    QFETCH(int, displays);
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, written);
+    if (!file.isNull())
+        writeFile(file);
+    auto& desktop = static_cast<ScriptedDesktop&>(Desktop::instance());
+    if (displays == 2) {
+        desktop.frames.append(QRect(1440, 0, 1280, 1024));
+        desktop.available.append(QRect(1440, 0, 1280, 1024));
+    }
+    m_program.start();
+    QVERIFY(!QFile::exists(Settings::filePath()) ||
+            readFile(Settings::filePath()) == file); // a start writes nothing
+    m_program.application().shutdown();
+    QCOMPARE(readFile(Settings::filePath()), written);
 }
 
 void TestSettings::hostileValuesAreTakenIntoRange_data()
@@ -317,15 +472,15 @@ void TestSettings::hostileValuesAreTakenIntoRange()
     QFETCH(QString, value);
     QFETCH(int, read);
     writeFile(("#" + key + " " + value + "\n").toUtf8());
-    const Settings s = Settings::load(Settings::filePath());
+    const Settings::Values s = SettingsFile::read(Settings::filePath());
     const QMap<QString, int> got{{"Darkness", s.darkness},
-                                 {"ThisFontSize", leadingInt(s.fontSize)},
+                                 {"ThisFontSize", s.fontSize},
                                  {"MyTime2Min", s.intervalMin},
                                  {"MyTime2Max", s.intervalMax},
                                  {"PeriodBetweenFlashes", s.periodBetweenFlashes}};
     QCOMPARE(got[key], read);
     // Written back as read, so the file heals.
-    QVERIFY(s.fileLines().contains("#" + key + " " + QString::number(read)));
+    QVERIFY(SettingsFile::lines(s).contains("#" + key + " " + QString::number(read)));
 }
 
 void TestSettings::refusedFileIsNeverReplaced_data()
@@ -345,9 +500,9 @@ void TestSettings::refusedFileIsNeverReplaced()
     makeHostileFile(Settings::filePath(), HostileFile(kind), Settings::kMaxFileBytes + 1);
     const QString before = fileFingerprint(Settings::filePath());
     QString refused;
-    QCOMPARE(values(Settings::load(Settings::filePath(), &refused)), kDefaults);
+    QCOMPARE(values(SettingsFile::read(Settings::filePath(), &refused)), kDefaults);
     QCOMPARE(refused, reason);
-    QVERIFY(!Settings::defaults().save(Settings::filePath()));
+    QVERIFY(!SettingsFile::write(Settings::filePath(), {}));
     QCOMPARE(fileFingerprint(Settings::filePath()), before);
     QVERIFY(QFile::remove(Settings::filePath()));
 
@@ -360,7 +515,7 @@ void TestSettings::refusedFileIsNeverReplaced()
              QStringLiteral("The settings could not be read from \"%1\": %2. The default settings are used "
                             "for now, and that file will not be changed.")
                  .arg(QDir::toNativeSeparators(Settings::filePath()), reason));
-    QCOMPARE(values(m_program.settings()), kDefaults);
+    QCOMPARE(values(m_program.settings().values()), kDefaults);
     m_program.application().shutdown(); // the quit, which saves the settings
     QCOMPARE(m_program.quits, 1);
     m_program.stop();
@@ -378,7 +533,7 @@ void TestSettings::unwritableFileKeepsOldOne()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    QVERIFY(!Settings::defaults().save(Settings::filePath()));
+    QVERIFY(!SettingsFile::write(Settings::filePath(), {}));
 
     QVERIFY(QFile::remove(folder));
     QVERIFY(QDir().rename(folder + QStringLiteral(".moved"), folder));
@@ -392,7 +547,7 @@ void TestSettings::fullDiskKeepsOldFile()
     writeFile("#Darkness 9\n");
     {
         FileSizeLimit full(100); // the twelve lines need more
-        QVERIFY(!Settings::defaults().save(Settings::filePath()));
+        QVERIFY(!SettingsFile::write(Settings::filePath(), {}));
     }
     QFile f(Settings::filePath());
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -416,12 +571,16 @@ void TestSettings::lineBreaksNeverSplitAValue()
     ControlPanel* panel = openPanel();
     panel->fontSizeField->setValidator(nullptr); // as if the field had taken the text anyway
     panel->fontSizeField->setText(value);
-    Settings& settings = m_program.settings();
-    settings.order = value;
-    settings.color = value;
-    settings.autoMinimize = value;
-    settings.reverseMode = value;
-    settings.timeOnScreen = QStringLiteral("Shortest") + value;
+    // The texts a file may hold (line separators, as the lines of a file never hold a line end).
+    Settings::Values read = SettingsFile::fromLines({{"mymode", value},
+                                                     {"rgbcolor", value},
+                                                     {"myautomin", value},
+                                                     {"reversemode", value},
+                                                     {"timeonscreen", QStringLiteral("Shortest") + value}});
+    read.fontSize = m_program.settings().fontSize();
+    // The field's text as typed, which the file keeps.
+    m_program.settings().setValues(read);
+    m_program.settings().setFontSize(m_program.settings().fontSize(), panel->fontSizeField->text());
     saveAsQuitDoes();
 
     const QByteArray bytes = ::readFile(Settings::filePath());

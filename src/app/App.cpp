@@ -8,6 +8,7 @@
 #include "flash/FlashScheduler.h"
 #include "messages/MessageStore.h"
 #include "overlay/NativeOverlay.h"
+#include "settings/SettingsFile.h"
 #include "settings/SettingsSaver.h"
 #include "text/QtTextEngine.h"
 #include "ui/ControlPanel.h"
@@ -47,10 +48,8 @@ App::App(TextEngine::Factory textEngines)
     connect(m_messages.get(), &MessageStore::flashTextsChanged, m_scheduler,
             [this] { m_scheduler->setMessages(m_messages->flashTexts()); });
 
-    m_settingsSaver->collect = [this] {
-        if (ControlPanel* panel = m_windows->controlPanel())
-            panel->storeSettings();
-    };
+    connect(m_settingsSaver, &SettingsSaver::saveFailed, this, &App::tellSettingsNotSaved);
+    connect(m_settingsSaver, &SettingsSaver::saved, this, [this] { m_settingsFailureTold = false; });
     // A session manager that saves the session may end it without asking the program to quit.
     connect(qApp, &QGuiApplication::saveStateRequest, m_settingsSaver,
             [this] { m_settingsSaver->saveNow(); });
@@ -72,13 +71,13 @@ void App::start()
 {
     m_starting = true;
     QString refused;
-    m_settings = Settings::load(Settings::filePath(), &refused);
+    m_settings.setValues(SettingsFile::read(Settings::filePath(), &refused));
     if (!refused.isEmpty()) {
         Desktop::instance().messageBox(
             QStringLiteral("The settings could not be read from \"%1\": %2. The default settings are used "
                            "for now, and that file will not be changed.")
                 .arg(QDir::toNativeSeparators(Settings::filePath()), refused));
-        m_settingsSaver->failureTold();
+        m_settingsFailureTold = true; // the user knows the file will not be written
     }
     const QSize available = Desktop::instance().availableArea(0).size();
     createOverlays(available);
@@ -97,7 +96,6 @@ void App::start()
     watchDisplays();
     ControlPanel* panel = m_windows->createControlPanel();
     panel->start();
-    connect(panel, &ControlPanel::settingsEdited, m_settingsSaver, &SettingsSaver::changed);
     panel->present();
 
     // Saved from now on whenever the user changes them; what start-up itself did is no change.
@@ -208,12 +206,19 @@ void App::setTimeOnScreen(MenuCommand command)
         if (kTimeOnScreenCommands[i] != command)
             continue;
         const FlashChoices::TimeOnScreen& choice = FlashChoices::kTimeOnScreen[i];
-        m_settings.timeOnScreen = QLatin1String(choice.setting);
-        MainMenu::instance().checkTimeOnScreen(choice.period);
+        m_settings.setTimeOnScreen(choice.setting);
+        MainMenu::instance().checkTimeOnScreen(choice.setting);
         if (m_windows->controlPanel())
             m_scheduler->setTimeOnScreen(choice.period);
-        m_settingsSaver->changed();
     }
+}
+
+void App::tellSettingsNotSaved(const QString& message)
+{
+    if (m_settingsFailureTold)
+        return;
+    m_settingsFailureTold = true;
+    Desktop::instance().messageBox(message);
 }
 
 bool App::handleMenuCommand(MenuCommand command)

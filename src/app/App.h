@@ -86,8 +86,12 @@ private:
     void setTimeOnScreen(MenuCommand command);
     void toggleStartAtLogin();
 
+    // Tells the user that the settings could not be saved, once until a save succeeds again.
+    void tellSettingsNotSaved(const QString& message);
+
     Settings m_settings;
     SettingsSaver* m_settingsSaver;
+    bool m_settingsFailureTold = false;
     FlashScheduler* m_scheduler;
     TextEngine::Factory m_textEngines;
     std::unique_ptr<NativeOverlay::Presenter> m_presenter; // null where Qt's windows show the frames

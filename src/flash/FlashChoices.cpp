@@ -7,17 +7,12 @@
 
 namespace FlashChoices {
 
-int timeOnScreenPeriod(const QString& setting)
+int timeOnScreenPeriod(Settings::TimeOnScreen setting)
 {
     for (const TimeOnScreen& choice : kTimeOnScreen)
-        if (setting.compare(QLatin1String(choice.setting), Qt::CaseInsensitive) == 0)
+        if (choice.setting == setting)
             return choice.period;
     return kTimeOnScreen[0].period;
-}
-
-bool isRandomOrder(const QString& mode)
-{
-    return mode.compare(QLatin1String("Random"), Qt::CaseInsensitive) == 0;
 }
 
 int nextRow(int count, bool random, int& position, Random& generator)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/Settings.h"
+
 #include <QString>
 #include <array>
 
@@ -8,23 +10,21 @@ class Random;
 // The decisions of the flash cycle, free of any window.
 namespace FlashChoices {
 
-// The Time On Screen choices, in menu order: the setting's text and how long a flash stays up, in ms.
+// The Time On Screen choices, in menu order: the setting and how long a flash stays up, in ms.
 struct TimeOnScreen {
-    const char* setting;
+    Settings::TimeOnScreen setting;
+    const char* name;
     int period;
 };
 inline constexpr std::array<TimeOnScreen, 3> kTimeOnScreen{{
-    {"Normal", 36},
-    {"Shorter", 26},
-    {"Shortest", 16},
+    {Settings::TimeOnScreen::Normal, "Normal", 36},
+    {Settings::TimeOnScreen::Shorter, "Shorter", 26},
+    {Settings::TimeOnScreen::Shortest, "Shortest", 16},
 }};
 // How long a flash stays up while the pointer rests in the panel's top-right corner.
 inline constexpr int kLongFlashPeriod = 1000;
-// The period for a setting's text (any case); "Normal"'s for anything unknown.
-int timeOnScreenPeriod(const QString& setting);
-
-// Whether the order setting's text means random order (any case); anything else is list order.
-bool isRandomOrder(const QString& mode);
+// How long a flash stays up for the setting, in ms.
+int timeOnScreenPeriod(Settings::TimeOnScreen setting);
 
 // The row to flash next among `count` rows, or -1 when there are none. List order steps `position`
 // on and wraps to 0; random order draws from `generator` and leaves `position` alone.

@@ -1,6 +1,5 @@
 #include "flash/FlashLayout.h"
 
-#include "base/Numbers.h"
 #include "text/TextEngine.h"
 
 #include <algorithm>
@@ -18,7 +17,7 @@ TextStyle flashStyle(double size, const QColor& color)
 }
 } // namespace
 
-FlashLayout FlashLayout::fit(const QString& text, const QString& relativeSize, int scale, QSize window,
+FlashLayout FlashLayout::fit(const QString& text, int relativeSize, int scale, QSize window,
                              TextEngine& engine)
 {
     const int width = window.width();
@@ -33,7 +32,7 @@ FlashLayout FlashLayout::fit(const QString& text, const QString& relativeSize, i
     double descent = 0;
     for (;;) {
         style.size = double(points) * scale;
-        const double relative = leadingNumber(relativeSize) + 3;
+        const double relative = double(relativeSize) + 3;
         if (relative < points) {
             points = int(std::max(relative, -1e6)); // a wild negative entry must not overflow
             style.size = double(points) * scale;

@@ -25,7 +25,7 @@ struct FlashLayout {
     double size = 0; // points, Scale included
     QList<FlashLine> lines;
 
-    static FlashLayout fit(const QString& text, const QString& relativeSize, int scale, QSize window,
+    static FlashLayout fit(const QString& text, int relativeSize, int scale, QSize window,
                            TextEngine& engine);
     // Draws the lines of `text` into `image` in `color`, at this layout's size, moved by `offset`;
     // returns the area painted, in points.

@@ -8,10 +8,10 @@
 #include <QString>
 #include <chrono>
 
-// How a message is drawn: the relative font size field's text, the screen's scale, the colour, and
+// How a message is drawn: the relative font size, the screen's scale, the colour, and
 // the size the layout fits (the main display's overlay, for both displays).
 struct FlashLook {
-    QString fontSize;
+    int fontSize = 0;
     int scale = 0;
     QColor color;
     QSize layoutSize;

@@ -5,7 +5,8 @@
 #include "flash/FlashOverlay.h"
 #include "settings/Settings.h"
 
-FlashScheduler::FlashScheduler(Settings& settings, QObject* parent) : QObject(parent), m_settings(settings)
+FlashScheduler::FlashScheduler(const Settings& settings, QObject* parent)
+    : QObject(parent), m_settings(settings)
 {
     // The intervals are drawn to the millisecond: the coarse default may be 5 % off.
     m_nextFlash.setTimerType(Qt::PreciseTimer);
@@ -68,14 +69,14 @@ void FlashScheduler::flashNextMessage()
     m_nextFlash.setInterval(m_nextInterval);
 
     const int row = FlashChoices::nextRow(
-        int(m_messages.size()), FlashChoices::isRandomOrder(m_settings.order), m_position, m_orderRandom);
+        int(m_messages.size()), m_settings.order() == Settings::Order::Random, m_position, m_orderRandom);
     // No row (every message unticked): nothing to show.
     m_text = row >= 0 ? m_messages[row] : QString();
-    m_text = FlashChoices::maybeReversed(m_text, isTrue(m_settings.reverseMode), m_orderRandom);
+    m_text = FlashChoices::maybeReversed(m_text, m_settings.reverseMode(), m_orderRandom);
 
     const FlashLook look = currentLook();
     const std::chrono::milliseconds duration(m_timeOnScreen);
-    if (m_main && m_settings.mainDisplay) {
+    if (m_main && m_settings.mainDisplay()) {
         m_main->show();
         m_main->flash(m_text, look, duration);
     }
@@ -84,12 +85,12 @@ void FlashScheduler::flashNextMessage()
         m_external->flash(m_text, look, duration);
     }
 
-    m_nextInterval = m_intervalRandom.between(m_settings.intervalMin, m_settings.intervalMax);
+    m_nextInterval = m_intervalRandom.between(m_settings.intervalMin(), m_settings.intervalMax());
 }
 
 FlashLook FlashScheduler::currentLook() const
 {
-    FlashLook look{m_settings.fontSize, m_scale, colorFromSetting(m_settings.color), QSize()};
+    FlashLook look{m_settings.fontSize(), m_scale, m_settings.color(), QSize()};
     // Both displays lay the message out in the main overlay's size.
     if (m_main && m_main->isCreated())
         look.layoutSize = QSize(m_main->width(), m_main->height());
@@ -98,7 +99,7 @@ FlashLook FlashScheduler::currentLook() const
 
 void FlashScheduler::hideMainFlash()
 {
-    if (m_main && m_settings.mainDisplay)
+    if (m_main && m_settings.mainDisplay())
         m_main->hide();
 }
 
@@ -125,12 +126,11 @@ void FlashScheduler::setScreenLocked(bool locked)
 
 void FlashScheduler::intervalChanged()
 {
-    m_nextInterval = m_intervalRandom.between(m_settings.intervalMin, m_settings.intervalMax);
+    m_nextInterval = m_intervalRandom.between(m_settings.intervalMin(), m_settings.intervalMax());
 }
 
 void FlashScheduler::setDarkness(int darkness)
 {
-    m_settings.darkness = darkness;
     const double opacity = darkness / 255.0;
     if (m_main)
         m_main->setOpacity(opacity);
@@ -142,7 +142,6 @@ void FlashScheduler::setMainDisplay(bool on)
 {
     if (!on && m_main)
         m_main->hide();
-    m_settings.mainDisplay = on;
 }
 
 void FlashScheduler::setTimeOnScreen(int period)
@@ -153,7 +152,7 @@ void FlashScheduler::setTimeOnScreen(int period)
 void FlashScheduler::holdFlashes(bool hold)
 {
     setTimeOnScreen(hold ? FlashChoices::kLongFlashPeriod
-                         : FlashChoices::timeOnScreenPeriod(m_settings.timeOnScreen));
+                         : FlashChoices::timeOnScreenPeriod(m_settings.timeOnScreen()));
 }
 
 void FlashScheduler::pollPauseKeys()

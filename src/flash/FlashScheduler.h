@@ -9,15 +9,16 @@
 #include <QStringList>
 #include <QTimer>
 
-struct Settings;
+class Settings;
 
 // The flash cycle: when the next message flashes, which one, on which displays and for how long;
-// the pause keys with their latch. It reads the settings as the control panel changes them. Each
+// the pause keys with their latch. It reads the settings as the control panel changes them, and never
+// changes them. Each
 // overlay times its own flash: the cycle only says for how long.
 class FlashScheduler : public QObject {
     Q_OBJECT
 public:
-    explicit FlashScheduler(Settings& settings, QObject* parent = nullptr);
+    explicit FlashScheduler(const Settings& settings, QObject* parent = nullptr);
 
     // The overlays it flashes in; `external` is null with one display.
     void setOverlays(FlashOverlay* main, FlashOverlay* external);
@@ -56,6 +57,7 @@ public:
 
     // The interval setting changed: the next interval is drawn anew.
     void intervalChanged();
+    // The overlays follow the darkness setting, and the main display's is taken down when it is off.
     void setDarkness(int darkness);
     void setMainDisplay(bool on);
     // How long each flash from now on stays on the screen, in ms.
@@ -85,7 +87,7 @@ signals:
     void pausedChanged(bool paused);
 
 private:
-    Settings& m_settings;
+    const Settings& m_settings;
     QPointer<FlashOverlay> m_main;
     QPointer<FlashOverlay> m_external;
     QStringList m_messages;

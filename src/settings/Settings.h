@@ -1,17 +1,20 @@
 #pragma once
 
 #include "base/TextFile.h"
-#include "settings/SettingsFile.h"
 
 #include <QColor>
+#include <QObject>
+#include <QPoint>
 #include <QString>
-#include <QStringList>
+#include <optional>
 
-// The settings, read once at start and written when they change and at quit. The texts are kept as the
-// file has them ("Random", "True "...): the readers of each setting decide what a text means. A new
-// Settings holds a first run's values.
-struct Settings {
+// The settings, typed, as the program uses them: read once at start (SettingsFile), changed through
+// the setters, each change said by changed(). Only SettingsFile knows the file's text.
+class Settings : public QObject {
+    Q_OBJECT
+public:
     static inline const QString kFileName = QStringLiteral("glimmerline27.txt");
+    // Where the file is; nothing is made there (the writer makes the folder).
     static QString filePath();
     // The most the file may hold: the program writes twelve short lines.
     static constexpr qint64 kMaxFileBytes = TextFile::kDefaultMaxBytes;
@@ -21,41 +24,86 @@ struct Settings {
     static constexpr int kFontSizeMin = 0, kFontSizeMax = 20;
     static constexpr int kIntervalMin = 2000, kIntervalMax = 30000; // ms
 
-    int panelTop = 70; // the control panel's client area, from the main display's top-left
-    int panelLeft = 10;
-    int periodBetweenFlashes = 10000;                // kept in the file, read by nothing
-    int darkness = 255;                              // 0 lighter to 255 darker
-    QString order = QStringLiteral("Random");        // "Random" or anything else for list order
-    QString color = QStringLiteral("0,0,0");         // red, green and blue separated by tabs
-    QString autoMinimize = QStringLiteral("False");  // "True" minimizes the panel as it opens
-    QString reverseMode = QStringLiteral("False");   // "True": Random Reverse
-    QString fontSize = QStringLiteral("20");         // the relative font size field's text, 0 to 20
-    bool mainDisplay = true;                         // flash on the main display too
-    QString timeOnScreen = QStringLiteral("Normal"); // "Normal", "Shorter" or "Shortest"
-    int intervalMin = 14000;                         // ms between flashes
-    int intervalMax = 20000;
+    enum class Order { Random, ListOrder };
+    // How long a flash stays up (FlashChoices has the periods).
+    enum class TimeOnScreen { Normal, Shorter, Shortest };
 
-    // A first run's settings.
-    static Settings defaults() { return Settings(); }
-    // The file's settings: the defaults when it cannot be read; otherwise every key it holds over the
-    // defaults. A number that cannot be read keeps its default, one outside its control's range is
-    // taken to the nearest end. A file that is no regular file or above kMaxFileBytes is not read, and
-    // `refused` (when given) says why.
-    static Settings load(const QString& path, QString* refused = nullptr);
-    void apply(const QList<SettingLine>& lines);
-    // The twelve lines of the file, in its order.
-    QStringList fileLines() const;
-    // False when the file could not be written, with the reason in `error`; it is then left as it was.
-    // A file that load refuses is never replaced.
-    bool save(const QString& path, QString* error = nullptr) const;
+    // Every setting at once; a new Values holds a first run's.
+    class Values {
+    public:
+        QPoint panelPlace{10, 70};        // the control panel's client area, from the main display's top-left
+        int periodBetweenFlashes = 10000; // kept in the file, read by nothing
+        int darkness = 255;               // 0 lighter to 255 darker
+        Order order = Order::Random;
+        QColor color{0, 0, 0};
+        int fontSize = 20;       // relative, 0 to 20 as read; the field may hold any number
+        int intervalMin = 14000; // ms between flashes
+        int intervalMax = 20000;
+        bool autoMinimize = false; // minimizes the panel as it opens
+        bool reverseMode = false;  // Random Reverse
+        bool mainDisplay = true;   // flash on the main display too
+        TimeOnScreen timeOnScreen = TimeOnScreen::Normal;
 
-    bool operator==(const Settings&) const = default;
+        bool operator==(const Values&) const = default;
+
+    private:
+        friend class Settings;
+        friend class SettingsFile;
+        // The file's own text of a value, written back as it was read (or, for the font size, typed)
+        // while it still stands for the value and until that value is set again: a hand-edited
+        // "random", "True " or "Very short" stays in the file as the program always kept it, and a
+        // first run writes the colour with commas. Nothing but SettingsFile reads these.
+        struct FileTexts {
+            std::optional<QString> order;
+            std::optional<QString> color = QStringLiteral("0,0,0");
+            std::optional<QString> fontSize;
+            std::optional<QString> autoMinimize;
+            std::optional<QString> timeOnScreen;
+            bool operator==(const FileTexts&) const = default;
+        };
+        FileTexts m_fileTexts;
+    };
+
+    explicit Settings(QObject* parent = nullptr);
+
+    const Values& values() const { return m_values; }
+    // All of them at once (as read from the file).
+    void setValues(const Values& values);
+
+    QPoint panelPlace() const { return m_values.panelPlace; }
+    int periodBetweenFlashes() const { return m_values.periodBetweenFlashes; }
+    int darkness() const { return m_values.darkness; }
+    Order order() const { return m_values.order; }
+    QColor color() const { return m_values.color; }
+    int fontSize() const { return m_values.fontSize; }
+    int intervalMin() const { return m_values.intervalMin; }
+    int intervalMax() const { return m_values.intervalMax; }
+    bool autoMinimize() const { return m_values.autoMinimize; }
+    bool reverseMode() const { return m_values.reverseMode; }
+    bool mainDisplay() const { return m_values.mainDisplay; }
+    TimeOnScreen timeOnScreen() const { return m_values.timeOnScreen; }
+
+    void setPanelPlace(QPoint place);
+    void setDarkness(int darkness);
+    void setOrder(Order order);
+    void setColor(const QColor& color);
+    // `typed`: the Rel Font Size field's text, which the file keeps as typed when it is more than the
+    // number (so that "x" reads as the default at the next start, as it always has).
+    void setFontSize(int size, const QString& typed = QString());
+    void setIntervalMin(int ms);
+    void setIntervalMax(int ms);
+    void setAutoMinimize(bool on);
+    void setReverseMode(bool on);
+    void setMainDisplay(bool on);
+    void setTimeOnScreen(TimeOnScreen time);
+
+signals:
+    // A setting changed: the file is worth writing again.
+    void changed();
+
+private:
+    template <typename T>
+    void set(T Values::*field, const T& value, std::optional<QString> Values::FileTexts::*text = nullptr);
+
+    Values m_values;
 };
-
-// The text colour setting: a missing part reads 0, one outside 0 to 255 the nearest end.
-QColor colorFromSetting(const QString& setting);
-QString colorSetting(const QColor& color);
-
-// "True" compared without regard to case.
-bool isTrue(const QString& text);
-QString trueOrFalse(bool value);

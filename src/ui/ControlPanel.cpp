@@ -204,6 +204,7 @@ ControlPanel::ControlPanel(Settings& settings, FlashScheduler& scheduler, Messag
     connect(listOrderButton, &QRadioButton::toggled, this, &ControlPanel::onOrderChosen);
     connect(randomButton, &QRadioButton::toggled, this, &ControlPanel::onOrderChosen);
     connect(randomReverse, &QCheckBox::toggled, this, &ControlPanel::onRandomReverseToggled);
+    connect(autoMinimize, &QCheckBox::toggled, &m_settings, &Settings::setAutoMinimize);
     connect(fontSizeField, &QLineEdit::textChanged, this, [this] { onFontSizeEdited(); });
     fontSizeArrows->onUp = [this] { increaseFontSize(); };
     fontSizeArrows->onDown = [this] { decreaseFontSize(); };
@@ -223,22 +224,20 @@ ControlPanel::ControlPanel(Settings& settings, FlashScheduler& scheduler, Messag
     menus.registerHandler(this, MenuCommand::HelpAbout, [this] { return showAbout(); });
     menus.registerHandler(this, MenuCommand::FilePrintHelp, [this] { return printHelp(); });
     menus.registerHandler(this, MenuCommand::CheckForUpdates, [this] { return showSelfTest(); });
-    mainDisplay->setChecked(m_settings.mainDisplay);
-
-    // Every change that ends up in the settings file, the window's own place included.
-    for (QSlider* s : {minSlider, maxSlider, darknessSlider})
-        connect(s, &QSlider::valueChanged, this, &ControlPanel::settingsEdited);
-    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
-             autoMinimize, randomReverse, listOrderButton, randomButton, mainDisplay})
-        connect(b, &QAbstractButton::toggled, this, &ControlPanel::settingsEdited);
-    connect(colorButton, &QPushButton::clicked, this, &ControlPanel::settingsEdited);
-    connect(fontSizeField, &QLineEdit::textChanged, this, &ControlPanel::settingsEdited);
-    connect(userPlacement, &UserPlacement::moved, this, &ControlPanel::settingsEdited);
+    mainDisplay->setChecked(m_settings.mainDisplay());
+    connect(userPlacement, &UserPlacement::moved, this, &ControlPanel::storePlace);
 }
 
 void ControlPanel::moveClientTo(int left, int top)
 {
     Placement::moveClientTo(this, left, top);
+    storePlace(); // a hidden window hears of its move only once shown
+}
+
+void ControlPanel::storePlace()
+{
+    // Counted from the main display's top-left, as the opening places it.
+    m_settings.setPanelPlace(userPosition());
 }
 
 QPoint ControlPanel::userPosition() const
@@ -252,22 +251,21 @@ void ControlPanel::start()
     QList<QRect> areas;
     for (int i = 0; i < desktop.displayCount(); ++i)
         areas << desktop.availableArea(i);
-    const QPoint place =
-        panelPlace(QPoint(m_settings.panelLeft, m_settings.panelTop), size(), Placement::origin(), areas);
+    const QPoint place = panelPlace(m_settings.panelPlace(), size(), Placement::origin(), areas);
     moveClientTo(place.x(), place.y());
 
     // Qt's setters say nothing when a control already holds the value: each setting is applied here,
     // once (an interval's handler draws the next interval).
     {
         const QSignalBlocker quietMin(minSlider), quietMax(maxSlider);
-        minSlider->setValue(m_settings.intervalMin);
-        maxSlider->setValue(m_settings.intervalMax);
+        minSlider->setValue(m_settings.intervalMin());
+        maxSlider->setValue(m_settings.intervalMax());
     }
     onIntervalMinChanged();
     onIntervalMaxChanged();
-    darknessSlider->setValue(m_settings.darkness);
+    darknessSlider->setValue(m_settings.darkness());
     onDarknessChanged();
-    showTextColor(colorFromSetting(m_settings.color));
+    showTextColor(m_settings.color());
     darknessReadout->setText(QString::number(darknessPercent(darknessSlider->value())) +
                              QStringLiteral(" %"));
 
@@ -282,22 +280,23 @@ void ControlPanel::start()
         suspended = true;
     }
 
-    (FlashChoices::isRandomOrder(m_settings.order) ? randomButton : listOrderButton)->setChecked(true);
+    (m_settings.order() == Settings::Order::Random ? randomButton : listOrderButton)->setChecked(true);
     onOrderChosen();
 
-    if (isTrue(m_settings.autoMinimize)) {
+    if (m_settings.autoMinimize()) {
         autoMinimize->setChecked(true);
         minimizeTimer->start();
     }
+    // Set even when the box stays as it was: the setting is the box's from now on.
+    m_settings.setAutoMinimize(autoMinimize->isChecked());
 
-    randomReverse->setChecked(isTrue(m_settings.reverseMode));
+    randomReverse->setChecked(m_settings.reverseMode());
     onRandomReverseToggled();
-    fontSizeField->setText(QString::number(leadingInt(m_settings.fontSize)));
+    fontSizeField->setText(QString::number(m_settings.fontSize()));
     onFontSizeEdited();
 
-    const int period = FlashChoices::timeOnScreenPeriod(m_settings.timeOnScreen);
-    MainMenu::instance().checkTimeOnScreen(period);
-    m_scheduler.setTimeOnScreen(period);
+    MainMenu::instance().checkTimeOnScreen(m_settings.timeOnScreen());
+    m_scheduler.setTimeOnScreen(FlashChoices::timeOnScreenPeriod(m_settings.timeOnScreen()));
 
     if (desktop.displayCount() == 1) {
         mainDisplay->setChecked(true);
@@ -321,50 +320,42 @@ void ControlPanel::present()
     activateWindow();
 }
 
-void ControlPanel::storeSettings()
-{
-    m_settings.autoMinimize = trueOrFalse(autoMinimize->isChecked());
-    // Counted from the main display's top-left, as the opening places it.
-    const QPoint place = userPosition();
-    m_settings.panelTop = place.y();
-    m_settings.panelLeft = place.x();
-}
-
 void ControlPanel::onOrderChosen()
 {
     if (randomButton->isChecked())
-        m_settings.order = QStringLiteral("Random");
+        m_settings.setOrder(Settings::Order::Random);
     else if (listOrderButton->isChecked())
-        m_settings.order = QStringLiteral("ListOrder");
+        m_settings.setOrder(Settings::Order::ListOrder);
 }
 
 void ControlPanel::onRandomReverseToggled()
 {
-    m_settings.reverseMode = trueOrFalse(randomReverse->isChecked());
+    m_settings.setReverseMode(randomReverse->isChecked());
 }
 
 void ControlPanel::onMainDisplayToggled()
 {
+    m_settings.setMainDisplay(mainDisplay->isChecked());
     m_scheduler.setMainDisplay(mainDisplay->isChecked());
 }
 
-void ControlPanel::intervalChanged(QSlider* slider, QLabel* readout, int& setting)
+void ControlPanel::intervalChanged(QSlider* slider, QLabel* readout, void (Settings::*set)(int))
 {
     readout->setText(QString::number(seconds(slider->value())));
     intervalWarning->setVisible(maxReadout->text().toInt() < minReadout->text().toInt());
-    setting = slider->value();
+    (m_settings.*set)(slider->value());
     m_scheduler.intervalChanged();
     update();
 }
 
 void ControlPanel::onIntervalMinChanged()
 {
-    intervalChanged(minSlider, minReadout, m_settings.intervalMin);
+    intervalChanged(minSlider, minReadout, &Settings::setIntervalMin);
 }
 
 void ControlPanel::onIntervalMaxChanged()
 {
-    intervalChanged(maxSlider, maxReadout, m_settings.intervalMax);
+    intervalChanged(maxSlider, maxReadout, &Settings::setIntervalMax);
 }
 
 void ControlPanel::onDarknessChanged()
@@ -375,18 +366,20 @@ void ControlPanel::onDarknessChanged()
     p.setColor(QPalette::WindowText, QColor(grey, grey, grey));
     darknessSample->setPalette(p);
     darknessReadout->setText(QString::number(darknessPercent(darkness)) + QStringLiteral(" %"));
+    m_settings.setDarkness(darkness);
     m_scheduler.setDarkness(darkness);
 }
 
 void ControlPanel::pickTextColor()
 {
-    QColor color = colorFromSetting(m_settings.color);
+    QColor color = m_settings.color();
     if (Desktop::instance().pickColor(color, QStringLiteral("Select a Color"), this))
         color = QColor(color.red(), color.green(), color.blue());
     else
-        color = colorFromSetting(m_settings.color);
+        color = m_settings.color();
     showTextColor(color);
-    m_settings.color = colorSetting(color);
+    // Cancelled too: the colour is the program's own from now on, and written as it writes one.
+    m_settings.setColor(color);
 }
 
 void ControlPanel::showTextColor(const QColor& color)
@@ -400,7 +393,7 @@ void ControlPanel::showTextColor(const QColor& color)
 void ControlPanel::onFontSizeEdited()
 {
     // Applied at once; the focus stays in the field so that "15" can be typed.
-    m_settings.fontSize = fontSizeField->text();
+    m_settings.setFontSize(fontSizeField->value(), fontSizeField->text());
 }
 
 void ControlPanel::increaseFontSize()

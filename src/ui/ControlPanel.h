@@ -16,7 +16,7 @@ class MessageStore;
 class QTimer;
 class UserPlacement;
 class Windows;
-struct Settings;
+class Settings;
 
 // The control panel "Glimmerline", the program's main window: it shows and edits the settings and
 // drives the flash scheduler; it opens the other windows through their keeper; closing it ends the
@@ -52,10 +52,6 @@ public:
     bool showAbout();
     bool printHelp();
     bool showSelfTest();
-
-    // The settings only the window holds, put into the settings before they are saved: the place and
-    // Auto Minimize.
-    void storeSettings();
 
     // The controls. All live in `body`, the central widget.
     QWidget* body;
@@ -105,12 +101,10 @@ public:
     QPoint userPosition() const;
     UserPlacement* userPlacement;
 
-signals:
-    // A setting changed, or the panel moved: the settings are worth saving again.
-    void settingsEdited();
-
 private:
-    void intervalChanged(QSlider* slider, QLabel* readout, int& setting);
+    void intervalChanged(QSlider* slider, QLabel* readout, void (Settings::*set)(int));
+    // Where the panel is now, as the settings keep it.
+    void storePlace();
     Settings& m_settings;
     FlashScheduler& m_scheduler;
     MessageStore& m_messages;

@@ -34,8 +34,7 @@ MainMenu::MainMenu()
     add(MenuCommand::EditSelectAll, QStringLiteral("Select All"), QKeySequence(Qt::CTRL | Qt::Key_A));
     add(MenuCommand::MessagesShow, QStringLiteral("Show Messages"));
     for (size_t i = 0; i < kTimeOnScreenCommands.size(); ++i) {
-        QAction* choice =
-            add(kTimeOnScreenCommands[i], QLatin1String(FlashChoices::kTimeOnScreen[i].setting));
+        QAction* choice = add(kTimeOnScreenCommands[i], QLatin1String(FlashChoices::kTimeOnScreen[i].name));
         choice->setCheckable(true);
         Accessibility::markAsChoice(choice);
     }
@@ -126,10 +125,10 @@ QMenuBar* MainMenu::menuBarOf(QWidget* window) const
                   : nullptr;
 }
 
-void MainMenu::checkTimeOnScreen(int period)
+void MainMenu::checkTimeOnScreen(Settings::TimeOnScreen setting)
 {
     for (size_t i = 0; i < kTimeOnScreenCommands.size(); ++i)
-        item(kTimeOnScreenCommands[i])->setChecked(period == FlashChoices::kTimeOnScreen[i].period);
+        item(kTimeOnScreenCommands[i])->setChecked(setting == FlashChoices::kTimeOnScreen[i].setting);
 }
 
 void MainMenu::enableMenuItems()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/Settings.h"
 #include "ui/MenuCommand.h"
 
 #include <QHash>
@@ -32,8 +33,8 @@ public:
     QAction* item(MenuCommand command) const { return m_items.value(command); }
     // Every command, in menu order (separators left out).
     const QList<MenuCommand>& commands() const { return m_order; }
-    // Checks the Time On Screen item matching `period` (36, 26 or 16 ms) and unchecks the others.
-    void checkTimeOnScreen(int period);
+    // Checks the Time On Screen item of `setting` and unchecks the others.
+    void checkTimeOnScreen(Settings::TimeOnScreen setting);
 
     // Runs before a menu shows: automatic enabling, then the application's enabling handler.
     void enableMenuItems();

@@ -14,7 +14,7 @@ class MessageEditor;
 class MessageStore;
 class QWidget;
 class SelfTestDialog;
-struct Settings;
+class Settings;
 
 // The program's windows, at most one of each: created when asked to open, forgotten as they close
 // (closing destroys a window), and deleted with the keeper when still open.

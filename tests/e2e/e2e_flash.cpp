@@ -105,8 +105,8 @@ void E2EFlash::initTestCase()
 
     m_available = screen->availableGeometry().size();
     m_app = new App();
-    m_app->settings().mainDisplay = true;
-    m_app->settings().fontSize = QStringLiteral("20");
+    m_app->settings().setMainDisplay(true);
+    m_app->settings().setFontSize(20);
     m_app->scheduler().setScale(m_available.width() / 170);
 
     // Start-up's order: the overlays first (shown once, empty), then the user's windows on top.
@@ -120,7 +120,7 @@ void E2EFlash::initTestCase()
     m_app->scheduler().stop(); // the test flashes by itself
     panel->hide();
     // After the panel's opening, which sets the colour and the darkness from the settings.
-    m_app->settings().color = colorSetting(QColor(kText));
+    m_app->settings().setColor(QColor(kText));
     overlay()->setOpacity(1.0);
 
     m_below = new BelowWindow();

@@ -37,7 +37,7 @@ private:
 void E2eMessageEditor::init()
 {
     m_program.setup();
-    m_program.application().settings() = Settings::defaults();
+    m_program.application().settings().setValues({});
     m_program.scheduler().orderRandom() = Random(1);
     m_program.scheduler().intervalRandom() = Random(2);
 }

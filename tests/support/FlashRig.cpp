@@ -94,8 +94,8 @@ void FlashRig::setUp()
 {
     m_desktop = &m_program.setup();
     m_log = EngineLog();
-    m_settings = Settings::defaults();
-    m_settings.order = QStringLiteral("ListOrder");
+    m_settings.setValues({});
+    m_settings.setOrder(Settings::Order::ListOrder);
     m_scheduler = std::make_unique<FlashScheduler>(m_settings);
     // No flash runs out while a case looks at it.
     m_scheduler->setTimeOnScreen(60000);
@@ -131,9 +131,9 @@ FlashOverlay* FlashRig::makeExternal()
     return w;
 }
 
-void FlashRig::flash(const QString& text, const QString& fontSize, int scale)
+void FlashRig::flash(const QString& text, int fontSize, int scale)
 {
-    m_settings.fontSize = fontSize;
+    m_settings.setFontSize(fontSize);
     m_scheduler->setScale(scale);
     m_scheduler->setMessages({text});
     m_scheduler->flashNextMessage();

@@ -100,7 +100,7 @@ protected:
     // A second display right of the main one, and its overlay.
     FlashOverlay* makeExternal();
     // One tick of the flash cycle with `text` as the only message.
-    void flash(const QString& text, const QString& fontSize, int scale);
+    void flash(const QString& text, int fontSize, int scale);
     // Ink bounds of the main window's image, in points, y down.
     QRect ink() const;
     TestHome m_home;

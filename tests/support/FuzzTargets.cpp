@@ -59,15 +59,6 @@ QStringList writtenAndReadBack(const QStringList& lines)
     return read;
 }
 
-// The settings as the program uses them: yes/no values by their meaning.
-Settings settingsRead(const QList<SettingLine>& lines)
-{
-    Settings settings;
-    settings.apply(lines);
-    settings.reverseMode = trueOrFalse(isTrue(settings.reverseMode));
-    return settings;
-}
-
 // The byte lines the reader should find in a file it reads one byte a character (UTF-8 or
 // Windows-1252): after a leading UTF-8 byte-order mark, each run of bytes between CRs and LFs, the
 // empty ones skipped.
@@ -134,11 +125,12 @@ void checkLeadingNumber(const QString& field)
 namespace FuzzTargets {
 void settingsFile(const uint8_t* data, size_t size)
 {
-    const Settings read = settingsRead(parseSettingLines(TextFile::splitLines(bytes(data, size))));
+    const Settings::Values read =
+        SettingsFile::fromLines(parseSettingLines(TextFile::splitLines(bytes(data, size))));
 
     // Saved as at quit and loaded as at the next start: the same settings, except that a line break
     // inside a value has become a space (as the writer promises), for a line break would end the line.
-    const QStringList lines = read.fileLines();
+    const QStringList lines = SettingsFile::lines(read);
     check(lines.size() == 12, "twelve settings lines");
     for (const QString& line : lines)
         check(isOneLine(line) && !line.contains(QChar(0x2028)) && !line.contains(QChar(0x2029)),
@@ -147,11 +139,9 @@ void settingsFile(const uint8_t* data, size_t size)
     const std::optional<QList<SettingLine>> again = readSettingLines(scratchFile());
     check(again.has_value(), "the settings file is read");
     check(again->size() == 12, "every written setting is read back");
-    Settings expected = read;
-    for (QString* text : {&expected.order, &expected.color, &expected.autoMinimize, &expected.reverseMode,
-                          &expected.fontSize, &expected.timeOnScreen})
-        *text = TextFile::oneLine(*text);
-    check(settingsRead(*again) == expected, "the settings read back are the ones written");
+    // A line break inside a text became a space: read back, the file is written the same.
+    check(SettingsFile::lines(SettingsFile::fromLines(*again)) == lines,
+          "the settings read back are the ones written");
 }
 
 void messageFile(const uint8_t* data, size_t size)

@@ -11,7 +11,7 @@ void HelpFixture::setUp()
 {
     QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
     m_desktop = &m_program.setup();
-    m_program.application().settings() = Settings::defaults();
+    m_program.application().settings().setValues({});
     m_pdf = m_dir.filePath(QString("help-%1.pdf").arg(QDateTime::currentMSecsSinceEpoch()));
     m_desktop->preparePrinter = [this](QPrinter& printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);

@@ -11,7 +11,7 @@ class ControlPanel;
 class FlashScheduler;
 class MessageStore;
 class Windows;
-struct Settings;
+class Settings;
 
 // The program run in this process as main() runs it: a scripted desktop, no settings or message
 // file to begin with, and an App whose shutdown only counts its quits. setup() before each case,
