@@ -2,7 +2,7 @@
 
 // What every benchmark program needs: a private home, a desktop without modal boxes, a median.
 
-#include "desktop/Desktop.h"
+#include "desktop/QtDialogs.h"
 
 #include <QTemporaryDir>
 #include <algorithm>
@@ -24,7 +24,7 @@ private:
 };
 
 // The real desktop, minus the modal boxes a benchmark cannot answer.
-class QuietDesktop : public QtDesktop {
+class QuietDialogs : public QtDialogs {
 public:
     void messageBox(const QString&, QWidget*) override {}
     bool confirm(const QString&, QWidget*) override { return true; }

@@ -5,11 +5,11 @@
 #include "messages/MessageStore.h"
 #include "settings/Settings.h"
 #include "support/ProgramFixture.h"
-#include "support/ScriptedDesktop.h"
+#include "support/ScriptedServices.h"
 #include "support/TestEnv.h"
 #include "ui/ControlPanel.h"
 #include "ui/MenuCommand.h"
-#include "ui/Windows.h"
+#include "ui/WindowKeeper.h"
 
 #include <QFile>
 #include <QtTest>
@@ -57,7 +57,7 @@ private:
     // Starts the program; `settings` changes the default settings written to the preferences file.
     void start(const QByteArray& messageFile, const std::function<void(Settings&)>& settings = {});
     QStringList ticks(int count);
-    ScriptedDesktop& desktop() { return static_cast<ScriptedDesktop&>(Desktop::instance()); }
+    ScriptedServices& desktop() { return static_cast<ScriptedServices&>(Dialogs::instance()); }
     ControlPanel* panel() { return m_program.windows().controlPanel(); }
     FlashScheduler& scheduler() { return m_program.scheduler(); }
     Settings& settings() { return m_program.settings(); }

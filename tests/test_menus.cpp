@@ -3,7 +3,7 @@
 #include "flash/FlashScheduler.h"
 #include "settings/Settings.h"
 #include "support/ProgramFixture.h"
-#include "support/ScriptedDesktop.h"
+#include "support/ScriptedServices.h"
 #include "support/TestEnv.h"
 #include "ui/AboutBox.h"
 #include "ui/ControlPanel.h"
@@ -11,7 +11,7 @@
 #include "ui/MainMenu.h"
 #include "ui/MessageEditor.h"
 #include "ui/VersionWindow.h"
-#include "ui/Windows.h"
+#include "ui/WindowKeeper.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -46,9 +46,9 @@ private slots:
 
 private:
     ControlPanel* start();
-    Windows& windows() { return m_program.windows(); }
+    WindowKeeper& windows() { return m_program.windows(); }
     TestHome m_home;
-    ScriptedDesktop* m_desktop = nullptr;
+    ScriptedServices* m_desktop = nullptr;
     ProgramFixture m_program;
 };
 

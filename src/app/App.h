@@ -20,7 +20,7 @@ class QDBusConnection;
 class QScreen;
 class QTimer;
 class SettingsSaver;
-class Windows;
+class WindowKeeper;
 
 // The application: it owns the settings, the flash scheduler, the overlays, the messages and the
 // windows' keeper, runs the start-up in its fixed order and is the one way the program ends.
@@ -34,7 +34,7 @@ public:
     void start();
 
     MessageStore& messages() const { return *m_messages; }
-    Windows& windows() const { return *m_windows; }
+    WindowKeeper& windows() const { return *m_windows; }
 
     Settings& settings() { return m_settings; }
     SettingsSaver& settingsSaver() { return *m_settingsSaver; }
@@ -88,7 +88,7 @@ private:
     QPointer<FlashOverlay> m_externalOverlay;
     // The windows refer to the messages, so they go first.
     std::unique_ptr<MessageStore> m_messages;
-    std::unique_ptr<Windows> m_windows;
+    std::unique_ptr<WindowKeeper> m_windows;
     bool m_shuttingDown = false;
     bool m_starting = false;
     bool m_quitRequested = false;

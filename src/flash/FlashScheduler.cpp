@@ -1,6 +1,7 @@
 #include "flash/FlashScheduler.h"
 
-#include "desktop/Desktop.h"
+#include "desktop/Displays.h"
+#include "desktop/ModifierKeys.h"
 #include "flash/FlashChoices.h"
 #include "flash/FlashOverlay.h"
 #include "settings/Settings.h"
@@ -20,7 +21,7 @@ FlashScheduler::FlashScheduler(Settings& settings, QObject* parent) : QObject(pa
     // Where the window system reports every key change, the keys are sampled only while one of them is
     // held: no wake-up twenty times a second for keys nobody presses.
     QPointer<FlashScheduler> self(this);
-    if (Desktop::instance().watchKeys([self] {
+    if (ModifierKeys::instance().watchKeys([self] {
             if (self)
                 self->keysChanged();
         }))
@@ -79,7 +80,7 @@ void FlashScheduler::flashNextMessage()
         m_main->show();
         m_main->flash(m_text, look, duration);
     }
-    if (Desktop::instance().displayCount() == 2 && m_external) {
+    if (Displays::instance().displayCount() == 2 && m_external) {
         m_external->show();
         m_external->flash(m_text, look, duration);
     }
@@ -160,7 +161,7 @@ void FlashScheduler::pollPauseKeys()
 {
     if (m_latched)
         return;
-    const Desktop::KeyState keys = Desktop::instance().keyState();
+    const ModifierKeys::State keys = ModifierKeys::instance().keyState();
     if (keys.ctrl && keys.alt && keys.super && keys.shift) {
         m_latched = true;
         m_latch.start();
@@ -170,7 +171,7 @@ void FlashScheduler::pollPauseKeys()
 
 void FlashScheduler::keysChanged()
 {
-    const Desktop::KeyState keys = Desktop::instance().keyState();
+    const ModifierKeys::State keys = ModifierKeys::instance().keyState();
     const bool held = keys.ctrl || keys.alt || keys.super || keys.shift;
     if (held == m_keySample.isActive())
         return;

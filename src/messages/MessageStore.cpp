@@ -2,7 +2,7 @@
 
 #include "base/Paths.h"
 #include "base/TextFile.h"
-#include "desktop/Desktop.h"
+#include "desktop/Dialogs.h"
 #include "messages/DefaultList.h"
 #include "messages/MessageFile.h"
 
@@ -50,7 +50,7 @@ void MessageStore::load(QWidget* dialogParent)
         useDefaultList();
         if (!m_readFailureReported) {
             m_readFailureReported = true;
-            Desktop::instance().messageBox(
+            Dialogs::instance().messageBox(
                 QStringLiteral("The messages could not be read from \"%1\": %2. The default messages are "
                                "used for now, and that file will not be changed.")
                     .arg(QDir::toNativeSeparators(filePath()), error),
@@ -71,7 +71,7 @@ void MessageStore::load(QWidget* dialogParent)
                     ? QStringLiteral("The messages in \"%1\" were not UTF-8 text, so they were read as "
                                      "Windows-1252 text.")
                     : QStringLiteral("The messages in \"%1\" were UTF-16 text.");
-            Desktop::instance().messageBox(read.arg(path) + QStringLiteral(" They are saved as UTF-8."),
+            Dialogs::instance().messageBox(read.arg(path) + QStringLiteral(" They are saved as UTF-8."),
                                            dialogParent);
         }
     }
@@ -109,14 +109,14 @@ void MessageStore::writeFile(QWidget* dialogParent)
                            .arg(Paths::forUser(filePath()), Paths::settingsWriteError(filePath(), error));
         if (QFileInfo(filePath()).isFile())
             text += QStringLiteral(" The previous file was kept.");
-        Desktop::instance().messageBox(text, dialogParent);
+        Dialogs::instance().messageBox(text, dialogParent);
     }
 }
 
 void MessageStore::applyCloseRules(QWidget* dialogParent)
 {
     if (MessageFile::closeFix(counts()) == MessageFile::CloseFix::CheckFirstMessage) {
-        Desktop::instance().messageBox(
+        Dialogs::instance().messageBox(
             QStringLiteral(
                 "You must have at least one checked message!  I will check the first message in the list!"),
             dialogParent);
@@ -138,7 +138,7 @@ void MessageStore::applyCloseRules(QWidget* dialogParent)
             }
         }
         useDefaultList();
-        Desktop::instance().messageBox(text, dialogParent);
+        Dialogs::instance().messageBox(text, dialogParent);
     }
 }
 

@@ -1,7 +1,7 @@
 #include "settings/SettingsSaver.h"
 
 #include "base/Paths.h"
-#include "desktop/Desktop.h"
+#include "desktop/Dialogs.h"
 #include "settings/Settings.h"
 
 #include <QDir>
@@ -48,7 +48,7 @@ bool SettingsSaver::saveNow(bool force)
                            .arg(Paths::forUser(path), Paths::settingsWriteError(path, error));
         if (QFileInfo(path).isFile())
             text += QStringLiteral(" The previous file was kept.");
-        Desktop::instance().messageBox(text);
+        Dialogs::instance().messageBox(text);
     }
     return false;
 }

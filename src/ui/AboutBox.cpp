@@ -1,7 +1,7 @@
 #include "ui/AboutBox.h"
 
 #include "desktop/Accessibility.h"
-#include "desktop/Desktop.h"
+#include "desktop/Dialogs.h"
 #include "ui/VersionLabel.h"
 #include "update/Addresses.h"
 
@@ -75,10 +75,10 @@ void AboutBox::showVersion()
 
 void AboutBox::emailAuthor()
 {
-    Desktop::instance().openUrl(Addresses::authorMail());
+    Dialogs::instance().openUrl(Addresses::authorMail());
 }
 
 void AboutBox::visitWebSite()
 {
-    Desktop::instance().openUrl(Addresses::webSite());
+    Dialogs::instance().openUrl(Addresses::webSite());
 }

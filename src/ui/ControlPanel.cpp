@@ -2,7 +2,8 @@
 
 #include "base/Numbers.h"
 #include "desktop/Accessibility.h"
-#include "desktop/Desktop.h"
+#include "desktop/Dialogs.h"
+#include "desktop/Displays.h"
 #include "desktop/Placement.h"
 #include "desktop/UserPlacement.h"
 #include "flash/FlashChoices.h"
@@ -12,7 +13,7 @@
 #include "ui/HelpPrint.h"
 #include "ui/HelpWindow.h"
 #include "ui/MainMenu.h"
-#include "ui/Windows.h"
+#include "ui/WindowKeeper.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -100,7 +101,7 @@ QPoint panelPlace(QPoint saved, QSize size, QPoint origin, const QList<QRect>& a
 }
 
 ControlPanel::ControlPanel(Settings& settings, FlashScheduler& scheduler, MessageStore& messages,
-                           Windows& windows)
+                           WindowKeeper& windows)
     : AppWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                              Qt::WindowMinimizeButtonHint),
@@ -255,10 +256,10 @@ QPoint ControlPanel::userPosition() const
 
 void ControlPanel::start()
 {
-    Desktop& desktop = Desktop::instance();
+    Displays& displays = Displays::instance();
     QList<QRect> areas;
-    for (int i = 0; i < desktop.displayCount(); ++i)
-        areas << desktop.availableArea(i);
+    for (int i = 0; i < displays.displayCount(); ++i)
+        areas << displays.availableArea(i);
     const QPoint place =
         panelPlace(QPoint(m_settings.panelLeft, m_settings.panelTop), size(), Placement::origin(), areas);
     moveClientTo(place.x(), place.y());
@@ -272,7 +273,7 @@ void ControlPanel::start()
 
     bool suspended = false;
     if (m_messages.rowCount() == 0) {
-        desktop.messageBox(
+        Dialogs::instance().messageBox(
             QStringLiteral("There are no messages loaded.  I will open the Message Maintenance window so "
                            "that you can add messages."),
             this);
@@ -298,7 +299,7 @@ void ControlPanel::start()
     MainMenu::instance().checkTimeOnScreen(period);
     m_scheduler.setTimeOnScreen(period);
 
-    if (desktop.displayCount() == 1) {
+    if (displays.displayCount() == 1) {
         Controls::setChecked(mainDisplay, true);
         mainDisplay->setEnabled(false);
     }
@@ -366,7 +367,7 @@ void ControlPanel::onDarknessChanged()
 void ControlPanel::pickTextColor()
 {
     QColor color = colorFromSetting(m_settings.color);
-    if (Desktop::instance().pickColor(color, QStringLiteral("Select a Color"), this))
+    if (Dialogs::instance().pickColor(color, QStringLiteral("Select a Color"), this))
         color = QColor(color.red(), color.green(), color.blue());
     else
         color = colorFromSetting(m_settings.color);

@@ -3,7 +3,8 @@
 #include "base/Numbers.h"
 #include "base/Paths.h"
 #include "base/TextFile.h"
-#include "desktop/Desktop.h"
+#include "desktop/Dialogs.h"
+#include "desktop/ModifierKeys.h"
 #include "desktop/Placement.h"
 #include "messages/MessageStore.h"
 #include "ui/Controls.h"
@@ -201,7 +202,7 @@ void MessageEditor::updateCounts()
 void MessageEditor::useDefaultList()
 {
     // It throws every message of the table away, as Clear Table does: a misclick must not.
-    if (!Desktop::instance().confirm(
+    if (!Dialogs::instance().confirm(
             QStringLiteral("Last chance - I'm going to replace the table with the default list!"), this))
         return;
     m_messages.useDefaultList();
@@ -225,7 +226,7 @@ void MessageEditor::checkSelectedCategory()
         int last = selected;
         while (last + 1 < table->rowCount() && table->row(last + 1).state != RowState::Category)
             ++last;
-        const bool untick = Desktop::instance().keyState().shift;
+        const bool untick = ModifierKeys::instance().keyState().shift;
         table->setMessagesChecked(selected + 1, last, !untick);
     }
     m_messages.save(this);
@@ -264,7 +265,7 @@ void MessageEditor::deleteRow()
     // The confirmation runs its own event loop; follow the row should anything move meanwhile.
     MessageTableModel* table = model();
     const QPersistentModelIndex row(table->index(selected, 1));
-    const bool ok = Desktop::instance().confirm(
+    const bool ok = Dialogs::instance().confirm(
         QStringLiteral("Press OK to delete row - ") + table->row(selected).text, this);
     if (ok && row.isValid())
         table->removeMessageRow(row.row());
@@ -273,17 +274,17 @@ void MessageEditor::deleteRow()
 void MessageEditor::loadFromFile()
 {
     const QString path =
-        Desktop::instance().openFile(QStringLiteral("Select a Text file"), Paths::userFilesFolder(), this);
+        Dialogs::instance().openFile(QStringLiteral("Select a Text file"), Paths::userFilesFolder(), this);
     if (path.isEmpty())
         return;
     // Emptying the table for a file that cannot be read would throw the user's messages away.
     QString error;
     TextFile::Encoding encoding = TextFile::Encoding::Utf8;
     if (!m_messages.loadTextFile(path, &error, &encoding))
-        Desktop::instance().messageBox(
+        Dialogs::instance().messageBox(
             QStringLiteral("\"%1\" could not be opened: %2.").arg(QFileInfo(path).fileName(), error), this);
     else if (encoding == TextFile::Encoding::Windows1252)
-        Desktop::instance().messageBox(QStringLiteral("The messages in \"%1\" were not UTF-8 text, so they "
+        Dialogs::instance().messageBox(QStringLiteral("The messages in \"%1\" were not UTF-8 text, so they "
                                                       "were read as Windows-1252 text.")
                                            .arg(Paths::forUser(path)),
                                        this);
@@ -291,17 +292,17 @@ void MessageEditor::loadFromFile()
 
 void MessageEditor::exportToFile()
 {
-    const QString path = Desktop::instance().saveFile(Paths::userFilesFolder(), kSuggestedExportName, this);
+    const QString path = Dialogs::instance().saveFile(Paths::userFilesFolder(), kSuggestedExportName, this);
     if (path.isEmpty())
         return;
     // Replaced whole or not at all: a failed write leaves the earlier file as it was.
     if (!m_messages.exportTextFile(path))
-        Desktop::instance().messageBox(QStringLiteral("Save unsuccessful!"), this);
+        Dialogs::instance().messageBox(QStringLiteral("Save unsuccessful!"), this);
 }
 
 void MessageEditor::clearTable()
 {
-    if (!Desktop::instance().confirm(QStringLiteral("Last chance - I'm going to clear the table!"), this))
+    if (!Dialogs::instance().confirm(QStringLiteral("Last chance - I'm going to clear the table!"), this))
         return;
     m_messages.clear();
 }

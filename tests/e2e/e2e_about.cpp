@@ -1,5 +1,5 @@
 // e2e: wm
-#include "support/ScriptedDesktop.h"
+#include "support/ScriptedServices.h"
 #include "support/TestEnv.h"
 #include "ui/AboutBox.h"
 #include "ui/UpdateCheckDialog.h"
@@ -36,7 +36,7 @@ private:
 void E2eAbout::init()
 {
     resetProgramState();
-    ScriptedDesktop::install();
+    ScriptedServices::install();
 }
 
 void E2eAbout::checkShown(QWidget* window, const QSize& size, const QString& name)
@@ -99,7 +99,7 @@ void E2eAbout::updateWindowWhileChecking()
 // shows the description as it is written, and its Cancel closes the update window.
 void E2eAbout::offerWithTheRealDialog()
 {
-    auto previous = Desktop::install(std::make_unique<QtDesktop>());
+    auto previous = Dialogs::install(std::make_unique<QtDialogs>());
     QTcpServer server;
     QVERIFY(server.listen(QHostAddress::LocalHost));
     const QByteArray body = "<CurrentVersion>9.1.0</CurrentVersion><Description>Faster <b>flashes</b>.\n"
@@ -148,7 +148,7 @@ void E2eAbout::offerWithTheRealDialog()
     QVERIFY2(buttons.contains(QStringLiteral("Go to Website")), qPrintable(buttons.join(',')));
     QCOMPARE(buttons.size(), 3);
     Addresses::resetUpdateServer();
-    Desktop::install(std::move(previous));
+    Dialogs::install(std::move(previous));
 }
 
 QTEST_MAIN(E2eAbout)

@@ -114,7 +114,7 @@ protected:
     QRect ink() const;
     TestHome m_home;
     ProgramFixture m_program; // for the overlays that start-up makes
-    ScriptedDesktop* m_desktop = nullptr;
+    ScriptedServices* m_desktop = nullptr;
     EngineLog m_log;
     std::optional<TextEngineGuard> m_engine;
     // A flash cycle of its own over overlays of the test's size.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/ScriptedDesktop.h"
+#include "support/ScriptedServices.h"
 
 #include <memory>
 #include <optional>
@@ -9,7 +9,7 @@ class App;
 class ControlPanel;
 class FlashScheduler;
 class MessageStore;
-class Windows;
+class WindowKeeper;
 struct Settings;
 
 // The program run in this process as main() runs it: a scripted desktop, no settings or message
@@ -20,15 +20,15 @@ public:
     ProgramFixture();
     ~ProgramFixture();
     // Every window closed and the shared state reset; a new scripted desktop; no files.
-    ScriptedDesktop& setup();
+    ScriptedServices& setup();
     // The same, keeping the files: the next start is the program's next run.
-    ScriptedDesktop& restart();
+    ScriptedServices& restart();
     // Runs the program's start-up; returns the control panel.
     ControlPanel* start();
     // The App, made when there is none, without its start-up: the keeper of the windows and the
     // messages for a case that opens what it needs itself.
     App& application();
-    Windows& windows();
+    WindowKeeper& windows();
     MessageStore& messages();
     // The control panel without the rest of the start-up (no settings read, no overlays): the
     // messages loaded from their file, then the panel created and opened. The one there is, if any.
@@ -47,5 +47,5 @@ public:
     int quits = 0;
 
 private:
-    std::optional<ScriptedDesktopGuard> m_desktop;
+    std::optional<ScriptedServicesGuard> m_desktop;
 };

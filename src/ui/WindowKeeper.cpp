@@ -1,4 +1,4 @@
-#include "ui/Windows.h"
+#include "ui/WindowKeeper.h"
 
 #include "messages/MessageStore.h"
 #include "ui/AboutBox.h"
@@ -7,12 +7,13 @@
 #include "ui/MessageEditor.h"
 #include "ui/VersionWindow.h"
 
-Windows::Windows(Settings& settings, FlashScheduler& scheduler, MessageStore& messages, QObject* parent)
+WindowKeeper::WindowKeeper(Settings& settings, FlashScheduler& scheduler, MessageStore& messages,
+                           QObject* parent)
     : QObject(parent), m_settings(settings), m_scheduler(scheduler), m_messages(messages)
 {
 }
 
-Windows::~Windows()
+WindowKeeper::~WindowKeeper()
 {
     // The windows refer to the messages and to this keeper; none may outlive them. Deleted as
     // they are, without their closing handlers.
@@ -20,7 +21,7 @@ Windows::~Windows()
         delete window.data();
 }
 
-template <class W> W* Windows::adopt(QPointer<W>& slot, W* window, void (Windows::*closedSignal)())
+template <class W> W* WindowKeeper::adopt(QPointer<W>& slot, W* window, void (WindowKeeper::*closedSignal)())
 {
     window->setAttribute(Qt::WA_DeleteOnClose);
     slot = window;
@@ -35,7 +36,7 @@ template <class W> W* Windows::adopt(QPointer<W>& slot, W* window, void (Windows
     return window;
 }
 
-void Windows::watchSuspendingWindow(AppWindow* window)
+void WindowKeeper::watchSuspendingWindow(AppWindow* window)
 {
     // Connected after adopt(), so the window is already forgotten when this runs.
     connect(window, &AppWindow::closed, this, [this] {
@@ -44,22 +45,22 @@ void Windows::watchSuspendingWindow(AppWindow* window)
     });
 }
 
-void Windows::present(QWidget* window)
+void WindowKeeper::present(QWidget* window)
 {
     window->show();
     window->raise();
     window->activateWindow();
 }
 
-ControlPanel* Windows::createControlPanel()
+ControlPanel* WindowKeeper::createControlPanel()
 {
     if (!m_controlPanel)
         adopt(m_controlPanel, new ControlPanel(m_settings, m_scheduler, m_messages, *this),
-              &Windows::controlPanelClosed);
+              &WindowKeeper::controlPanelClosed);
     return m_controlPanel;
 }
 
-MessageEditor* Windows::openMessageEditor(std::optional<QPoint> place)
+MessageEditor* WindowKeeper::openMessageEditor(std::optional<QPoint> place)
 {
     if (!m_messageEditor) {
         watchSuspendingWindow(adopt(m_messageEditor, new MessageEditor(m_messages)));
@@ -73,20 +74,20 @@ MessageEditor* Windows::openMessageEditor(std::optional<QPoint> place)
     return m_messageEditor;
 }
 
-HelpWindow* Windows::openHelpUnseen()
+HelpWindow* WindowKeeper::openHelpUnseen()
 {
     if (!m_help)
         watchSuspendingWindow(adopt(m_help, new HelpWindow()));
     return m_help;
 }
 
-HelpWindow* Windows::openHelp()
+HelpWindow* WindowKeeper::openHelp()
 {
     present(openHelpUnseen());
     return m_help;
 }
 
-AboutBox* Windows::openAbout()
+AboutBox* WindowKeeper::openAbout()
 {
     if (!m_about)
         adopt(m_about, new AboutBox());
@@ -94,7 +95,7 @@ AboutBox* Windows::openAbout()
     return m_about;
 }
 
-VersionWindow* Windows::openVersionWindow()
+VersionWindow* WindowKeeper::openVersionWindow()
 {
     if (!m_versionWindow)
         adopt(m_versionWindow, new VersionWindow());
@@ -102,27 +103,27 @@ VersionWindow* Windows::openVersionWindow()
     return m_versionWindow;
 }
 
-ControlPanel* Windows::controlPanel() const
+ControlPanel* WindowKeeper::controlPanel() const
 {
     return m_controlPanel;
 }
 
-MessageEditor* Windows::messageEditor() const
+MessageEditor* WindowKeeper::messageEditor() const
 {
     return m_messageEditor;
 }
 
-HelpWindow* Windows::help() const
+HelpWindow* WindowKeeper::help() const
 {
     return m_help;
 }
 
-AboutBox* Windows::about() const
+AboutBox* WindowKeeper::about() const
 {
     return m_about;
 }
 
-VersionWindow* Windows::versionWindow() const
+VersionWindow* WindowKeeper::versionWindow() const
 {
     return m_versionWindow;
 }
