@@ -1,3 +1,4 @@
+#include "desktop/QtDialogs.h"
 #include "support/LayoutChecks.h"
 #include "support/ProgramFixture.h"
 #include "support/ScriptedServices.h"

@@ -1,4 +1,5 @@
 // e2e: wm
+#include "desktop/QtDialogs.h"
 #include "support/ScriptedServices.h"
 #include "support/TestEnv.h"
 #include "ui/AboutBox.h"
