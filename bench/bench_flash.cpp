@@ -1,6 +1,5 @@
 // The layout and drawing of one flash and a whole show/draw/flush/hide, offscreen.
 #include "BenchSupport.h"
-#include "desktop/Dialogs.h"
 #include "flash/FlashLayout.h"
 #include "flash/FlashOverlay.h"
 #include "text/TextEngine.h"
@@ -58,7 +57,7 @@ int main(int argc, char** argv)
 {
     BenchHome home;
     QApplication app(argc, argv);
-    Dialogs::install(std::make_unique<QuietDialogs>());
+    BenchServices<> services;
     const QString fontSize = QStringLiteral("20");
     // The time a flash is given; the benchmark hides each one before it runs out.
     const std::chrono::milliseconds timeOnScreen(36);

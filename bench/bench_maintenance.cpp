@@ -61,9 +61,8 @@ int main(int argc, char** argv)
     BenchHome home;
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
-    auto owned = std::make_unique<BenchDialogs>();
-    BenchDialogs* desktop = owned.get();
-    Dialogs::install(std::move(owned));
+    BenchServices<BenchDialogs> services;
+    BenchDialogs* desktop = &services.dialogs;
     // A text file of 100 000 lines: a category every 50 lines.
     QByteArray text;
     for (int i = 0; i < kRows; ++i)

@@ -26,6 +26,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTextLayout>
 #include <QtTest>
 #include <functional>
@@ -485,7 +486,8 @@ void TestDesktop::updateErrorIsAWarningKeptWhole()
         QCOMPARE(m_desktop->messageIcons, QList<Dialogs::Icon>{Dialogs::Icon::Warning});
     }
     // Through the real box: a warning icon, and "(Code: 3)" never split over two lines.
-    Dialogs::install(std::make_unique<QtDialogs>());
+    QtDialogs real;
+    const auto restore = qScopeGuard([previous = Dialogs::install(&real)] { Dialogs::install(previous); });
     bool seen = false;
     QTimer::singleShot(0, this, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -514,7 +516,6 @@ void TestDesktop::updateErrorIsAWarningKeptWhole()
     });
     Dialogs::instance().alertBox(UpdateCheckDialog::errorMessage(3), Dialogs::Icon::Warning, nullptr);
     QVERIFY(seen);
-    ScriptedServices::install();
 }
 
 void TestDesktop::boxesShowTextAsItIs_data()

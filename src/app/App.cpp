@@ -3,6 +3,7 @@
 #include "desktop/Autostart.h"
 #include "desktop/Dialogs.h"
 #include "desktop/Displays.h"
+#include "desktop/ModifierKeys.h"
 #include "desktop/PortalShortcuts.h"
 #include "flash/FlashChoices.h"
 #include "flash/FlashOverlay.h"
@@ -24,27 +25,30 @@
 #include <QTimer>
 #include <utility>
 
-namespace {
-// The App whose handlers the menus hold: an App made after another (as tests do) takes them over.
-App* s_app = nullptr;
-} // namespace
-
 App::App()
     : m_settingsSaver(new SettingsSaver(m_settings, this)), m_scheduler(new FlashScheduler(m_settings, this)),
       m_messages(std::make_unique<MessageStore>()),
       m_windows(std::make_unique<WindowKeeper>(m_settings, *m_scheduler, *m_messages))
 {
-    s_app = this;
     // Queued: quit() is ignored before the event loop runs, and the shutdown may end a start-up.
     quit = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
+    // An App made after another (as tests do) takes the menus over; one on its way out handles nothing.
     MainMenu& menus = MainMenu::instance();
-    menus.applicationHandler = [this](MenuCommand command) { return handleMenuCommand(command); };
-    menus.enableApplicationItems = [this] { enableMenuItems(); };
+    menus.applicationHandler = [target = m_menuTarget](MenuCommand command) {
+        return *target && (*target)->handleMenuCommand(command);
+    };
+    menus.enableApplicationItems = [target = m_menuTarget] {
+        if (*target)
+            (*target)->enableMenuItems();
+    };
+    m_scheduler->watchPauseKeys(ModifierKeys::instance());
 
     connect(m_windows.get(), &WindowKeeper::controlPanelClosed, this, &App::shutdown);
     connect(m_windows.get(), &WindowKeeper::lastSuspendingWindowClosed, m_scheduler, &FlashScheduler::resume);
     connect(m_messages.get(), &MessageStore::flashTextsChanged, m_scheduler,
             [this] { m_scheduler->setMessages(m_messages->flashTexts()); });
+    connect(m_messages.get(), &MessageStore::notice, this,
+            [](const QString& text) { Dialogs::instance().messageBox(text); });
 
     m_settingsSaver->collect = [this] {
         if (ControlPanel* panel = m_windows->controlPanel())
@@ -57,14 +61,9 @@ App::App()
 
 App::~App()
 {
+    *m_menuTarget = nullptr;
     delete m_mainOverlay.data();
     delete m_externalOverlay.data();
-    if (s_app != this)
-        return; // a newer App has taken over
-    s_app = nullptr;
-    MainMenu& menus = MainMenu::instance();
-    menus.applicationHandler = nullptr;
-    menus.enableApplicationItems = nullptr;
 }
 
 void App::start()

@@ -96,4 +96,6 @@ private:
     QTimer* m_displaysChanged = nullptr;
     QList<std::pair<QString, ActivationToken>> m_early; // commands that came while start-up ran
     QPointer<PortalShortcuts> m_portal;
+    // What the menus' handlers call: this App until it goes.
+    std::shared_ptr<App*> m_menuTarget = std::make_shared<App*>(this);
 };

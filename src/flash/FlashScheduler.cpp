@@ -17,11 +17,16 @@ FlashScheduler::FlashScheduler(Settings& settings, QObject* parent) : QObject(pa
     connect(&m_latch, &QTimer::timeout, this, &FlashScheduler::releaseLatch);
     m_keySample.setInterval(50);
     connect(&m_keySample, &QTimer::timeout, this, &FlashScheduler::pollPauseKeys);
+}
+
+void FlashScheduler::watchPauseKeys(ModifierKeys& keys)
+{
+    m_keys = &keys;
     m_keySample.start();
     // Where the window system reports every key change, the keys are sampled only while one of them is
     // held: no wake-up twenty times a second for keys nobody presses.
     QPointer<FlashScheduler> self(this);
-    if (ModifierKeys::instance().watchKeys([self] {
+    if (keys.watchKeys([self] {
             if (self)
                 self->keysChanged();
         }))
@@ -159,9 +164,9 @@ void FlashScheduler::holdFlashes(bool hold)
 
 void FlashScheduler::pollPauseKeys()
 {
-    if (m_latched)
+    if (m_latched || !m_keys)
         return;
-    const ModifierKeys::State keys = ModifierKeys::instance().keyState();
+    const ModifierKeys::State keys = m_keys->keyState();
     if (keys.ctrl && keys.alt && keys.super && keys.shift) {
         m_latched = true;
         m_latch.start();
@@ -171,7 +176,9 @@ void FlashScheduler::pollPauseKeys()
 
 void FlashScheduler::keysChanged()
 {
-    const ModifierKeys::State keys = ModifierKeys::instance().keyState();
+    if (!m_keys)
+        return;
+    const ModifierKeys::State keys = m_keys->keyState();
     const bool held = keys.ctrl || keys.alt || keys.super || keys.shift;
     if (held == m_keySample.isActive())
         return;

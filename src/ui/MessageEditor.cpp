@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <QPushButton>
 #include <limits>
 
@@ -183,12 +184,20 @@ void MessageEditor::moveClientTo(int left, int top)
     Placement::moveClientTo(this, left, top);
 }
 
+MessageStore::Tell MessageEditor::tellUser()
+{
+    // The window may be gone by the store's next word (closed while a box was open).
+    return [window = QPointer<MessageEditor>(this)](const QString& text) {
+        Dialogs::instance().messageBox(text, window);
+    };
+}
+
 void MessageEditor::handleClose()
 {
     // The close box takes no focus, so a text still being edited would be lost without this.
     m_messageList->commitOpenEdit();
-    m_messages.applyCloseRules(this);
-    m_messages.save(this);
+    m_messages.applyCloseRules(tellUser());
+    m_messages.save(tellUser());
 }
 
 void MessageEditor::updateCounts()
@@ -229,7 +238,7 @@ void MessageEditor::checkSelectedCategory()
         const bool untick = ModifierKeys::instance().keyState().shift;
         table->setMessagesChecked(selected + 1, last, !untick);
     }
-    m_messages.save(this);
+    m_messages.save(tellUser());
 }
 
 void MessageEditor::makeAddRowDefault()

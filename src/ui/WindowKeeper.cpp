@@ -64,7 +64,7 @@ MessageEditor* WindowKeeper::openMessageEditor(std::optional<QPoint> place)
 {
     if (!m_messageEditor) {
         watchSuspendingWindow(adopt(m_messageEditor, new MessageEditor(m_messages)));
-        m_messages.reload(m_messageEditor);
+        m_messages.reload(m_messageEditor->tellUser());
     }
     if (!m_messageEditor) // closed while a message box of the loading was open
         return nullptr;

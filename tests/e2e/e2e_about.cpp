@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -100,7 +101,8 @@ void E2eAbout::updateWindowWhileChecking()
 // shows the description as it is written, and its Cancel closes the update window.
 void E2eAbout::offerWithTheRealDialog()
 {
-    auto previous = Dialogs::install(std::make_unique<QtDialogs>());
+    QtDialogs real;
+    const auto restore = qScopeGuard([previous = Dialogs::install(&real)] { Dialogs::install(previous); });
     QTcpServer server;
     QVERIFY(server.listen(QHostAddress::LocalHost));
     const QByteArray body = "<CurrentVersion>9.1.0</CurrentVersion><Description>Faster <b>flashes</b>.\n"
@@ -149,7 +151,6 @@ void E2eAbout::offerWithTheRealDialog()
     QVERIFY2(buttons.contains(QStringLiteral("Go to Website")), qPrintable(buttons.join(',')));
     QCOMPARE(buttons.size(), 3);
     Addresses::resetUpdateServer();
-    Dialogs::install(std::move(previous));
 }
 
 QTEST_MAIN(E2eAbout)

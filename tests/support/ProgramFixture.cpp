@@ -31,7 +31,7 @@ ScriptedServices& ProgramFixture::setup()
 
 ScriptedServices& ProgramFixture::restart()
 {
-    resetProgramState();
+    stop();            // the program reads the stand-in: it goes first
     m_desktop.reset(); // the previous stand-in goes before the next takes its place
     return m_desktop.emplace().services();
 }
