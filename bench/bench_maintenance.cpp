@@ -112,7 +112,7 @@ int main(int argc, char** argv)
         medianMs([] {},
                  [&] {
                      auto* fresh = new MessageEditor(messages);
-                     messages.load(fresh);
+                     messages.load(fresh->tellUser());
                      fresh->show();
                      fresh->messageList()->viewport()->repaint();
                      delete fresh;
