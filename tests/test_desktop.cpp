@@ -478,7 +478,7 @@ void TestDesktop::startAtLoginEntryQuotesItsProgram()
 
 void TestDesktop::updateErrorIsAWarningKeptWhole()
 {
-    // Through the scripted desktop: the words as given, with the caution icon.
+    // Through the scripted dialogs: the words as given, with the warning icon.
     {
         UpdateCheckDialog window;
         window.checkFailed(3);

@@ -12,14 +12,14 @@ class MessageStore;
 class WindowKeeper;
 struct Settings;
 
-// The program run in this process as main() runs it: a scripted desktop, no settings or message
-// file to begin with, and an App whose shutdown only counts its quits. setup() before each case,
+// The program run in this process as main() runs it: scripted dialogs, displays and keys, no settings or
+// message file to begin with, and an App whose shutdown only counts its quits. setup() before each case,
 // start() for the start-up, teardown() after.
 class ProgramFixture {
 public:
     ProgramFixture();
     ~ProgramFixture();
-    // Every window closed and the shared state reset; a new scripted desktop; no files.
+    // Every window closed and the shared state reset; new scripted services; no files.
     ScriptedServices& setup();
     // The same, keeping the files: the next start is the program's next run.
     ScriptedServices& restart();
@@ -36,7 +36,7 @@ public:
     // The App gone, every window closed and the shared state reset; the desktop and the files stay
     // for the next start, the program's next run.
     void stop();
-    // The same, and the desktop the fixture replaced is back.
+    // The same, and the services the fixture replaced are back.
     void teardown();
 
     // The running program's objects.
