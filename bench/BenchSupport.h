@@ -2,7 +2,9 @@
 
 // What every benchmark program needs: a private home, a desktop without modal boxes, a median.
 
-#include "desktop/Desktop.h"
+#include "desktop/QtDialogs.h"
+#include "desktop/QtDisplays.h"
+#include "desktop/QtModifierKeys.h"
 
 #include <QTemporaryDir>
 #include <algorithm>
@@ -24,10 +26,28 @@ private:
 };
 
 // The real desktop, minus the modal boxes a benchmark cannot answer.
-class QuietDesktop : public QtDesktop {
+class QuietDialogs : public QtDialogs {
 public:
     void messageBox(const QString&, QWidget*) override {}
     bool confirm(const QString&, QWidget*) override { return true; }
+};
+
+// The dialogs (`D`), displays and keys a benchmark's program asks, installed as main installs them.
+template <class D = QuietDialogs> class BenchServices {
+public:
+    BenchServices()
+    {
+        Dialogs::install(&dialogs);
+        Displays::install(&m_displays);
+        ModifierKeys::install(&m_keys);
+    }
+    BenchServices(const BenchServices&) = delete;
+    BenchServices& operator=(const BenchServices&) = delete;
+    D dialogs;
+
+private:
+    QtDisplays m_displays;
+    QtModifierKeys m_keys;
 };
 
 inline double median(std::vector<double> v)

@@ -1,6 +1,5 @@
 // The layout and drawing of one flash and a whole show/draw/flush/hide, offscreen.
 #include "BenchSupport.h"
-#include "desktop/Desktop.h"
 #include "flash/FlashLayout.h"
 #include "flash/FlashOverlay.h"
 #include "text/QtTextEngine.h"
@@ -58,7 +57,7 @@ int main(int argc, char** argv)
 {
     BenchHome home;
     QApplication app(argc, argv);
-    Desktop::install(std::make_unique<QuietDesktop>());
+    BenchServices<> services;
     const int fontSize = 20;
     // The time a flash is given; the benchmark hides each one before it runs out.
     const std::chrono::milliseconds timeOnScreen(36);

@@ -2,7 +2,6 @@
 // time of one show/draw/flush on a real window. Run under Xvfb, with and without a compositor.
 #include "BenchSupport.h"
 #include "app/App.h"
-#include "desktop/Desktop.h"
 #include "e2e/ScreenProbe.h"
 #include "flash/FlashOverlay.h"
 #include "flash/FlashScheduler.h"
@@ -45,7 +44,7 @@ int main(int argc, char** argv)
 {
     BenchHome home;
     QApplication app(argc, argv);
-    Desktop::install(std::make_unique<QuietDesktop>());
+    BenchServices<> services;
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
 
     // The program's start-up: the overlays are made and shown once, empty (its warm-up), the main one

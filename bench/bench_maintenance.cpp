@@ -2,11 +2,11 @@
 // message file, saving, counting, ticking, scrolling, dragging, a category double-click, exporting.
 #include "BenchSupport.h"
 #include "app/App.h"
-#include "desktop/Desktop.h"
+#include "desktop/QtDialogs.h"
 #include "messages/MessageStore.h"
 #include "ui/MessageEditor.h"
 #include "ui/MessageListView.h"
-#include "ui/Windows.h"
+#include "ui/WindowKeeper.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -24,7 +24,7 @@ constexpr int kRows = 100000;
 constexpr int kRuns = 5;
 
 // Answers the file dialogs with fixed paths; everything else as on the desktop.
-class BenchDesktop : public QtDesktop {
+class BenchDialogs : public QtDialogs {
 public:
     QString openPath, savePath;
     QString openFile(const QString&, const QString&, QWidget*) override { return openPath; }
@@ -61,9 +61,8 @@ int main(int argc, char** argv)
     BenchHome home;
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
-    auto owned = std::make_unique<BenchDesktop>();
-    BenchDesktop* desktop = owned.get();
-    Desktop::install(std::move(owned));
+    BenchServices<BenchDialogs> services;
+    BenchDialogs* desktop = &services.dialogs;
     // A text file of 100 000 lines: a category every 50 lines.
     QByteArray text;
     for (int i = 0; i < kRows; ++i)
@@ -113,7 +112,7 @@ int main(int argc, char** argv)
         medianMs([] {},
                  [&] {
                      auto* fresh = new MessageEditor(messages);
-                     messages.load(fresh);
+                     messages.load(fresh->tellUser());
                      fresh->show();
                      fresh->messageList()->viewport()->repaint();
                      delete fresh;

@@ -4,6 +4,9 @@
 #include "base/Paths.h"
 #include "desktop/ActivationToken.h"
 #include "desktop/DisplayChoice.h"
+#include "desktop/QtDialogs.h"
+#include "desktop/QtDisplays.h"
+#include "desktop/QtModifierKeys.h"
 #include "desktop/ScreenLock.h"
 #include "desktop/SingleInstance.h"
 #include "desktop/TerminationRequests.h"
@@ -80,6 +83,14 @@ int main(int argc, char** argv)
 
     QApplication::setWindowIcon(applicationIcon());
     QApplication::setQuitOnLastWindowClosed(false); // only the shutdown sequence ends the program
+
+    // What asks the user, the displays and the modifier keys: made here, before anything asks.
+    QtDialogs dialogs;
+    QtDisplays displays;
+    QtModifierKeys keys;
+    Dialogs::install(&dialogs);
+    Displays::install(&displays);
+    ModifierKeys::install(&keys);
 
     App app;
     instance.setHandler([&app](const QString& command, const ActivationToken& token) {

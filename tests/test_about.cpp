@@ -3,14 +3,14 @@
 #include "settings/Settings.h"
 #include "support/LayoutChecks.h"
 #include "support/ProgramFixture.h"
-#include "support/ScriptedDesktop.h"
+#include "support/ScriptedServices.h"
 #include "support/TestEnv.h"
 #include "ui/AboutBox.h"
 #include "ui/ControlPanel.h"
 #include "ui/LabelFit.h"
 #include "ui/MainMenu.h"
 #include "ui/SelfTestDialog.h"
-#include "ui/Windows.h"
+#include "ui/WindowKeeper.h"
 #include "update/Addresses.h"
 #include "update/Version.h"
 
@@ -71,7 +71,7 @@ static Control describe(QWidget* w)
     return c;
 }
 
-static QWidget* smallWindow(Windows& windows, const QString& name)
+static QWidget* smallWindow(WindowKeeper& windows, const QString& name)
 {
     return name == QLatin1String("about box") ? static_cast<QWidget*>(windows.openAbout())
                                               : windows.openSelfTest();
@@ -96,7 +96,7 @@ private slots:
     void closingDestroysAndNextCommandCreatesAfresh();
 
 private:
-    ScriptedDesktop* m_desktop = nullptr;
+    ScriptedServices* m_desktop = nullptr;
     TestHome m_home;
     ProgramFixture m_program;
 };

@@ -1,12 +1,12 @@
 #include "app/App.h"
 #include "app/AppIcon.h"
 #include "desktop/Autostart.h"
-#include "desktop/Desktop.h"
+#include "desktop/QtDialogs.h"
 #include "flash/FlashScheduler.h"
 #include "messages/MessageStore.h"
 #include "settings/Settings.h"
 #include "support/ProgramFixture.h"
-#include "support/ScriptedDesktop.h"
+#include "support/ScriptedServices.h"
 #include "support/TestEnv.h"
 #include "ui/AboutBox.h"
 #include "ui/ControlPanel.h"
@@ -16,7 +16,7 @@
 #include "ui/MessageListView.h"
 #include "ui/SelfTestDialog.h"
 #include "ui/UpdateCheckDialog.h"
-#include "ui/Windows.h"
+#include "ui/WindowKeeper.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -26,6 +26,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTextLayout>
 #include <QtTest>
 #include <functional>
@@ -63,11 +64,11 @@ private slots:
 
 private:
     ControlPanel* start();
-    Windows& windows() { return m_program.windows(); }
+    WindowKeeper& windows() { return m_program.windows(); }
     static void activate(QWidget* w);
 
     TestHome m_home;
-    ScriptedDesktop* m_desktop = nullptr;
+    ScriptedServices* m_desktop = nullptr;
     ProgramFixture m_program;
 };
 
@@ -475,15 +476,16 @@ void TestDesktop::startAtLoginEntryQuotesItsProgram()
 
 void TestDesktop::updateErrorIsAWarningKeptWhole()
 {
-    // Through the scripted desktop: the words as given, with the caution icon.
+    // Through the scripted dialogs: the words as given, with the warning icon.
     {
         UpdateCheckDialog window;
         window.checkFailed(3);
         QCOMPARE(m_desktop->messages, QStringList{UpdateCheckDialog::errorMessage(3)});
-        QCOMPARE(m_desktop->messageIcons, QList<Desktop::Icon>{Desktop::Icon::Caution});
+        QCOMPARE(m_desktop->messageIcons, QList<Dialogs::Icon>{Dialogs::Icon::Warning});
     }
     // Through the real box: a warning icon, and "(Code: 3)" never split over two lines.
-    Desktop::install(std::make_unique<QtDesktop>());
+    QtDialogs real;
+    const auto restore = qScopeGuard([previous = Dialogs::install(&real)] { Dialogs::install(previous); });
     bool seen = false;
     QTimer::singleShot(0, this, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -510,9 +512,8 @@ void TestDesktop::updateErrorIsAWarningKeptWhole()
         }
         box->accept();
     });
-    Desktop::instance().alertBox(UpdateCheckDialog::errorMessage(3), Desktop::Icon::Caution, nullptr);
+    Dialogs::instance().alertBox(UpdateCheckDialog::errorMessage(3), Dialogs::Icon::Warning, nullptr);
     QVERIFY(seen);
-    ScriptedDesktop::install();
 }
 
 void TestDesktop::boxesShowTextAsItIs_data()
@@ -527,7 +528,7 @@ void TestDesktop::boxesShowTextAsItIs()
     // A message's text or a file name that looks like HTML must not render as a heading or an image.
     QFETCH(bool, confirmation);
     const QString text = QStringLiteral("Press OK to delete row - <h1>HUGE</h1><img src=\"/x.png\">");
-    QtDesktop real;
+    QtDialogs real;
     QString shown;
     int format = -1;
     QTimer::singleShot(0, this, [&] {

@@ -4,7 +4,7 @@
 #include "messages/MessageStore.h"
 #include "settings/Settings.h"
 #include "support/FlashRig.h"
-#include "support/ScriptedDesktop.h"
+#include "support/ScriptedServices.h"
 #include "support/TestEnv.h"
 
 #include <QtTest>

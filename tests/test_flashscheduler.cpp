@@ -6,12 +6,12 @@
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
 #include "support/ProgramFixture.h"
-#include "support/ScriptedDesktop.h"
+#include "support/ScriptedServices.h"
 #include "support/SettingsText.h"
 #include "support/TestEnv.h"
 #include "ui/ControlPanel.h"
 #include "ui/MenuCommand.h"
-#include "ui/Windows.h"
+#include "ui/WindowKeeper.h"
 
 #include <QFile>
 #include <QtTest>
@@ -59,7 +59,7 @@ private:
     // Starts the program; `settings` changes the default settings written to the preferences file.
     void start(const QByteArray& messageFile, const std::function<void(Settings::Values&)>& settings = {});
     QStringList ticks(int count);
-    ScriptedDesktop& desktop() { return static_cast<ScriptedDesktop&>(Desktop::instance()); }
+    ScriptedServices& desktop() { return static_cast<ScriptedServices&>(Dialogs::instance()); }
     ControlPanel* panel() { return m_program.windows().controlPanel(); }
     FlashScheduler& scheduler() { return m_program.scheduler(); }
     Settings& settings() { return m_program.settings(); }

@@ -1,10 +1,10 @@
 #include "flash/FlashScheduler.h"
 #include "support/HelpFixture.h"
-#include "support/ScriptedDesktop.h"
+#include "support/ScriptedServices.h"
 #include "support/TestEnv.h"
 #include "ui/ControlPanel.h"
 #include "ui/HelpWindow.h"
-#include "ui/Windows.h"
+#include "ui/WindowKeeper.h"
 
 #include <QFontInfo>
 #include <QPrinter>

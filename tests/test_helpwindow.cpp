@@ -1,12 +1,12 @@
 #include "flash/FlashScheduler.h"
 #include "support/HelpFixture.h"
 #include "support/LayoutChecks.h"
-#include "support/ScriptedDesktop.h"
+#include "support/ScriptedServices.h"
 #include "support/TestEnv.h"
 #include "ui/ControlPanel.h"
 #include "ui/HelpMenuBar.h"
 #include "ui/HelpWindow.h"
-#include "ui/Windows.h"
+#include "ui/WindowKeeper.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>

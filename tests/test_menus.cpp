@@ -4,7 +4,7 @@
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
 #include "support/ProgramFixture.h"
-#include "support/ScriptedDesktop.h"
+#include "support/ScriptedServices.h"
 #include "support/TestEnv.h"
 #include "ui/AboutBox.h"
 #include "ui/ControlPanel.h"
@@ -12,7 +12,7 @@
 #include "ui/MainMenu.h"
 #include "ui/MessageEditor.h"
 #include "ui/SelfTestDialog.h"
-#include "ui/Windows.h"
+#include "ui/WindowKeeper.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -47,9 +47,9 @@ private slots:
 
 private:
     ControlPanel* start();
-    Windows& windows() { return m_program.windows(); }
+    WindowKeeper& windows() { return m_program.windows(); }
     TestHome m_home;
-    ScriptedDesktop* m_desktop = nullptr;
+    ScriptedServices* m_desktop = nullptr;
     ProgramFixture m_program;
 };
 

@@ -1,12 +1,12 @@
 #include "base/Numbers.h"
 #include "messages/MessageStore.h"
 #include "support/MessageEditorFixture.h"
-#include "support/ScriptedDesktop.h"
+#include "support/ScriptedServices.h"
 #include "support/TestEnv.h"
 #include "ui/MessageEditor.h"
 #include "ui/MessageItemDelegate.h"
 #include "ui/MessageListView.h"
-#include "ui/Windows.h"
+#include "ui/WindowKeeper.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -2,12 +2,12 @@
 #include "messages/MessageStore.h"
 #include "support/LayoutChecks.h"
 #include "support/MessageEditorFixture.h"
-#include "support/ScriptedDesktop.h"
+#include "support/ScriptedServices.h"
 #include "support/TestEnv.h"
 #include "ui/ControlPanel.h"
 #include "ui/MessageEditor.h"
 #include "ui/MessageListView.h"
-#include "ui/Windows.h"
+#include "ui/WindowKeeper.h"
 
 #include <QDir>
 #include <QLabel>

@@ -7,11 +7,11 @@
 #include "messages/MessageTableModel.h"
 #include "settings/Settings.h"
 #include "support/ProgramFixture.h"
-#include "support/ScriptedDesktop.h"
+#include "support/ScriptedServices.h"
 #include "support/TestEnv.h"
 #include "ui/ControlPanel.h"
 #include "ui/MessageEditor.h"
-#include "ui/Windows.h"
+#include "ui/WindowKeeper.h"
 
 #include <QApplication>
 #include <QDir>
@@ -77,7 +77,7 @@ private slots:
 private:
     static void writeFile(const QByteArray& bytes);
     static QByteArray readFile();
-    ScriptedDesktop& desktop() { return static_cast<ScriptedDesktop&>(Desktop::instance()); }
+    ScriptedServices& desktop() { return static_cast<ScriptedServices&>(Dialogs::instance()); }
     MessageStore& messages() { return m_program.messages(); }
     QStringList flashTexts() { return messages().flashTexts(); }
     // The maintenance window as the program opens it: over the message file as it is now.

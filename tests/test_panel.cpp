@@ -7,13 +7,13 @@
 #include "settings/SettingsFile.h"
 #include "support/LayoutChecks.h"
 #include "support/ProgramFixture.h"
-#include "support/ScriptedDesktop.h"
+#include "support/ScriptedServices.h"
 #include "support/SettingsText.h"
 #include "support/TestEnv.h"
 #include "ui/ControlPanel.h"
 #include "ui/MainMenu.h"
 #include "ui/MessageEditor.h"
-#include "ui/Windows.h"
+#include "ui/WindowKeeper.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -62,7 +62,7 @@ private:
     ControlPanel* start();
     void writePrefs(const QByteArray& text);
     TestHome m_home;
-    ScriptedDesktop* m_desktop = nullptr;
+    ScriptedServices* m_desktop = nullptr;
     ProgramFixture m_program;
 };
 

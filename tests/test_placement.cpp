@@ -4,13 +4,13 @@
 #include "desktop/UserPlacement.h"
 #include "settings/Settings.h"
 #include "support/ProgramFixture.h"
-#include "support/ScriptedDesktop.h"
+#include "support/ScriptedServices.h"
 #include "support/TestEnv.h"
 #include "ui/ControlPanel.h"
 #include "ui/MainMenu.h"
 #include "ui/MessageEditor.h"
 #include "ui/MessageListView.h"
-#include "ui/Windows.h"
+#include "ui/WindowKeeper.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -37,8 +37,8 @@ private slots:
 
 private:
     void startApp();
-    ScriptedDesktop& desktop() { return static_cast<ScriptedDesktop&>(Desktop::instance()); }
-    Windows& windows() { return m_program.windows(); }
+    ScriptedServices& desktop() { return static_cast<ScriptedServices&>(Dialogs::instance()); }
+    WindowKeeper& windows() { return m_program.windows(); }
 
     TestHome m_home;
     ProgramFixture m_program;

@@ -4,12 +4,12 @@
 #include "settings/SettingsFile.h"
 #include "settings/SettingsSaver.h"
 #include "support/ProgramFixture.h"
-#include "support/ScriptedDesktop.h"
+#include "support/ScriptedServices.h"
 #include "support/SettingsText.h"
 #include "support/TestEnv.h"
 #include "ui/ControlPanel.h"
 #include "ui/MainMenu.h"
-#include "ui/Windows.h"
+#include "ui/WindowKeeper.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -416,7 +416,7 @@ void TestSettings::programKeepsTheFile()
     QFETCH(QByteArray, written);
     if (!file.isNull())
         writeFile(file);
-    auto& desktop = static_cast<ScriptedDesktop&>(Desktop::instance());
+    auto& desktop = static_cast<ScriptedServices&>(Dialogs::instance());
     if (displays == 2) {
         desktop.frames.append(QRect(1440, 0, 1280, 1024));
         desktop.available.append(QRect(1440, 0, 1280, 1024));
@@ -509,7 +509,7 @@ void TestSettings::refusedFileIsNeverReplaced()
     // The program at start: the defaults, and the user is told once why.
     makeHostileFile(Settings::filePath(), HostileFile(kind), Settings::kMaxFileBytes + 1);
     m_program.start();
-    auto& desktop = static_cast<ScriptedDesktop&>(Desktop::instance());
+    auto& desktop = static_cast<ScriptedServices&>(Dialogs::instance());
     QCOMPARE(desktop.messages.size(), 1);
     QCOMPARE(desktop.messages.first(),
              QStringLiteral("The settings could not be read from \"%1\": %2. The default settings are used "
@@ -637,7 +637,7 @@ void TestSettings::changesAreSavedOnceSettled()
     else if (change == QLatin1String("min"))
         panel->minSlider->setValue(3000);
     else if (change == QLatin1String("color")) {
-        static_cast<ScriptedDesktop&>(Desktop::instance()).colorAnswers.enqueue(QColor(1, 2, 3));
+        static_cast<ScriptedServices&>(Dialogs::instance()).colorAnswers.enqueue(QColor(1, 2, 3));
         QTest::mouseClick(panel->colorButton, Qt::LeftButton);
     } else if (change == QLatin1String("font"))
         panel->decreaseFontSize();
@@ -765,7 +765,7 @@ void TestSettings::unsavableSettingsAreToldOnce()
         m_program.app->requestQuit();
     }
     QFile::setPermissions(config, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QStringList boxes = static_cast<ScriptedDesktop&>(Desktop::instance()).messages;
+    const QStringList boxes = static_cast<ScriptedServices&>(Dialogs::instance()).messages;
     auto in = [&folder](const QString& text) { return QString(text).replace(QLatin1String("%1"), folder); };
     QCOMPARE(boxes, (QStringList{in(messagesBox), in(settingsBox)}));
     if (world == QLatin1String("read-only"))

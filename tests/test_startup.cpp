@@ -5,12 +5,12 @@
 #include "messages/MessageStore.h"
 #include "settings/Settings.h"
 #include "support/ProgramFixture.h"
-#include "support/ScriptedDesktop.h"
+#include "support/ScriptedServices.h"
 #include "support/SettingsText.h"
 #include "support/TestEnv.h"
 #include "ui/ControlPanel.h"
 #include "ui/MessageEditor.h"
-#include "ui/Windows.h"
+#include "ui/WindowKeeper.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,8 +38,8 @@ private slots:
 
 private:
     void startApp();
-    ScriptedDesktop& desktop() { return static_cast<ScriptedDesktop&>(Desktop::instance()); }
-    Windows& windows() { return m_program.windows(); }
+    ScriptedServices& desktop() { return static_cast<ScriptedServices&>(Dialogs::instance()); }
+    WindowKeeper& windows() { return m_program.windows(); }
     MessageStore& messages() { return m_program.messages(); }
 
     TestHome m_home;

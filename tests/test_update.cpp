@@ -1,10 +1,11 @@
+#include "desktop/QtDialogs.h"
 #include "support/LayoutChecks.h"
 #include "support/ProgramFixture.h"
-#include "support/ScriptedDesktop.h"
+#include "support/ScriptedServices.h"
 #include "support/TestEnv.h"
 #include "ui/SelfTestDialog.h"
 #include "ui/UpdateCheckDialog.h"
-#include "ui/Windows.h"
+#include "ui/WindowKeeper.h"
 #include "update/Addresses.h"
 #include "update/UpdateDocument.h"
 #include "update/Version.h"
@@ -92,7 +93,7 @@ static QString offer(const QString& version, bool free, const QString& descripti
            description;
 }
 
-using Result = Desktop::ThreeButtonResult;
+using Result = Dialogs::Answer;
 Q_DECLARE_METATYPE(Result)
 
 class TestUpdate : public QObject {
@@ -127,7 +128,7 @@ private slots:
 
 private:
     UpdateCheckDialog* startCheck();
-    ScriptedDesktop* m_desktop = nullptr;
+    ScriptedServices* m_desktop = nullptr;
     QPointer<UpdateCheckDialog> m_window;
     TestHome m_home;
     ProgramFixture m_program;
@@ -141,7 +142,7 @@ void TestUpdate::initTestCase()
 void TestUpdate::init()
 {
     resetProgramState();
-    m_desktop = &ScriptedDesktop::install();
+    m_desktop = &ScriptedServices::install();
     UpdateCheckDialog::timeoutMs = 10000; // a fault shows up as a failure, not as a hung test
 }
 
@@ -343,30 +344,30 @@ void TestUpdate::check_data()
         << http("200 OK", "<currentversion>" + ours + "</currentversion>") << noAnswer << QStringList{current}
         << none << none << 0;
     QTest::newRow("free offer, download")
-        << http("200 OK", document("9.1.0", "Better.", "Yes")) << QList<Result>{Result::Action} << none
+        << http("200 OK", document("9.1.0", "Better.", "Yes")) << QList<Result>{Result::Accept} << none
         << QStringList{offer("9.1.0", true, "Better.")} << QStringList{download} << 0;
     QTest::newRow("free in capitals, cancel")
-        << http("200 OK", document("9.1.0", "d", "YES")) << QList<Result>{Result::Cancel} << none
+        << http("200 OK", document("9.1.0", "d", "YES")) << QList<Result>{Result::Reject} << none
         << QStringList{offer("9.1.0", true, "d")} << none << 0;
     QTest::newRow("paid offer, multi-line description")
         << http("200 OK", document("9.1.0", " Line one\n  Line two \n", "No"))
-        << QList<Result>{Result::Cancel} << none
+        << QList<Result>{Result::Reject} << none
         << QStringList{offer("9.1.0", false, " Line one\n  Line two \n")} << none << 0;
     QTest::newRow("no Free element is paid")
         << http("200 OK", "<CurrentVersion>9.1.0</CurrentVersion><Description>d</Description>")
-        << QList<Result>{Result::Cancel} << none << QStringList{offer("9.1.0", false, "d")} << none << 0;
+        << QList<Result>{Result::Reject} << none << QStringList{offer("9.1.0", false, "d")} << none << 0;
     QTest::newRow("older version offered")
-        << http("200 OK", document("0.0.1", "old", "Yes")) << QList<Result>{Result::Cancel} << none
+        << http("200 OK", document("0.0.1", "old", "Yes")) << QList<Result>{Result::Reject} << none
         << QStringList{offer("0.0.1", true, "old")} << none << 0;
     QTest::newRow("not-found page that holds the tags")
-        << http("404 Not Found", document("9.1.0", "d", "yes")) << QList<Result>{Result::Cancel} << none
+        << http("404 Not Found", document("9.1.0", "d", "yes")) << QList<Result>{Result::Reject} << none
         << QStringList{offer("9.1.0", true, "d")} << none << 0;
     // Qt files these statuses among its own errors; the page still decides.
     for (const char* status :
          {"400 Bad Request", "401 Unauthorized", "403 Forbidden", "407 Proxy Authentication Required",
           "418 I'm a teapot", "503 Service Unavailable"})
         QTest::newRow(QByteArray(status).append(" page that holds the tags").constData())
-            << http(status, document("9.1.0", "d", "yes")) << QList<Result>{Result::Cancel} << none
+            << http(status, document("9.1.0", "d", "yes")) << QList<Result>{Result::Reject} << none
             << QStringList{offer("9.1.0", true, "d")} << none << 0;
     // A page that names no version is no offer, whatever its status.
     for (const char* status : {"200 OK", "302 Found", "404 Not Found", "500 Internal Server Error"})
@@ -385,7 +386,7 @@ void TestUpdate::check_data()
     QTest::newRow("download address never comes from the document")
         << http("200 OK", document("9.1.0", "<a href=\"http://evil.example/x\">x</a>", "Yes") +
                               "<Download>file:///bin/sh</Download>")
-        << QList<Result>{Result::Action} << none
+        << QList<Result>{Result::Accept} << none
         << QStringList{offer("9.1.0", true, "<a href=\"http://evil.example/x\">x</a>")}
         << QStringList{download} << 0;
     QTest::newRow("garbage names no version")
@@ -419,17 +420,17 @@ void TestUpdate::check()
     CannedServer server;
     server.response = response;
     for (Result r : answers)
-        m_desktop->threeButtonAnswers.enqueue(r);
+        m_desktop->questionAnswers.enqueue(r);
 
     startCheck();
     QTRY_VERIFY_WITH_TIMEOUT(m_window.isNull(), 8000);
     QCOMPARE(m_desktop->messages, messages);
-    QCOMPARE(m_desktop->threeButtonMessages, offers);
+    QCOMPARE(m_desktop->questionMessages, offers);
     QCOMPARE(m_desktop->openedUrls, urls);
     QCOMPARE(m_desktop->beeps, beeps);
     if (!offers.isEmpty()) {
-        QCOMPARE(m_desktop->threeButtonAlternates, QStringList{QStringLiteral("Go to Website")});
-        QCOMPARE(m_desktop->threeButtonIcons.value(0), Desktop::Icon::Question);
+        QCOMPARE(m_desktop->questionAlternatives, QStringList{QStringLiteral("Go to Website")});
+        QCOMPARE(m_desktop->questionIcons.value(0), Dialogs::Icon::Question);
     }
 }
 
@@ -454,7 +455,7 @@ void TestUpdate::goToWebsiteLeavesWindowOpenUntilCancel()
 {
     CannedServer server;
     server.response = http("200 OK", document("9.1.0", "d", "Yes"));
-    m_desktop->threeButtonAnswers.enqueue(Result::Alternate);
+    m_desktop->questionAnswers.enqueue(Result::Alternative);
     startCheck();
     QTRY_COMPARE(m_desktop->openedUrls, QStringList{Addresses::webSite().toString()});
     QTest::qWait(100);
@@ -465,7 +466,7 @@ void TestUpdate::goToWebsiteLeavesWindowOpenUntilCancel()
     QTest::mouseClick(m_window->cancelButton, Qt::LeftButton);
     QTRY_VERIFY(m_window.isNull());
     QCOMPARE(m_desktop->messages, QStringList());
-    QCOMPARE(m_desktop->threeButtonMessages.size(), 1);
+    QCOMPARE(m_desktop->questionMessages.size(), 1);
 }
 
 void TestUpdate::requestIsPlainGetOfTheDocument()
@@ -508,7 +509,7 @@ void TestUpdate::cancelWhilePendingShowsNothingLater()
     QTRY_VERIFY(m_window.isNull());
     QTest::qWait(600);
     QCOMPARE(m_desktop->messages, QStringList());
-    QCOMPARE(m_desktop->threeButtonMessages, QStringList());
+    QCOMPARE(m_desktop->questionMessages, QStringList());
     QCOMPARE(m_desktop->beeps, 0);
 }
 
@@ -541,7 +542,7 @@ void TestUpdate::checkForUpdatesRunsModallyAndClosesSelfTest()
 {
     CannedServer server;
     server.response = http("200 OK", document(Version::shortText().toUtf8(), "", ""));
-    Windows& windows = m_program.windows();
+    WindowKeeper& windows = m_program.windows();
     QPointer<SelfTestDialog> version = windows.openSelfTest();
     bool versionOpenDuringCheck = true;
     bool updateWindowModal = false;
@@ -562,7 +563,7 @@ void TestUpdate::checkForUpdatesRunsModallyAndClosesSelfTest()
 // The real dialog must show a downloaded description as text, not as markup.
 void TestUpdate::offerShowsDescriptionAsPlainText()
 {
-    QtDesktop real;
+    QtDialogs real;
     QStringList formats;
     QTimer::singleShot(0, this, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -572,10 +573,10 @@ void TestUpdate::offerShowsDescriptionAsPlainText()
                 formats << QString::number(int(l->textFormat()));
         box->reject();
     });
-    const auto result = real.threeButton(QStringLiteral("t"), QStringLiteral("<b>message</b>"),
-                                         QStringLiteral("<b>description</b>"),
-                                         QStringLiteral("Go to Website"), Desktop::Icon::Question, nullptr);
-    QCOMPARE(result, Result::Cancel);
+    const auto result = real.question(QStringLiteral("t"), QStringLiteral("<b>message</b>"),
+                                      QStringLiteral("<b>description</b>"), QStringLiteral("Go to Website"),
+                                      Dialogs::Icon::Question, nullptr);
+    QCOMPARE(result, Result::Reject);
     QCOMPARE(formats,
              QStringList({QString::number(int(Qt::PlainText)), QString::number(int(Qt::PlainText))}));
 }

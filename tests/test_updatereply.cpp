@@ -1,6 +1,6 @@
 // The update check's reply as it comes off the connection: a server that never stops sending, or
 // stops halfway, costs the program no more than the limits and the time limit allow.
-#include "support/ScriptedDesktop.h"
+#include "support/ScriptedServices.h"
 #include "support/TestEnv.h"
 #include "ui/UpdateCheckDialog.h"
 #include "update/Addresses.h"
@@ -79,7 +79,7 @@ private slots:
     void endlessReply();
 
 private:
-    ScriptedDesktop* m_desktop = nullptr;
+    ScriptedServices* m_desktop = nullptr;
     QPointer<UpdateCheckDialog> m_window;
     TestHome m_home;
 };
@@ -87,7 +87,7 @@ private:
 void TestUpdateReply::init()
 {
     resetProgramState();
-    m_desktop = &ScriptedDesktop::install();
+    m_desktop = &ScriptedServices::install();
     UpdateCheckDialog::timeoutMs = 10000; // a fault shows up as a failure, not as a hung test
 }
 

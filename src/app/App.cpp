@@ -1,7 +1,9 @@
 #include "app/App.h"
 
 #include "desktop/Autostart.h"
-#include "desktop/Desktop.h"
+#include "desktop/Dialogs.h"
+#include "desktop/Displays.h"
+#include "desktop/ModifierKeys.h"
 #include "desktop/PortalShortcuts.h"
 #include "flash/FlashChoices.h"
 #include "flash/FlashOverlay.h"
@@ -15,7 +17,7 @@
 #include "ui/HelpWindow.h"
 #include "ui/MainMenu.h"
 #include "ui/MessageEditor.h"
-#include "ui/Windows.h"
+#include "ui/WindowKeeper.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,28 +27,31 @@
 #include <QTimer>
 #include <utility>
 
-namespace {
-// The App whose handlers the menus hold: an App made after another (as tests do) takes them over.
-App* s_app = nullptr;
-} // namespace
-
 App::App(TextEngine::Factory textEngines)
     : m_settingsSaver(new SettingsSaver(m_settings, this)), m_scheduler(new FlashScheduler(m_settings, this)),
       m_textEngines(textEngines ? std::move(textEngines) : QtTextEngine::factory()),
       m_messages(std::make_unique<MessageStore>()),
-      m_windows(std::make_unique<Windows>(m_settings, *m_scheduler, *m_messages))
+      m_windows(std::make_unique<WindowKeeper>(m_settings, *m_scheduler, *m_messages))
 {
-    s_app = this;
     // Queued: quit() is ignored before the event loop runs, and the shutdown may end a start-up.
     quit = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
+    // An App made after another (as tests do) takes the menus over; one on its way out handles nothing.
     MainMenu& menus = MainMenu::instance();
-    menus.applicationHandler = [this](MenuCommand command) { return handleMenuCommand(command); };
-    menus.enableApplicationItems = [this] { enableMenuItems(); };
+    menus.applicationHandler = [target = m_menuTarget](MenuCommand command) {
+        return *target && (*target)->handleMenuCommand(command);
+    };
+    menus.enableApplicationItems = [target = m_menuTarget] {
+        if (*target)
+            (*target)->enableMenuItems();
+    };
+    m_scheduler->watchPauseKeys(ModifierKeys::instance());
 
-    connect(m_windows.get(), &Windows::controlPanelClosed, this, &App::shutdown);
-    connect(m_windows.get(), &Windows::lastSuspendingWindowClosed, m_scheduler, &FlashScheduler::resume);
+    connect(m_windows.get(), &WindowKeeper::controlPanelClosed, this, &App::shutdown);
+    connect(m_windows.get(), &WindowKeeper::lastSuspendingWindowClosed, m_scheduler, &FlashScheduler::resume);
     connect(m_messages.get(), &MessageStore::flashTextsChanged, m_scheduler,
             [this] { m_scheduler->setMessages(m_messages->flashTexts()); });
+    connect(m_messages.get(), &MessageStore::notice, this,
+            [](const QString& text) { Dialogs::instance().messageBox(text); });
 
     connect(m_settingsSaver, &SettingsSaver::saveFailed, this, &App::tellSettingsNotSaved);
     connect(m_settingsSaver, &SettingsSaver::saved, this, [this] { m_settingsFailureTold = false; });
@@ -57,14 +62,9 @@ App::App(TextEngine::Factory textEngines)
 
 App::~App()
 {
+    *m_menuTarget = nullptr;
     delete m_mainOverlay.data();
     delete m_externalOverlay.data();
-    if (s_app != this)
-        return; // a newer App has taken over
-    s_app = nullptr;
-    MainMenu& menus = MainMenu::instance();
-    menus.applicationHandler = nullptr;
-    menus.enableApplicationItems = nullptr;
 }
 
 void App::start()
@@ -73,13 +73,13 @@ void App::start()
     QString refused;
     m_settings.setValues(SettingsFile::read(Settings::filePath(), &refused));
     if (!refused.isEmpty()) {
-        Desktop::instance().messageBox(
+        Dialogs::instance().messageBox(
             QStringLiteral("The settings could not be read from \"%1\": %2. The default settings are used "
                            "for now, and that file will not be changed.")
                 .arg(QDir::toNativeSeparators(Settings::filePath()), refused));
         m_settingsFailureTold = true; // the user knows the file will not be written
     }
-    const QSize available = Desktop::instance().availableArea(0).size();
+    const QSize available = Displays::instance().availableArea(0).size();
     createOverlays(available);
 
     // The message table loaded, repaired and saved as closing the maintenance window would, before
@@ -118,7 +118,7 @@ void App::createOverlays(QSize size)
     delete m_mainOverlay.data();
     delete m_externalOverlay.data();
     m_mainOverlay = new FlashOverlay(m_textEngines, m_presenter.get());
-    if (Desktop::instance().displayCount() == 2)
+    if (Displays::instance().displayCount() == 2)
         m_externalOverlay = new FlashOverlay(m_textEngines, m_presenter.get());
     // Known to the scheduler before they exist on the screen: making one draws its first, empty frame.
     m_scheduler->setOverlays(m_mainOverlay, m_externalOverlay);
@@ -131,10 +131,10 @@ void App::createOverlays(QSize size)
 
 bool App::createOverlay(FlashOverlay* overlay, int display, QSize size)
 {
-    const QRect frame = Desktop::instance().displayFrame(display);
+    const QRect frame = Displays::instance().displayFrame(display);
     if (overlay->create(frame.left(), frame.top(), size.width(), size.height()) == 0)
         return true;
-    Desktop::instance().messageBox(QStringLiteral("Can't create overlay window!"));
+    Dialogs::instance().messageBox(QStringLiteral("Can't create overlay window!"));
     return false;
 }
 
@@ -169,15 +169,15 @@ void App::followDisplays()
 {
     if (m_shuttingDown || !m_mainOverlay)
         return;
-    Desktop& desktop = Desktop::instance();
-    const QSize available = desktop.availableArea(0).size();
+    Displays& displays = Displays::instance();
+    const QSize available = displays.availableArea(0).size();
     // No display at all for a moment (all of them switched off): everything stays as it is until one
     // is back.
     if (available.isEmpty())
         return;
     m_scheduler->setScale(available.width() / 170);
-    m_mainOverlay->setFrame(QRect(desktop.displayFrame(0).topLeft(), available));
-    const bool external = desktop.displayCount() == 2;
+    m_mainOverlay->setFrame(QRect(displays.displayFrame(0).topLeft(), available));
+    const bool external = displays.displayCount() == 2;
     if (external && !m_externalOverlay) {
         // Made as at start-up, but left hidden: the flash cycle shows it for its next flash.
         FlashOverlay* overlay = new FlashOverlay(m_textEngines, m_presenter.get());
@@ -187,7 +187,7 @@ void App::followDisplays()
     } else if (!external && m_externalOverlay) {
         delete m_externalOverlay.data();
     } else if (m_externalOverlay) {
-        m_externalOverlay->setFrame(QRect(desktop.displayFrame(1).topLeft(), available));
+        m_externalOverlay->setFrame(QRect(displays.displayFrame(1).topLeft(), available));
     }
     m_scheduler->setOverlays(m_mainOverlay, m_externalOverlay);
 }
@@ -218,7 +218,7 @@ void App::tellSettingsNotSaved(const QString& message)
     if (m_settingsFailureTold)
         return;
     m_settingsFailureTold = true;
-    Desktop::instance().messageBox(message);
+    Dialogs::instance().messageBox(message);
 }
 
 bool App::handleMenuCommand(MenuCommand command)
@@ -245,7 +245,7 @@ void App::toggleStartAtLogin()
     QString error;
     const bool on = !Autostart::isEnabled();
     if (!Autostart::setEnabled(on, &error))
-        Desktop::instance().messageBox(
+        Dialogs::instance().messageBox(
             (on ? QStringLiteral("Glimmerline could not be set to start at login: ")
                 : QStringLiteral("Glimmerline could not be kept from starting at login: ")) +
             error + QLatin1Char('.'));
@@ -314,7 +314,7 @@ void App::requestQuit()
 
 void App::endOnRequest()
 {
-    Desktop::instance().endDialogs();
+    Dialogs::instance().endDialogs();
     requestQuit();
 }
 

@@ -24,7 +24,7 @@ class QDBusConnection;
 class QScreen;
 class QTimer;
 class SettingsSaver;
-class Windows;
+class WindowKeeper;
 
 // The application: it owns the settings, the flash scheduler, the overlays, the messages and the
 // windows' keeper, runs the start-up in its fixed order and is the one way the program ends.
@@ -39,7 +39,7 @@ public:
     void start();
 
     MessageStore& messages() const { return *m_messages; }
-    Windows& windows() const { return *m_windows; }
+    WindowKeeper& windows() const { return *m_windows; }
 
     Settings& settings() { return m_settings; }
     SettingsSaver& settingsSaver() { return *m_settingsSaver; }
@@ -99,7 +99,7 @@ private:
     QPointer<FlashOverlay> m_externalOverlay;
     // The windows refer to the messages, so they go first.
     std::unique_ptr<MessageStore> m_messages;
-    std::unique_ptr<Windows> m_windows;
+    std::unique_ptr<WindowKeeper> m_windows;
     bool m_shuttingDown = false;
     bool m_starting = false;
     bool m_quitRequested = false;
@@ -107,4 +107,6 @@ private:
     QTimer* m_displaysChanged = nullptr;
     QList<std::pair<QString, ActivationToken>> m_early; // commands that came while start-up ran
     QPointer<PortalShortcuts> m_portal;
+    // What the menus' handlers call: this App until it goes.
+    std::shared_ptr<App*> m_menuTarget = std::make_shared<App*>(this);
 };

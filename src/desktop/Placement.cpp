@@ -1,6 +1,6 @@
 #include "desktop/Placement.h"
 
-#include "desktop/Desktop.h"
+#include "desktop/Displays.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -29,9 +29,9 @@ QMargins frameMargins(const QWidget* window)
 // The display a window at `point` belongs to: the one holding that point, else the main one.
 int displayAt(const QPoint& point)
 {
-    Desktop& desktop = Desktop::instance();
-    for (int i = 0; i < desktop.displayCount(); ++i)
-        if (desktop.displayFrame(i).contains(point))
+    Displays& displays = Displays::instance();
+    for (int i = 0; i < displays.displayCount(); ++i)
+        if (displays.displayFrame(i).contains(point))
             return i;
     return 0;
 }
@@ -41,7 +41,7 @@ namespace Placement {
 
 QPoint origin()
 {
-    return Desktop::instance().displayFrame(0).topLeft();
+    return Displays::instance().displayFrame(0).topLeft();
 }
 
 QRect fit(const QRect& client, const QMargins& frame, const QRect& area, int minHeight)
@@ -70,7 +70,7 @@ QRect fit(const QRect& client, const QMargins& frame, const QRect& area, int min
 void moveClientTo(QWidget* window, int left, int top)
 {
     const QPoint wanted = origin() + QPoint(left, top);
-    const QRect area = Desktop::instance().availableArea(displayAt(wanted));
+    const QRect area = Displays::instance().availableArea(displayAt(wanted));
     const QMargins frame = frameMargins(window);
     const bool stretchy = window->minimumHeight() < window->maximumHeight();
     if (stretchy && !area.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "flash/FlashScheduler.h"
 
-#include "desktop/Desktop.h"
+#include "desktop/Displays.h"
+#include "desktop/ModifierKeys.h"
 #include "flash/FlashChoices.h"
 #include "flash/FlashOverlay.h"
 #include "settings/Settings.h"
@@ -17,11 +18,16 @@ FlashScheduler::FlashScheduler(const Settings& settings, QObject* parent)
     connect(&m_latch, &QTimer::timeout, this, &FlashScheduler::releaseLatch);
     m_keySample.setInterval(50);
     connect(&m_keySample, &QTimer::timeout, this, &FlashScheduler::pollPauseKeys);
+}
+
+void FlashScheduler::watchPauseKeys(ModifierKeys& keys)
+{
+    m_keys = &keys;
     m_keySample.start();
     // Where the window system reports every key change, the keys are sampled only while one of them is
     // held: no wake-up twenty times a second for keys nobody presses.
     QPointer<FlashScheduler> self(this);
-    if (Desktop::instance().watchKeys([self] {
+    if (keys.watchKeys([self] {
             if (self)
                 self->keysChanged();
         }))
@@ -80,7 +86,7 @@ void FlashScheduler::flashNextMessage()
         m_main->show();
         m_main->flash(m_text, look, duration);
     }
-    if (Desktop::instance().displayCount() == 2 && m_external) {
+    if (Displays::instance().displayCount() == 2 && m_external) {
         m_external->show();
         m_external->flash(m_text, look, duration);
     }
@@ -157,9 +163,9 @@ void FlashScheduler::holdFlashes(bool hold)
 
 void FlashScheduler::pollPauseKeys()
 {
-    if (m_latched)
+    if (m_latched || !m_keys)
         return;
-    const Desktop::KeyState keys = Desktop::instance().keyState();
+    const ModifierKeys::State keys = m_keys->keyState();
     if (keys.ctrl && keys.alt && keys.super && keys.shift) {
         m_latched = true;
         m_latch.start();
@@ -169,7 +175,9 @@ void FlashScheduler::pollPauseKeys()
 
 void FlashScheduler::keysChanged()
 {
-    const Desktop::KeyState keys = Desktop::instance().keyState();
+    if (!m_keys)
+        return;
+    const ModifierKeys::State keys = m_keys->keyState();
     const bool held = keys.ctrl || keys.alt || keys.super || keys.shift;
     if (held == m_keySample.isActive())
         return;

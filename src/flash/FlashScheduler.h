@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTimer>
 
+class ModifierKeys;
 class Settings;
 
 // The flash cycle: when the next message flashes, which one, on which displays and for how long;
@@ -66,6 +67,9 @@ public:
     // While the pointer rests in the control panel's top-right corner flashes stay up a second.
     void holdFlashes(bool hold);
 
+    // Starts reading the pause keys from `keys`, which outlive the scheduler: sampled, or where the
+    // window system reports each change, watched and sampled only while one is held.
+    void watchPauseKeys(ModifierKeys& keys);
     // The four pause keys held together toggle the pause; the latch keeps one press from toggling
     // again and again.
     void pollPauseKeys();
@@ -88,6 +92,7 @@ signals:
 
 private:
     const Settings& m_settings;
+    ModifierKeys* m_keys = nullptr;
     QPointer<FlashOverlay> m_main;
     QPointer<FlashOverlay> m_external;
     QStringList m_messages;

@@ -2,7 +2,6 @@
 
 #include "base/Paths.h"
 #include "base/TextFile.h"
-#include "desktop/Desktop.h"
 #include "messages/DefaultList.h"
 #include "messages/MessageFile.h"
 
@@ -35,7 +34,7 @@ MessageStore::MessageStore(QObject* parent) : QObject(parent), m_model(new Messa
     connect(m_model, &QAbstractItemModel::layoutChanged, this, edited);
 }
 
-void MessageStore::load(QWidget* dialogParent)
+void MessageStore::load(const Tell& tell)
 {
     m_loaded = true;
     QByteArray bytes;
@@ -44,17 +43,16 @@ void MessageStore::load(QWidget* dialogParent)
     m_model->clear();
     if (!QFileInfo::exists(filePath())) {
         useDefaultList();
-        save(dialogParent);
+        save(tell);
     } else if (!TextFile::readFile(filePath(), kMaxFileBytes, bytes, &error)) {
         m_fileUnreadable = true;
         useDefaultList();
         if (!m_readFailureReported) {
             m_readFailureReported = true;
-            Desktop::instance().messageBox(
-                QStringLiteral("The messages could not be read from \"%1\": %2. The default messages are "
+            tellUser(tell, QStringLiteral(
+                               "The messages could not be read from \"%1\": %2. The default messages are "
                                "used for now, and that file will not be changed.")
-                    .arg(QDir::toNativeSeparators(filePath()), error),
-                dialogParent);
+                               .arg(QDir::toNativeSeparators(filePath()), error));
         }
     } else {
         m_fileUnreadable = false;
@@ -71,27 +69,26 @@ void MessageStore::load(QWidget* dialogParent)
                     ? QStringLiteral("The messages in \"%1\" were not UTF-8 text, so they were read as "
                                      "Windows-1252 text.")
                     : QStringLiteral("The messages in \"%1\" were UTF-16 text.");
-            Desktop::instance().messageBox(read.arg(path) + QStringLiteral(" They are saved as UTF-8."),
-                                           dialogParent);
+            tellUser(tell, read.arg(path) + QStringLiteral(" They are saved as UTF-8."));
         }
     }
     m_editTimer.stop(); // what the file holds needs no writing
 }
 
-void MessageStore::reload(QWidget* dialogParent)
+void MessageStore::reload(const Tell& tell)
 {
     if (!m_loaded || QFileInfo::exists(filePath()))
-        load(dialogParent);
+        load(tell);
 }
 
-void MessageStore::save(QWidget* dialogParent)
+void MessageStore::save(const Tell& tell)
 {
-    writeFile(dialogParent);
+    writeFile(tell);
     m_flashTexts = m_model->checkedTexts();
     emit flashTextsChanged();
 }
 
-void MessageStore::writeFile(QWidget* dialogParent)
+void MessageStore::writeFile(const Tell& tell)
 {
     m_editTimer.stop();
     // Written whole to a temporary file and renamed over the old one, so a crash or a full disk
@@ -109,17 +106,17 @@ void MessageStore::writeFile(QWidget* dialogParent)
                            .arg(Paths::forUser(filePath()), Paths::settingsWriteError(filePath(), error));
         if (QFileInfo(filePath()).isFile())
             text += QStringLiteral(" The previous file was kept.");
-        Desktop::instance().messageBox(text, dialogParent);
+        tellUser(tell, text);
     }
 }
 
-void MessageStore::applyCloseRules(QWidget* dialogParent)
+void MessageStore::applyCloseRules(const Tell& tell)
 {
     if (MessageFile::closeFix(counts()) == MessageFile::CloseFix::CheckFirstMessage) {
-        Desktop::instance().messageBox(
+        tellUser(
+            tell,
             QStringLiteral(
-                "You must have at least one checked message!  I will check the first message in the list!"),
-            dialogParent);
+                "You must have at least one checked message!  I will check the first message in the list!"));
         m_model->setState(MessageFile::firstMessage(m_model->rows()), RowState::Checked);
     }
     if (MessageFile::closeFix(counts()) == MessageFile::CloseFix::UseDefaultList) {
@@ -138,8 +135,16 @@ void MessageStore::applyCloseRules(QWidget* dialogParent)
             }
         }
         useDefaultList();
-        Desktop::instance().messageBox(text, dialogParent);
+        tellUser(tell, text);
     }
+}
+
+void MessageStore::tellUser(const Tell& tell, const QString& text)
+{
+    if (tell)
+        tell(text);
+    else
+        emit notice(text);
 }
 
 QString MessageStore::keptFilePath()

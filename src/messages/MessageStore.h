@@ -7,12 +7,12 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
-
-class QWidget;
+#include <functional>
 
 // The user's messages: the table the maintenance window edits, its file, the rules that keep it
-// usable, and the texts the flashes show. Owned by the application; message boxes go to the
-// window given as their parent (none: the desktop's own).
+// usable, and the texts the flashes show. Owned by the application. What the user must be told (a
+// failure, a repair) goes to the caller's `tell`, or without one to `notice`; the store shows
+// nothing itself.
 class MessageStore : public QObject {
     Q_OBJECT
 public:
@@ -25,6 +25,9 @@ public:
     // keeps a wrong file (a disk image, a log) from taking the memory.
     static constexpr qint64 kMaxFileBytes = 8 * 1024 * 1024;
 
+    // Tells the user `text`, at once: the store goes on when it returns.
+    using Tell = std::function<void(const QString& text)>;
+
     explicit MessageStore(QObject* parent = nullptr);
 
     MessageTableModel* model() const { return m_model; }
@@ -35,20 +38,20 @@ public:
     // that cannot be read (or is no regular file, or is above kMaxFileBytes): the default list, said
     // once per run, and that file is never written over in this run.
     // A file read as Windows-1252 or UTF-16 is said once per run, and saved as UTF-8.
-    void load(QWidget* dialogParent = nullptr);
+    void load(const Tell& tell = {});
     // The same once the table was loaded: a file gone meanwhile (its folder removed) is no first run,
     // so the table stays as it is, for the next save to write back.
-    void reload(QWidget* dialogParent = nullptr);
+    void reload(const Tell& tell = {});
     // Writes the table to its file, whole or not at all (a failure is said once, until a write
     // succeeds), and publishes the checked texts for flashing, written or not.
-    void save(QWidget* dialogParent = nullptr);
+    void save(const Tell& tell = {});
     // Only the writing: an edit's, a moment after the edits settle.
-    void writeFile(QWidget* dialogParent = nullptr);
+    void writeFile(const Tell& tell = {});
     const QTimer& editTimer() const { return m_editTimer; }
-    // What closing the table repairs, each with its message box: a table with messages but none
+    // What closing the table repairs, each told: a table with messages but none
     // checked gets its first message checked; a table without messages takes the default list. The
     // file the table was read from, when it held rows, is first copied beside itself (keptFilePath).
-    void applyCloseRules(QWidget* dialogParent = nullptr);
+    void applyCloseRules(const Tell& tell = {});
 
     void useDefaultList();
     void clear() { m_model->clear(); }
@@ -64,8 +67,11 @@ public:
 
 signals:
     void flashTextsChanged();
+    // What a call without a `tell` of its own, or the settled edits' writing, has to tell the user.
+    void notice(const QString& text);
 
 private:
+    void tellUser(const Tell& tell, const QString& text);
     // A free name beside the message file for a copy of it: "glimmerlinem1-kept.txt", then
     // "glimmerlinem1-kept-2.txt" and on.
     static QString keptFilePath();

@@ -1,6 +1,6 @@
 #include "ui/AboutBox.h"
 
-#include "desktop/Desktop.h"
+#include "desktop/Dialogs.h"
 #include "ui/VersionLabel.h"
 #include "update/Addresses.h"
 
@@ -72,10 +72,10 @@ void AboutBox::showVersion()
 
 void AboutBox::emailAuthor()
 {
-    Desktop::instance().openUrl(Addresses::authorMail());
+    Dialogs::instance().openUrl(Addresses::authorMail());
 }
 
 void AboutBox::visitWebSite()
 {
-    Desktop::instance().openUrl(Addresses::webSite());
+    Dialogs::instance().openUrl(Addresses::webSite());
 }

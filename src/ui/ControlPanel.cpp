@@ -2,7 +2,8 @@
 
 #include "base/Numbers.h"
 #include "desktop/Accessibility.h"
-#include "desktop/Desktop.h"
+#include "desktop/Dialogs.h"
+#include "desktop/Displays.h"
 #include "desktop/Placement.h"
 #include "desktop/UserPlacement.h"
 #include "flash/FlashChoices.h"
@@ -10,7 +11,7 @@
 #include "messages/MessageStore.h"
 #include "settings/Settings.h"
 #include "ui/MainMenu.h"
-#include "ui/Windows.h"
+#include "ui/WindowKeeper.h"
 
 #include <QMenuBar>
 #include <QTimer>
@@ -98,7 +99,7 @@ QPoint panelPlace(QPoint saved, QSize size, QPoint origin, const QList<QRect>& a
 }
 
 ControlPanel::ControlPanel(Settings& settings, FlashScheduler& scheduler, MessageStore& messages,
-                           Windows& windows)
+                           WindowKeeper& windows)
     : AppWindow(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                 Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint),
       m_settings(settings), m_scheduler(scheduler), m_messages(messages), m_windows(windows)
@@ -247,10 +248,10 @@ QPoint ControlPanel::userPosition() const
 
 void ControlPanel::start()
 {
-    Desktop& desktop = Desktop::instance();
+    Displays& displays = Displays::instance();
     QList<QRect> areas;
-    for (int i = 0; i < desktop.displayCount(); ++i)
-        areas << desktop.availableArea(i);
+    for (int i = 0; i < displays.displayCount(); ++i)
+        areas << displays.availableArea(i);
     const QPoint place = panelPlace(m_settings.panelPlace(), size(), Placement::origin(), areas);
     moveClientTo(place.x(), place.y());
 
@@ -271,7 +272,7 @@ void ControlPanel::start()
 
     bool suspended = false;
     if (m_messages.rowCount() == 0) {
-        desktop.messageBox(
+        Dialogs::instance().messageBox(
             QStringLiteral("There are no messages loaded.  I will open the Message Maintenance window so "
                            "that you can add messages."),
             this);
@@ -298,7 +299,7 @@ void ControlPanel::start()
     MainMenu::instance().checkTimeOnScreen(m_settings.timeOnScreen());
     m_scheduler.setTimeOnScreen(FlashChoices::timeOnScreenPeriod(m_settings.timeOnScreen()));
 
-    if (desktop.displayCount() == 1) {
+    if (displays.displayCount() == 1) {
         mainDisplay->setChecked(true);
         mainDisplay->setEnabled(false);
         onMainDisplayToggled();
@@ -373,7 +374,7 @@ void ControlPanel::onDarknessChanged()
 void ControlPanel::pickTextColor()
 {
     QColor color = m_settings.color();
-    if (Desktop::instance().pickColor(color, QStringLiteral("Select a Color"), this))
+    if (Dialogs::instance().pickColor(color, QStringLiteral("Select a Color"), this))
         color = QColor(color.red(), color.green(), color.blue());
     else
         color = m_settings.color();

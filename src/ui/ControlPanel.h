@@ -15,7 +15,7 @@ class FlashScheduler;
 class MessageStore;
 class QTimer;
 class UserPlacement;
-class Windows;
+class WindowKeeper;
 class Settings;
 
 // The control panel "Glimmerline", the program's main window: it shows and edits the settings and
@@ -24,7 +24,8 @@ class Settings;
 class ControlPanel : public AppWindow {
     Q_OBJECT
 public:
-    ControlPanel(Settings& settings, FlashScheduler& scheduler, MessageStore& messages, Windows& windows);
+    ControlPanel(Settings& settings, FlashScheduler& scheduler, MessageStore& messages,
+                 WindowKeeper& windows);
 
     // Places the panel, puts the settings into its controls and starts the flash cycle.
     void start();
@@ -108,7 +109,7 @@ private:
     Settings& m_settings;
     FlashScheduler& m_scheduler;
     MessageStore& m_messages;
-    Windows& m_windows;
+    WindowKeeper& m_windows;
 };
 
 // Where the control panel opens, counted from `origin`: the saved place, or the first run's (10, 70)

@@ -1,6 +1,6 @@
 #include "ui/HelpPrint.h"
 
-#include "desktop/Desktop.h"
+#include "desktop/Dialogs.h"
 #include "ui/StyledTextPrinter.h"
 
 #include <QDateTime>
@@ -62,7 +62,7 @@ void printHelpText(const QTextDocument& text, QWidget* parent)
     const QString stamp = helpTimeStamp(QDateTime::currentDateTime());
 
     QPrinter printer(QPrinter::HighResolution);
-    if (!Desktop::instance().printDialog(printer, parent))
+    if (!Dialogs::instance().printDialog(printer, parent))
         return;
     // The surface's origin half an inch in from the paper's corner: the 540 x 720 page then sits
     // exactly on US Letter and inside A4.
@@ -72,7 +72,7 @@ void printHelpText(const QTextDocument& text, QWidget* parent)
     if (!painter.begin(&printer)) {
         // Only an output the system refuses at once (say, a PDF file that cannot be written);
         // saying so beats a print that silently never happened.
-        Desktop::instance().messageBox(QStringLiteral("The help could not be printed."), parent);
+        Dialogs::instance().messageBox(QStringLiteral("The help could not be printed."), parent);
         return;
     }
     painter.setPen(QColor(0, 0, 0));

@@ -1,7 +1,7 @@
 #include "ui/HelpWindow.h"
 
 #include "desktop/Accessibility.h"
-#include "desktop/Desktop.h"
+#include "desktop/Dialogs.h"
 #include "ui/HelpMenuBar.h"
 #include "ui/HelpPrint.h"
 #include "ui/StyledTextArea.h"
@@ -134,7 +134,7 @@ void HelpWindow::styleHeadings()
 void HelpWindow::showCursorPosition()
 {
     const QTextCursor c = textArea->textCursor();
-    Desktop::instance().messageBox(QStringLiteral("Start: %1 Length: %2")
+    Dialogs::instance().messageBox(QStringLiteral("Start: %1 Length: %2")
                                        .arg(c.selectionStart())
                                        .arg(c.selectionEnd() - c.selectionStart()),
                                    this);

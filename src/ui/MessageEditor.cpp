@@ -3,7 +3,8 @@
 #include "base/Numbers.h"
 #include "base/Paths.h"
 #include "base/TextFile.h"
-#include "desktop/Desktop.h"
+#include "desktop/Dialogs.h"
+#include "desktop/ModifierKeys.h"
 #include "desktop/Placement.h"
 #include "messages/MessageStore.h"
 #include "ui/Controls.h"
@@ -19,6 +20,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <QPushButton>
 #include <limits>
 
@@ -179,12 +181,20 @@ void MessageEditor::moveClientTo(int left, int top)
     Placement::moveClientTo(this, left, top);
 }
 
+MessageStore::Tell MessageEditor::tellUser()
+{
+    // The window may be gone by the store's next word (closed while a box was open).
+    return [window = QPointer<MessageEditor>(this)](const QString& text) {
+        Dialogs::instance().messageBox(text, window);
+    };
+}
+
 void MessageEditor::handleClose()
 {
     // The close box takes no focus, so a text still being edited would be lost without this.
     m_messageList->commitOpenEdit();
-    m_messages.applyCloseRules(this);
-    m_messages.save(this);
+    m_messages.applyCloseRules(tellUser());
+    m_messages.save(tellUser());
 }
 
 void MessageEditor::updateCounts()
@@ -198,7 +208,7 @@ void MessageEditor::updateCounts()
 void MessageEditor::useDefaultList()
 {
     // It throws every message of the table away, as Clear Table does: a misclick must not.
-    if (!Desktop::instance().confirm(
+    if (!Dialogs::instance().confirm(
             QStringLiteral("Last chance - I'm going to replace the table with the default list!"), this))
         return;
     m_messages.useDefaultList();
@@ -222,10 +232,10 @@ void MessageEditor::checkSelectedCategory()
         int last = selected;
         while (last + 1 < table->rowCount() && table->row(last + 1).state != RowState::Category)
             ++last;
-        const bool untick = Desktop::instance().keyState().shift;
+        const bool untick = ModifierKeys::instance().keyState().shift;
         table->setMessagesChecked(selected + 1, last, !untick);
     }
-    m_messages.save(this);
+    m_messages.save(tellUser());
 }
 
 void MessageEditor::makeAddRowDefault()
@@ -261,7 +271,7 @@ void MessageEditor::deleteRow()
     // The confirmation runs its own event loop; follow the row should anything move meanwhile.
     MessageTableModel* table = model();
     const QPersistentModelIndex row(table->index(selected, 1));
-    const bool ok = Desktop::instance().confirm(
+    const bool ok = Dialogs::instance().confirm(
         QStringLiteral("Press OK to delete row - ") + table->row(selected).text, this);
     if (ok && row.isValid())
         table->removeMessageRow(row.row());
@@ -270,17 +280,17 @@ void MessageEditor::deleteRow()
 void MessageEditor::loadFromFile()
 {
     const QString path =
-        Desktop::instance().openFile(QStringLiteral("Select a Text file"), Paths::userFilesFolder(), this);
+        Dialogs::instance().openFile(QStringLiteral("Select a Text file"), Paths::userFilesFolder(), this);
     if (path.isEmpty())
         return;
     // Emptying the table for a file that cannot be read would throw the user's messages away.
     QString error;
     TextFile::Encoding encoding = TextFile::Encoding::Utf8;
     if (!m_messages.loadTextFile(path, &error, &encoding))
-        Desktop::instance().messageBox(
+        Dialogs::instance().messageBox(
             QStringLiteral("\"%1\" could not be opened: %2.").arg(QFileInfo(path).fileName(), error), this);
     else if (encoding == TextFile::Encoding::Windows1252)
-        Desktop::instance().messageBox(QStringLiteral("The messages in \"%1\" were not UTF-8 text, so they "
+        Dialogs::instance().messageBox(QStringLiteral("The messages in \"%1\" were not UTF-8 text, so they "
                                                       "were read as Windows-1252 text.")
                                            .arg(Paths::forUser(path)),
                                        this);
@@ -288,17 +298,17 @@ void MessageEditor::loadFromFile()
 
 void MessageEditor::exportToFile()
 {
-    const QString path = Desktop::instance().saveFile(Paths::userFilesFolder(), kSuggestedExportName, this);
+    const QString path = Dialogs::instance().saveFile(Paths::userFilesFolder(), kSuggestedExportName, this);
     if (path.isEmpty())
         return;
     // Replaced whole or not at all: a failed write leaves the earlier file as it was.
     if (!m_messages.exportTextFile(path))
-        Desktop::instance().messageBox(QStringLiteral("Save unsuccessful!"), this);
+        Dialogs::instance().messageBox(QStringLiteral("Save unsuccessful!"), this);
 }
 
 void MessageEditor::clearTable()
 {
-    if (!Desktop::instance().confirm(QStringLiteral("Last chance - I'm going to clear the table!"), this))
+    if (!Dialogs::instance().confirm(QStringLiteral("Last chance - I'm going to clear the table!"), this))
         return;
     m_messages.clear();
 }

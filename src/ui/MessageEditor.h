@@ -1,5 +1,6 @@
 #pragma once
 
+#include "messages/MessageStore.h"
 #include "messages/MessageTableModel.h"
 #include "ui/AppWindow.h"
 
@@ -9,7 +10,6 @@
 
 class MessageItemDelegate;
 class MessageListView;
-class MessageStore;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -27,6 +27,8 @@ public:
 
     MessageTableModel* model() const;
     void moveClientTo(int left, int top);
+    // What the message store says while this window works with it: a box over this window.
+    MessageStore::Tell tellUser();
 
     // What the buttons do.
     void addRow();

@@ -1,6 +1,6 @@
 #include "ui/UpdateCheckDialog.h"
 
-#include "desktop/Desktop.h"
+#include "desktop/Dialogs.h"
 #include "update/Addresses.h"
 #include "update/HttpReplyReader.h"
 #include "update/UpdateDocument.h"
@@ -213,7 +213,7 @@ void UpdateCheckDialog::pageReceived(const QUrl&, int, const Headers&, const QBy
     if (isCurrent(version, Version::major(), Version::minor(), Version::bugFix())) {
         statusLabel->setText(QStringLiteral("This version is current."));
         statusLabel->repaint();
-        Desktop::instance().messageBox(
+        Dialogs::instance().messageBox(
             QStringLiteral("You are using the current version. No update is available."), this);
         close();
         return;
@@ -227,8 +227,8 @@ void UpdateCheckDialog::checkFailed(int code)
     if (m_ended)
         return;
     m_ended = true;
-    Desktop::instance().beep();
-    Desktop::instance().alertBox(errorMessage(code), Desktop::Icon::Caution, this);
+    Dialogs::instance().beep();
+    Dialogs::instance().alertBox(errorMessage(code), Dialogs::Icon::Warning, this);
     close();
 }
 
@@ -258,20 +258,20 @@ QString UpdateCheckDialog::upgradeMessage(const QString& newVersion, const QStri
 void UpdateCheckDialog::askUpgrade(const QString& version, const QString& description,
                                    const QString& downloadUrl, bool free)
 {
-    const Desktop::ThreeButtonResult answer = Desktop::instance().threeButton(
+    const Dialogs::Answer answer = Dialogs::instance().question(
         QStringLiteral("New version available!"), upgradeMessage(version, Version::shortText(), free),
-        description, QStringLiteral("Go to Website"), Desktop::Icon::Question, this);
+        description, QStringLiteral("Go to Website"), Dialogs::Icon::Question, this);
     switch (answer) {
-    case Desktop::ThreeButtonResult::Cancel:
+    case Dialogs::Answer::Reject:
         close();
         break;
-    case Desktop::ThreeButtonResult::Action:
-        Desktop::instance().openUrl(QUrl(downloadUrl));
+    case Dialogs::Answer::Accept:
+        Dialogs::instance().openUrl(QUrl(downloadUrl));
         close();
         break;
-    case Desktop::ThreeButtonResult::Alternate:
+    case Dialogs::Answer::Alternative:
         // The window stays open, still reading "Checking for updates...", until Cancel.
-        Desktop::instance().openUrl(Addresses::webSite());
+        Dialogs::instance().openUrl(Addresses::webSite());
         break;
     }
 }

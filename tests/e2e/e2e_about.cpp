@@ -1,5 +1,6 @@
 // e2e: wm
-#include "support/ScriptedDesktop.h"
+#include "desktop/QtDialogs.h"
+#include "support/ScriptedServices.h"
 #include "support/TestEnv.h"
 #include "ui/AboutBox.h"
 #include "ui/SelfTestDialog.h"
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -36,7 +38,7 @@ private:
 void E2eAbout::init()
 {
     resetProgramState();
-    ScriptedDesktop::install();
+    ScriptedServices::install();
 }
 
 void E2eAbout::checkShown(QWidget* window, const QSize& size, const QString& name)
@@ -99,7 +101,8 @@ void E2eAbout::updateWindowWhileChecking()
 // shows the description as it is written, and its Cancel closes the update window.
 void E2eAbout::offerWithTheRealDialog()
 {
-    auto previous = Desktop::install(std::make_unique<QtDesktop>());
+    QtDialogs real;
+    const auto restore = qScopeGuard([previous = Dialogs::install(&real)] { Dialogs::install(previous); });
     QTcpServer server;
     QVERIFY(server.listen(QHostAddress::LocalHost));
     const QByteArray body = "<CurrentVersion>9.1.0</CurrentVersion><Description>Faster <b>flashes</b>.\n"
@@ -148,7 +151,6 @@ void E2eAbout::offerWithTheRealDialog()
     QVERIFY2(buttons.contains(QStringLiteral("Go to Website")), qPrintable(buttons.join(',')));
     QCOMPARE(buttons.size(), 3);
     Addresses::resetUpdateServer();
-    Desktop::install(std::move(previous));
 }
 
 QTEST_MAIN(E2eAbout)

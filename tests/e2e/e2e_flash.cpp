@@ -5,10 +5,10 @@
 #include "flash/FlashScheduler.h"
 #include "messages/MessageStore.h"
 #include "settings/Settings.h"
-#include "support/ScriptedDesktop.h"
+#include "support/ScriptedServices.h"
 #include "support/TestEnv.h"
 #include "ui/ControlPanel.h"
-#include "ui/Windows.h"
+#include "ui/WindowKeeper.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -97,7 +97,7 @@ private:
 
 void E2EFlash::initTestCase()
 {
-    ScriptedDesktop& desktop = ScriptedDesktop::install();
+    ScriptedServices& desktop = ScriptedServices::install();
     QScreen* screen = QGuiApplication::primaryScreen();
     m_screen = screen->geometry();
     desktop.frames = {m_screen};

@@ -3,13 +3,13 @@
 #include "flash/FlashScheduler.h"
 #include "settings/Settings.h"
 #include "support/ProgramFixture.h"
-#include "support/ScriptedDesktop.h"
+#include "support/ScriptedServices.h"
 #include "support/TestEnv.h"
 #include "ui/ControlPanel.h"
 #include "ui/MessageEditor.h"
 #include "ui/MessageItemDelegate.h"
 #include "ui/MessageListView.h"
-#include "ui/Windows.h"
+#include "ui/WindowKeeper.h"
 
 #include <QLabel>
 #include <QProcess>

@@ -105,7 +105,7 @@ protected:
     QRect ink() const;
     TestHome m_home;
     ProgramFixture m_program; // for the overlays that start-up makes
-    ScriptedDesktop* m_desktop = nullptr;
+    ScriptedServices* m_desktop = nullptr;
     EngineLog m_log;
     TextEngine::Factory m_engines = QtTextEngine::factory();
     // A flash cycle of its own over overlays of the test's size.

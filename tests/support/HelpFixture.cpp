@@ -2,7 +2,7 @@
 
 #include "app/App.h"
 #include "settings/Settings.h"
-#include "ui/Windows.h"
+#include "ui/WindowKeeper.h"
 
 #include <QDateTime>
 #include <QPrinter>

@@ -9,7 +9,7 @@
 
 class ControlPanel;
 class HelpWindow;
-class Windows;
+class WindowKeeper;
 
 // The program in a German locale with every print going to a PDF file of its own: the fixture of
 // the help window's tests and its printing tests. setUp() before each case, tearDown() after.
@@ -17,7 +17,7 @@ class HelpFixture {
 protected:
     void setUp();
     void tearDown();
-    Windows& windows() { return m_program.windows(); }
+    WindowKeeper& windows() { return m_program.windows(); }
     // The help window as printing from the control panel finds it: created, not shown, if needed.
     HelpWindow* help();
     ControlPanel* panel() { return m_program.openPanel(); }
@@ -25,7 +25,7 @@ protected:
     TestHome m_home;
     QTemporaryDir m_dir;
     QString m_pdf; // where the next print goes
-    ScriptedDesktop* m_desktop = nullptr;
+    ScriptedServices* m_desktop = nullptr;
     QLocale m_systemLocale;
     ProgramFixture m_program;
 };

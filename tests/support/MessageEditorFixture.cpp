@@ -6,7 +6,7 @@
 #include "messages/MessageStore.h"
 #include "ui/MessageEditor.h"
 #include "ui/MessageListView.h"
-#include "ui/Windows.h"
+#include "ui/WindowKeeper.h"
 
 #include <QLabel>
 #include <QTest>

@@ -8,7 +8,7 @@
 #include <QStringList>
 
 class MessageEditor;
-class Windows;
+class WindowKeeper;
 
 // A small table: two categories, an unchecked message, a line without a code.
 inline const QByteArray kSmallFile = "*A\t2\na1\t1\na2\t0\n*B\t2\nb1\t1\n";
@@ -26,12 +26,12 @@ protected:
     QStringList counts() const;
     // A list cell's centre in the viewport, the cell scrolled into view.
     QPoint cellCentre(int row, int column) const;
-    Windows& windows() { return m_program.windows(); }
+    WindowKeeper& windows() { return m_program.windows(); }
     // What the flashes show: the store's published texts as the scheduler got them.
     QStringList flashTexts();
 
     TestHome m_home;
     ProgramFixture m_program;
-    ScriptedDesktop* m_desktop = nullptr;
+    ScriptedServices* m_desktop = nullptr;
     MessageEditor* m = nullptr;
 };

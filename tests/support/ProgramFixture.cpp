@@ -6,7 +6,7 @@
 #include "settings/Settings.h"
 #include "support/TestEnv.h"
 #include "ui/ControlPanel.h"
-#include "ui/Windows.h"
+#include "ui/WindowKeeper.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,9 +15,9 @@
 ProgramFixture::ProgramFixture() = default;
 ProgramFixture::~ProgramFixture() = default;
 
-ScriptedDesktop& ProgramFixture::setup()
+ScriptedServices& ProgramFixture::setup()
 {
-    ScriptedDesktop& desktop = restart();
+    ScriptedServices& desktop = restart();
     QFile::remove(Settings::filePath());
     QFile::remove(MessageStore::filePath());
     // The copies of a message file kept before the default list replaced it.
@@ -29,11 +29,11 @@ ScriptedDesktop& ProgramFixture::setup()
     return desktop;
 }
 
-ScriptedDesktop& ProgramFixture::restart()
+ScriptedServices& ProgramFixture::restart()
 {
-    resetProgramState();
+    stop();            // the program reads the stand-in: it goes first
     m_desktop.reset(); // the previous stand-in goes before the next takes its place
-    return m_desktop.emplace().desktop();
+    return m_desktop.emplace().services();
 }
 
 ControlPanel* ProgramFixture::start()
@@ -52,7 +52,7 @@ App& ProgramFixture::application()
     return *app;
 }
 
-Windows& ProgramFixture::windows()
+WindowKeeper& ProgramFixture::windows()
 {
     return application().windows();
 }

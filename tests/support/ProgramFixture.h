@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/ScriptedDesktop.h"
+#include "support/ScriptedServices.h"
 #include "text/TextEngine.h"
 
 #include <memory>
@@ -10,26 +10,26 @@ class App;
 class ControlPanel;
 class FlashScheduler;
 class MessageStore;
-class Windows;
+class WindowKeeper;
 class Settings;
 
-// The program run in this process as main() runs it: a scripted desktop, no settings or message
-// file to begin with, and an App whose shutdown only counts its quits. setup() before each case,
+// The program run in this process as main() runs it: scripted dialogs, displays and keys, no settings or
+// message file to begin with, and an App whose shutdown only counts its quits. setup() before each case,
 // start() for the start-up, teardown() after.
 class ProgramFixture {
 public:
     ProgramFixture();
     ~ProgramFixture();
-    // Every window closed and the shared state reset; a new scripted desktop; no files.
-    ScriptedDesktop& setup();
+    // Every window closed and the shared state reset; new scripted services; no files.
+    ScriptedServices& setup();
     // The same, keeping the files: the next start is the program's next run.
-    ScriptedDesktop& restart();
+    ScriptedServices& restart();
     // Runs the program's start-up; returns the control panel.
     ControlPanel* start();
     // The App, made when there is none, without its start-up: the keeper of the windows and the
     // messages for a case that opens what it needs itself.
     App& application();
-    Windows& windows();
+    WindowKeeper& windows();
     MessageStore& messages();
     // The control panel without the rest of the start-up (no settings read, no overlays): the
     // messages loaded from their file, then the panel created and opened. The one there is, if any.
@@ -37,7 +37,7 @@ public:
     // The App gone, every window closed and the shared state reset; the desktop and the files stay
     // for the next start, the program's next run.
     void stop();
-    // The same, and the desktop the fixture replaced is back.
+    // The same, and the services the fixture replaced are back.
     void teardown();
 
     // The running program's objects.
@@ -50,5 +50,5 @@ public:
     TextEngine::Factory textEngines;
 
 private:
-    std::optional<ScriptedDesktopGuard> m_desktop;
+    std::optional<ScriptedServicesGuard> m_desktop;
 };

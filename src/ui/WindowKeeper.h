@@ -18,11 +18,12 @@ class Settings;
 
 // The program's windows, at most one of each: created when asked to open, forgotten as they close
 // (closing destroys a window), and deleted with the keeper when still open.
-class Windows : public QObject {
+class WindowKeeper : public QObject {
     Q_OBJECT
 public:
-    Windows(Settings& settings, FlashScheduler& scheduler, MessageStore& messages, QObject* parent = nullptr);
-    ~Windows() override;
+    WindowKeeper(Settings& settings, FlashScheduler& scheduler, MessageStore& messages,
+                 QObject* parent = nullptr);
+    ~WindowKeeper() override;
 
     // Creates the control panel when there is none; running its opening and showing it are the
     // start-up's.
@@ -56,7 +57,7 @@ signals:
 private:
     // `closing` is the window's signal that it is closing: AppWindow::closed, or a dialog's finished.
     template <class W, class Closing>
-    W* adopt(QPointer<W>& slot, W* window, Closing closing, void (Windows::*closedSignal)() = nullptr);
+    W* adopt(QPointer<W>& slot, W* window, Closing closing, void (WindowKeeper::*closedSignal)() = nullptr);
     static void present(QWidget* window);
     void watchSuspendingWindow(AppWindow* window);
 

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "desktop/Desktop.h"
+#include "desktop/Dialogs.h"
+#include "desktop/Displays.h"
+#include "desktop/ModifierKeys.h"
 
 #include <QList>
 #include <QQueue>
@@ -8,32 +10,34 @@
 #include <functional>
 #include <memory>
 
-// A Desktop that records what the program showed and answers with what the test queued.
-class ScriptedDesktop : public Desktop {
+// Dialogs, displays and modifier keys in one stand-in: it records what the program showed and answers
+// with what the test queued.
+class ScriptedServices : public Dialogs, public Displays, public ModifierKeys {
 public:
-    // Installs a new stand-in in place of the current Desktop, which is destroyed; it stays until the
-    // next install. ScriptedDesktopGuard puts the previous one back instead.
-    static ScriptedDesktop& install();
+    // Installs a new stand-in as the dialogs, the displays and the keys; the previous stand-in is
+    // destroyed, and this one stays until the next install. ScriptedServicesGuard puts the previous
+    // ones back instead.
+    static ScriptedServices& install();
 
     QStringList messages;      // message box texts, in order
-    QList<Icon> messageIcons;  // each message box's icon (None for a plain one)
+    QList<Icon> messageIcons;  // each message box's icon (NoIcon for a plain one)
     QStringList confirmations; // confirmation texts
-    QStringList threeButtonMessages;
-    QStringList threeButtonAlternates; // the alternate button's caption
-    QList<Icon> threeButtonIcons;
+    QStringList questionMessages;
+    QStringList questionAlternatives; // the alternative button's caption
+    QList<Icon> questionIcons;
     QStringList openedUrls;
     int beeps = 0;
     int printDialogs = 0;
 
-    QQueue<bool> confirmAnswers;                  // default: OK
-    QQueue<ThreeButtonResult> threeButtonAnswers; // default: Cancel
-    QQueue<QString> openFileAnswers;              // default: cancelled
-    QQueue<QString> saveFileAnswers;              // default: cancelled
-    QQueue<QColor> colorAnswers;                  // default: cancelled
+    QQueue<bool> confirmAnswers;     // default: OK
+    QQueue<Answer> questionAnswers;  // default: Reject
+    QQueue<QString> openFileAnswers; // default: cancelled
+    QQueue<QString> saveFileAnswers; // default: cancelled
+    QQueue<QColor> colorAnswers;     // default: cancelled
     bool printAccepted = true;
     std::function<void(QPrinter&)> preparePrinter; // e.g. set a PDF output file
 
-    KeyState keys;
+    State keys;
     QList<QRect> frames{QRect(0, 0, 1440, 900)};
     QList<QRect> available{QRect(0, 25, 1440, 875)};
     // Runs at each message box, while it would be open (e.g. to let timers fire).
@@ -42,15 +46,15 @@ public:
     void messageBox(const QString& text, QWidget* parent) override;
     void alertBox(const QString& text, Icon icon, QWidget* parent) override;
     bool confirm(const QString& text, QWidget* parent) override;
-    ThreeButtonResult threeButton(const QString& title, const QString& message, const QString& explanation,
-                                  const QString& alternateCaption, Icon icon, QWidget* parent) override;
+    Answer question(const QString& title, const QString& message, const QString& explanation,
+                    const QString& alternativeCaption, Icon icon, QWidget* parent) override;
     QString openFile(const QString& title, const QString& folder, QWidget* parent) override;
     QString saveFile(const QString& folder, const QString& suggestedName, QWidget* parent) override;
     bool pickColor(QColor& color, const QString& prompt, QWidget* parent) override;
     bool printDialog(QPrinter& printer, QWidget* parent) override;
     void openUrl(const QUrl& url) override;
     void beep() override { ++beeps; }
-    KeyState keyState() override { return keys; }
+    State keyState() override { return keys; }
     // Set to report key changes as X11 does; keysChanged is then the program's callback.
     bool reportsKeyChanges = false;
     std::function<void()> keysChanged;
@@ -72,16 +76,19 @@ public:
     QStringList colorPrompts;
 };
 
-// A new stand-in for the lifetime of this guard; then the Desktop it replaced is back.
-class ScriptedDesktopGuard {
+// A new stand-in for the lifetime of this guard; then the dialogs, displays and keys it replaced are
+// back.
+class ScriptedServicesGuard {
 public:
-    ScriptedDesktopGuard();
-    ~ScriptedDesktopGuard();
-    ScriptedDesktopGuard(const ScriptedDesktopGuard&) = delete;
-    ScriptedDesktopGuard& operator=(const ScriptedDesktopGuard&) = delete;
-    ScriptedDesktop& desktop() const { return *m_desktop; }
+    ScriptedServicesGuard();
+    ~ScriptedServicesGuard();
+    ScriptedServicesGuard(const ScriptedServicesGuard&) = delete;
+    ScriptedServicesGuard& operator=(const ScriptedServicesGuard&) = delete;
+    ScriptedServices& services() const { return *m_services; }
 
 private:
-    ScriptedDesktop* m_desktop;
-    std::unique_ptr<Desktop> m_previous;
+    std::unique_ptr<ScriptedServices> m_services;
+    Dialogs* m_previousDialogs;
+    Displays* m_previousDisplays;
+    ModifierKeys* m_previousKeys;
 };

@@ -1,4 +1,4 @@
-#include "ui/Windows.h"
+#include "ui/WindowKeeper.h"
 
 #include "messages/MessageStore.h"
 #include "ui/AboutBox.h"
@@ -8,12 +8,13 @@
 #include "ui/MessageEditor.h"
 #include "ui/SelfTestDialog.h"
 
-Windows::Windows(Settings& settings, FlashScheduler& scheduler, MessageStore& messages, QObject* parent)
+WindowKeeper::WindowKeeper(Settings& settings, FlashScheduler& scheduler, MessageStore& messages,
+                           QObject* parent)
     : QObject(parent), m_settings(settings), m_scheduler(scheduler), m_messages(messages)
 {
 }
 
-Windows::~Windows()
+WindowKeeper::~WindowKeeper()
 {
     // The windows refer to the messages and to this keeper; none may outlive them. Deleted as
     // they are, without their closing handlers.
@@ -22,7 +23,7 @@ Windows::~Windows()
 }
 
 template <class W, class Closing>
-W* Windows::adopt(QPointer<W>& slot, W* window, Closing closing, void (Windows::*closedSignal)())
+W* WindowKeeper::adopt(QPointer<W>& slot, W* window, Closing closing, void (WindowKeeper::*closedSignal)())
 {
     window->setAttribute(Qt::WA_DeleteOnClose);
     slot = window;
@@ -37,7 +38,7 @@ W* Windows::adopt(QPointer<W>& slot, W* window, Closing closing, void (Windows::
     return window;
 }
 
-void Windows::watchSuspendingWindow(AppWindow* window)
+void WindowKeeper::watchSuspendingWindow(AppWindow* window)
 {
     // Connected after adopt(), so the window is already forgotten when this runs.
     connect(window, &AppWindow::closed, this, [this] {
@@ -46,26 +47,26 @@ void Windows::watchSuspendingWindow(AppWindow* window)
     });
 }
 
-void Windows::present(QWidget* window)
+void WindowKeeper::present(QWidget* window)
 {
     window->show();
     window->raise();
     window->activateWindow();
 }
 
-ControlPanel* Windows::createControlPanel()
+ControlPanel* WindowKeeper::createControlPanel()
 {
     if (!m_controlPanel)
         adopt(m_controlPanel, new ControlPanel(m_settings, m_scheduler, m_messages, *this),
-              &AppWindow::closed, &Windows::controlPanelClosed);
+              &AppWindow::closed, &WindowKeeper::controlPanelClosed);
     return m_controlPanel;
 }
 
-MessageEditor* Windows::openMessageEditor(std::optional<QPoint> place)
+MessageEditor* WindowKeeper::openMessageEditor(std::optional<QPoint> place)
 {
     if (!m_messageEditor) {
         watchSuspendingWindow(adopt(m_messageEditor, new MessageEditor(m_messages), &AppWindow::closed));
-        m_messages.reload(m_messageEditor);
+        m_messages.reload(m_messageEditor->tellUser());
     }
     if (!m_messageEditor) // closed while a message box of the loading was open
         return nullptr;
@@ -75,7 +76,7 @@ MessageEditor* Windows::openMessageEditor(std::optional<QPoint> place)
     return m_messageEditor;
 }
 
-HelpWindow* Windows::openHelp()
+HelpWindow* WindowKeeper::openHelp()
 {
     if (!m_help)
         watchSuspendingWindow(adopt(m_help, new HelpWindow(), &AppWindow::closed));
@@ -83,7 +84,7 @@ HelpWindow* Windows::openHelp()
     return m_help;
 }
 
-void Windows::printHelp(QWidget* parent)
+void WindowKeeper::printHelp(QWidget* parent)
 {
     if (QPointer<HelpWindow> help = m_help) {
         help->printHelpText();
@@ -96,7 +97,7 @@ void Windows::printHelp(QWidget* parent)
         emit lastSuspendingWindowClosed();
 }
 
-AboutBox* Windows::openAbout()
+AboutBox* WindowKeeper::openAbout()
 {
     if (!m_about)
         adopt(m_about, new AboutBox(), &QDialog::finished);
@@ -104,7 +105,7 @@ AboutBox* Windows::openAbout()
     return m_about;
 }
 
-SelfTestDialog* Windows::openSelfTest()
+SelfTestDialog* WindowKeeper::openSelfTest()
 {
     if (!m_selfTest)
         adopt(m_selfTest, new SelfTestDialog(), &QDialog::finished);
@@ -112,27 +113,27 @@ SelfTestDialog* Windows::openSelfTest()
     return m_selfTest;
 }
 
-ControlPanel* Windows::controlPanel() const
+ControlPanel* WindowKeeper::controlPanel() const
 {
     return m_controlPanel;
 }
 
-MessageEditor* Windows::messageEditor() const
+MessageEditor* WindowKeeper::messageEditor() const
 {
     return m_messageEditor;
 }
 
-HelpWindow* Windows::help() const
+HelpWindow* WindowKeeper::help() const
 {
     return m_help;
 }
 
-AboutBox* Windows::about() const
+AboutBox* WindowKeeper::about() const
 {
     return m_about;
 }
 
-SelfTestDialog* Windows::selfTest() const
+SelfTestDialog* WindowKeeper::selfTest() const
 {
     return m_selfTest;
 }
