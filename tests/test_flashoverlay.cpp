@@ -2,12 +2,47 @@
 #include "flash/FlashOverlay.h"
 #include "flash/FlashScheduler.h"
 #include "messages/MessageStore.h"
+#include "overlay/NativeOverlay.h"
 #include "settings/Settings.h"
 #include "support/FlashRig.h"
 #include "support/ScriptedServices.h"
 #include "support/TestEnv.h"
 
 #include <QtTest>
+#include <thread>
+
+// Frames on no screen: each timed show is written down, and the case says when a frame ends, from a
+// thread of its own as a real presenter's.
+class FakePresenter : public NativeOverlay::Presenter {
+public:
+    struct Shown {
+        quint32 window;
+        quint64 frame;
+        int hideAfterMs;
+    };
+    QList<Shown> timed;
+
+    quint32 createWindow() override { return m_nextWindow++; }
+    void destroyWindow(quint32) override {}
+    bool compositorActive() override { return true; }
+    quint64 show(quint32 window, const QImage&, QPoint, double, int hideAfterMs) override
+    {
+        const quint64 frame = m_nextFrame++;
+        if (hideAfterMs >= 0)
+            timed << Shown{window, frame, hideAfterMs};
+        return frame;
+    }
+    void hide(quint32) override {}
+    bool mapped(quint32) override { return false; }
+    void end(const Shown& shown)
+    {
+        std::thread([&] { emit frameEnded(shown.window, shown.frame); }).join();
+    }
+
+private:
+    quint32 m_nextWindow = 1;
+    quint64 m_nextFrame = 1;
+};
 
 // A message drawn into the overlays: which window, its size and place, its time on the screen, and
 // what is left of the previous message.
@@ -22,6 +57,8 @@ private slots:
     void boundsChangeRedrawsAndStartsItsTimeAgain();
     void flashEndsByItselfOnce_data();
     void flashEndsByItselfOnce();
+    void presenterAloneEndsTheFlash_data();
+    void presenterAloneEndsTheFlash();
     void createWindow_data();
     void createWindow();
     void failedWindowIsNeverShownOrDrawn();
@@ -142,6 +179,57 @@ void TestFlashOverlay::flashEndsByItselfOnce()
     QVERIFY(!w->isShown() && !w->isFlashing());
     QVERIFY(w->canvas()->content().isEmpty());
     QTest::qWait(2 * duration.count());
+    QCOMPARE(ended.size(), 1);
+}
+
+void TestFlashOverlay::presenterAloneEndsTheFlash_data()
+{
+    QTest::addColumn<bool>("replaced");
+    QTest::addColumn<bool>("hiddenBefore");
+    QTest::newRow("its frame ends") << false << false;
+    QTest::newRow("a replaced frame's end is not the flash's") << true << false;
+    QTest::newRow("hidden before its time") << false << true;
+}
+
+// With a presenter, only its word that the last frame went ends the flash, once; the overlay's own
+// clock does not, and a word that comes after a hide or for a replaced frame is not heard.
+void TestFlashOverlay::presenterAloneEndsTheFlash()
+{
+    QFETCH(bool, replaced);
+    QFETCH(bool, hiddenBefore);
+    useStandIn();
+    FakePresenter presenter;
+    FlashOverlay w(m_engines, &presenter);
+    QCOMPARE(w.create(0, 0, 800, 600), 0);
+    const FlashLook look{QStringLiteral("20"), 4, Qt::black, QSize()};
+    const std::chrono::milliseconds duration(40);
+    QSignalSpy ended(&w, &OverlayWindow::flashEnded);
+
+    w.show();
+    w.flash(QStringLiteral("First"), look, duration);
+    QCOMPARE(presenter.timed.size(), 1);
+    QCOMPARE(presenter.timed[0].hideAfterMs, 40);
+    if (replaced) {
+        w.flash(QStringLiteral("Second"), look, duration);
+        QCOMPARE(presenter.timed.size(), 2);
+        presenter.end(presenter.timed[0]);
+    }
+    if (hiddenBefore) {
+        w.hide();
+        QVERIFY(!w.isFlashing());
+        presenter.end(presenter.timed.last());
+    }
+    QTest::qWait(3 * duration.count());
+    QVERIFY(ended.isEmpty());
+    QCOMPARE(w.isFlashing(), !hiddenBefore);
+    if (hiddenBefore)
+        return;
+
+    presenter.end(presenter.timed.last());
+    QTRY_COMPARE(ended.size(), 1);
+    QVERIFY(!w.isShown() && !w.isFlashing());
+    presenter.end(presenter.timed.last());
+    QTest::qWait(10);
     QCOMPARE(ended.size(), 1);
 }
 

@@ -13,6 +13,11 @@ OverlayWindow::OverlayWindow(NativeOverlay::Presenter* presenter) : m_presenter(
     m_end.setTimerType(Qt::PreciseTimer);
     m_end.setSingleShot(true);
     connect(&m_end, &QTimer::timeout, this, &OverlayWindow::endFlash);
+    // Queued: the presenter's thread takes frames down, and a show that puts nothing up ends it at once,
+    // before show() has returned its number.
+    if (m_presenter)
+        connect(m_presenter, &NativeOverlay::Presenter::frameEnded, this, &OverlayWindow::onFrameEnded,
+                Qt::QueuedConnection);
 }
 
 OverlayWindow::~OverlayWindow()
@@ -30,7 +35,8 @@ int OverlayWindow::create(int left, int top, int width, int height)
         m_presenter->destroyWindow(m_native);
     m_native = 0;
     delete m_surface.data();
-    m_shown = m_mapped = false;
+    m_shown = m_mapped = m_flashing = false;
+    m_frame = 0;
     m_end.stop();
     // The Qt window holds the frame; with a presenter it is never made on the screen.
     m_surface = new OverlaySurface(this);
@@ -102,7 +108,10 @@ void OverlayWindow::show()
 
 void OverlayWindow::hide()
 {
+    // This flash is over: a later word of the presenter on its frame is not heard.
     m_end.stop();
+    m_flashing = false;
+    m_frame = 0;
     if (!m_surface)
         return;
     m_shown = false;
@@ -138,20 +147,35 @@ void OverlayWindow::present()
         frame = QImage(image.constScanLine(device.y()) + device.x() * 4, device.width(), device.height(),
                        image.bytesPerLine(), image.format());
     const QPoint origin(qRound(m_surface->x() * dpr), qRound(m_surface->y() * dpr));
-    m_presenter->show(m_native, frame, origin + device.topLeft(), m_opacity,
-                      m_end.isActive() ? int(m_duration.count()) : -1);
+    const quint64 number = m_presenter->show(m_native, frame, origin + device.topLeft(), m_opacity,
+                                             m_flashing ? int(m_duration.count()) : -1);
+    if (m_flashing)
+        m_frame = number;
 }
 
 void OverlayWindow::showFor(std::chrono::milliseconds duration)
 {
     m_duration = duration;
-    m_end.start(duration); // before the flush, which makes it exact
+    m_flashing = true;
+    m_frame = 0;
+    if (!m_native)
+        m_end.start(duration); // before the flush, which makes it exact
     m_canvas.flush();
+    // A presenter that was handed no frame (the window not shown) has nothing to end.
+    if (m_native && !m_frame)
+        m_flashing = false;
+}
+
+void OverlayWindow::onFrameEnded(quint32 window, quint64 frame)
+{
+    // Another window's frame, or one that a later frame or a hide replaced.
+    if (window != m_native || frame != m_frame || !m_flashing)
+        return;
+    endFlash();
 }
 
 void OverlayWindow::endFlash()
 {
-    // A presenter keeps a frame up until its own due time: this hide then only lets the window go.
     hide();
     emit flashEnded();
 }

@@ -16,8 +16,8 @@ class Presenter;
 // A borderless, transparent window above all others that never takes a click or the focus.
 // Where the platform has a presenter (X11, a Wayland compositor's overlay layer), each frame goes up in a
 // native window the size of what was drawn, mapped only while the frame is up, and the presenter's own
-// thread takes it down exactly its time after it reached the screen. Elsewhere Qt's window shows the
-// frames and the window's own precise timer takes them down.
+// thread takes it down exactly its time after it reached the screen and says so. Elsewhere Qt's window
+// shows the frames and the window's own precise timer takes them down.
 class OverlayWindow : public QObject {
     Q_OBJECT
 public:
@@ -51,7 +51,7 @@ public:
     // duration; a new showFor() starts the time again.
     void showFor(std::chrono::milliseconds duration);
     // Whether a flash's time runs, and the duration it was given.
-    bool isFlashing() const { return m_end.isActive(); }
+    bool isFlashing() const { return m_flashing; }
     std::chrono::milliseconds flashDuration() const { return m_duration; }
 
     bool isCreated() const;
@@ -63,22 +63,23 @@ public:
     QWindow* window() const;
 
 signals:
-    // The flash's time ran out and the window is hidden. A presenter's thread takes the frame off the
-    // screen at its own due time, which this follows or shortly precedes; without a presenter, Qt's
-    // window has shown the hide.
+    // The flash's time ran out and the window is hidden: the presenter has taken the last frame off the
+    // screen at its due time, or, without a presenter, Qt's window has shown the hide.
     void flashEnded();
 
 private:
     friend class OverlaySurface;
     void surfaceResized();
     void present();
+    void onFrameEnded(quint32 window, quint64 frame);
     void endFlash();
     NativeOverlay::Presenter* const m_presenter;
     QPointer<OverlaySurface> m_surface;
-    // The flash's time on the GUI's clock, started before the frame's flush, so that it runs out about
-    // when the presenter's own due time comes, which counts from the frame's reaching the screen.
+    // Without a presenter, the flash's time on the GUI's clock, started before the frame's flush.
     QTimer m_end;
     std::chrono::milliseconds m_duration{0};
+    bool m_flashing = false;
+    quint64 m_frame = 0; // the presenter's number of the frame whose end ends the flash; 0 when none
     OverlayCanvas m_canvas;
     quint32 m_native = 0; // the presenter's window, 0 when Qt's window shows the frames
     double m_opacity = 1.0;

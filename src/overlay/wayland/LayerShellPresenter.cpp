@@ -248,13 +248,15 @@ void LayerShellPresenter::destroyWindow(quint32 window)
     auto it = m_windows.find(window);
     if (it == m_windows.end())
         return;
+    if (it->second)
+        it->second->timedFrame = 0; // a window that goes says nothing of its frame
     drop(it->second);
     m_windows.erase(it);
     wl_display_flush(m_display);
 }
 
-void LayerShellPresenter::show(quint32 window, const QImage& frame, QPoint at, double opacity,
-                               int hideAfterMs)
+quint64 LayerShellPresenter::show(quint32 window, const QImage& frame, QPoint at, double opacity,
+                                  int hideAfterMs)
 {
     const int k = qBound(0, qRound(opacity * 256), 256);
     // The pixels go to the compositor in shared memory, which it reads when the frame is committed;
@@ -279,17 +281,29 @@ void LayerShellPresenter::show(quint32 window, const QImage& frame, QPoint at, d
     }
     std::unique_lock<std::mutex> lock(m_mutex);
     auto it = m_windows.find(window);
-    if (it == m_windows.end() || wl_display_get_error(m_display)) {
+    if (it == m_windows.end()) {
         if (fd >= 0)
             ::close(fd);
-        return;
+        return 0;
     }
-    drop(it->second); // a new frame replaces the one up
-    wl_display_flush(m_display);
-    if (fd < 0)
-        return; // nothing to show
+    const quint64 number = m_nextFrame++;
+    if (wl_display_get_error(m_display)) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    } else {
+        drop(it->second); // a new frame replaces the one up
+        wl_display_flush(m_display);
+    }
+    if (fd < 0) {
+        // Nothing to show: a timed frame ends at once.
+        if (hideAfterMs >= 0)
+            emit frameEnded(window, number);
+        return number;
+    }
     auto f = std::make_unique<Frame>();
     f->owner = this;
+    f->window = window;
     wl_shm_pool* pool = wl_shm_create_pool(m_shm, fd, int32_t(size));
     f->buffer = wl_shm_pool_create_buffer(pool, 0, width, height, width * 4, WL_SHM_FORMAT_ARGB8888);
     wl_shm_pool_destroy(pool);
@@ -319,6 +333,7 @@ void LayerShellPresenter::show(quint32 window, const QImage& frame, QPoint at, d
     f->period = std::chrono::nanoseconds(1'000'000'000'000LL / refresh);
     f->sent = Clock::now();
     if (hideAfterMs >= 0) {
+        f->timedFrame = number;
         f->hideAfter = std::chrono::milliseconds(hideAfterMs);
         // On the screen no longer than asked plus two of the compositor's frames, even unanswered.
         f->latest = f->sent + *f->hideAfter + 3 * f->period;
@@ -331,6 +346,7 @@ void LayerShellPresenter::show(quint32 window, const QImage& frame, QPoint at, d
         auto i = m_windows.find(window);
         return i == m_windows.end() || i->second.get() != sent || sent->configured;
     });
+    return number;
 }
 
 void LayerShellPresenter::onConfigure(Frame* f, uint32_t serial)
@@ -415,6 +431,8 @@ void LayerShellPresenter::drop(std::unique_ptr<Frame>& f)
                            << "ms, drawn after" << (f->drawn ? ms(*f->drawn) : -1.0) << "ms, taken down after"
                            << ms(Clock::now()) << "ms";
     }
+    if (f->timedFrame)
+        emit frameEnded(f->window, f->timedFrame);
     if (f->done)
         wl_callback_destroy(f->done);
     zwlr_layer_surface_v1_destroy(f->layer);

@@ -39,7 +39,7 @@ public:
     quint32 createWindow() override;
     void destroyWindow(quint32 window) override;
     bool compositorActive() override { return true; }
-    void show(quint32 window, const QImage& frame, QPoint at, double opacity, int hideAfterMs) override;
+    quint64 show(quint32 window, const QImage& frame, QPoint at, double opacity, int hideAfterMs) override;
     void hide(quint32 window) override;
     bool mapped(quint32 window) override;
 
@@ -68,6 +68,8 @@ public:
     // A frame on the screen, or on its way there: a layer surface made for it alone.
     struct Frame {
         LayerShellPresenter* owner = nullptr;
+        quint32 window = 0;
+        quint64 timedFrame = 0; // its number when timed: its drop says frameEnded()
         wl_surface* surface = nullptr;
         zwlr_layer_surface_v1* layer = nullptr;
         wl_buffer* buffer = nullptr;
@@ -85,7 +87,7 @@ private:
     bool bindGlobals();
     // The output that holds `area`, by its middle; the first one when none does.
     Output* outputFor(const QRect& area);
-    // Takes the window's frame off the screen (under m_mutex).
+    // Takes the window's frame off the screen (under m_mutex), and says so for a timed one.
     void drop(std::unique_ptr<Frame>& f);
     // Reads the compositor's events and takes each frame off the screen at its due time.
     void run();
@@ -101,6 +103,7 @@ private:
     std::map<quint32, std::unique_ptr<Frame>> m_windows; // a window without a frame up holds null
     std::vector<std::unique_ptr<Frame>> m_dropped;       // freed by the reading thread
     quint32 m_nextId = 1;
+    quint64 m_nextFrame = 1; // under m_mutex
     std::mutex m_mutex;
     std::condition_variable m_configured;
     bool m_quit = false;

@@ -49,6 +49,7 @@ public:
         std::vector<xcb_rectangle_t> cells; // what the text touches, with a compositor
         double cellPixels = 0;
         std::optional<Clock::time_point> due;
+        quint64 timedFrame = 0; // the number of the timed frame up, until it is off the screen
         // Under Xwayland: the request that asks when the compositor has taken the frame, and its answer.
         uint32_t serial = 0;
         std::optional<Clock::time_point> taken;

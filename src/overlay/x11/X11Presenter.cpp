@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <malloc.h>
 #include <sys/prctl.h>
+#include <utility>
 #include <xcb/shape.h>
 
 X11Presenter* X11Presenter::open()
@@ -126,7 +127,7 @@ bool X11Presenter::compositorActive()
     return active;
 }
 
-void X11Presenter::show(quint32 window, const QImage& frame, QPoint at, double opacity, int hideAfterMs)
+quint64 X11Presenter::show(quint32 window, const QImage& frame, QPoint at, double opacity, int hideAfterMs)
 {
     Show s;
     s.area = QRect(at, frame.size()) & QRect(QPoint(0, 0), m_server.screenSize());
@@ -135,27 +136,36 @@ void X11Presenter::show(quint32 window, const QImage& frame, QPoint at, double o
     // The window is this call's until it is up: the hide thread leaves it alone meanwhile.
     Native* n = claim(window);
     if (!n)
-        return;
-    if (n->mapped)
+        return 0;
+    const quint64 number = m_nextFrame++;
+    const quint64 timed = hideAfterMs >= 0 ? number : 0;
+    if (n->mapped) {
         m_server.unmap(*n, m_c); // a new frame while one is up: what it covers must be read without it
-    if (s.area.isEmpty() || frame.isNull() || k == 0 || !prepareWindow(*n, s)) {
-        release(*n, std::nullopt);
-        return;
+        frameOff(window, *n);
     }
+    const auto nothingShown = [&] {
+        release(*n, std::nullopt);
+        if (timed)
+            emit frameEnded(window, timed);
+        return number;
+    };
+    if (s.area.isEmpty() || frame.isNull() || k == 0 || !prepareWindow(*n, s))
+        return nothingShown();
     const xcb_pixmap_t pixmap = framePixmap(*n, s, frame, s.area.topLeft() - at, k);
-    if (!pixmap) {
-        release(*n, std::nullopt);
-        return;
-    }
+    if (!pixmap)
+        return nothingShown();
     placeWindow(*n, s, pixmap);
     putUp(*n, s, pixmap);
     const std::optional<Clock::time_point> due = hideTime(*n, s);
+    n->timedFrame = timed;
     // The compositor went while the frame went up: it goes at once, as the others did.
     if (s.composited && m_compositorLosses != s.losses) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_server.withdraw(*n, m_c);
+        frameOff(window, *n);
     }
     release(*n, due);
+    return number;
 }
 
 bool X11Presenter::prepareWindow(Native& n, Show& s)
@@ -350,8 +360,10 @@ void X11Presenter::compositorGone()
     ++m_compositorLosses;
     std::lock_guard<std::mutex> lock(m_mutex);
     for (auto& [id, n] : m_windows)
-        if (n->mapped && !n->busy && n->depth == 32)
+        if (n->mapped && !n->busy && n->depth == 32) {
             m_server.withdraw(*n, m_h);
+            frameOff(id, *n);
+        }
 }
 
 void X11Presenter::hide(quint32 window)
@@ -364,6 +376,13 @@ void X11Presenter::hide(quint32 window)
     if (it->second->due && Clock::now() < *it->second->due)
         return;
     m_server.unmap(*it->second, m_c, it->second->held ? kLingerMs : 0);
+    frameOff(window, *it->second);
+}
+
+void X11Presenter::frameOff(quint32 window, Native& n)
+{
+    if (n.timedFrame)
+        emit frameEnded(window, std::exchange(n.timedFrame, 0));
 }
 
 bool X11Presenter::mapped(quint32 window)
@@ -508,13 +527,17 @@ void X11Presenter::run()
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_quit) {
         Native* next = nullptr;
+        quint32 nextId = 0;
         for (auto& [id, n] : m_windows)
-            if (n->mapped && !n->busy && n->due && (!next || *n->due < *next->due))
+            if (n->mapped && !n->busy && n->due && (!next || *n->due < *next->due)) {
                 next = n.get();
+                nextId = id;
+            }
         if (!next) {
             m_wake.wait(lock);
         } else if (Clock::now() >= *next->due) {
             m_server.unmap(*next, m_h, kLingerMs);
+            frameOff(nextId, *next);
         } else {
             m_wake.wait_until(lock, *next->due);
         }

@@ -25,7 +25,7 @@ public:
     quint32 createWindow() override;
     void destroyWindow(quint32 window) override;
     bool compositorActive() override;
-    void show(quint32 window, const QImage& frame, QPoint at, double opacity, int hideAfterMs) override;
+    quint64 show(quint32 window, const QImage& frame, QPoint at, double opacity, int hideAfterMs) override;
     void hide(quint32 window) override;
     bool mapped(quint32 window) override;
 
@@ -83,6 +83,8 @@ private:
     Native* claim(quint32 window);
     // Gives the window back after a show, with the frame's due time.
     void release(Native& n, std::optional<Clock::time_point> due);
+    // The window's timed frame is off the screen: frameEnded(), once.
+    void frameOff(quint32 window, Native& n);
     // Takes each frame off the screen at its due time, on an absolute clock.
     void run();
 
@@ -95,6 +97,7 @@ private:
     std::map<quint32, std::unique_ptr<Native>> m_windows;
     std::atomic<unsigned> m_compositorLosses{0};
     quint32 m_nextId = 1;
+    std::atomic<quint64> m_nextFrame{1};
     std::mutex m_mutex;
     std::condition_variable m_wake, m_idle;
     bool m_quit = false;
