@@ -201,7 +201,7 @@ void TestFlashOverlay::presenterAloneEndsTheFlash()
     FakePresenter presenter;
     FlashOverlay w(m_engines, &presenter);
     QCOMPARE(w.create(0, 0, 800, 600), 0);
-    const FlashLook look{QStringLiteral("20"), 4, Qt::black, QSize()};
+    const FlashLook look{20, 4, Qt::black, QSize()};
     const std::chrono::milliseconds duration(40);
     QSignalSpy ended(&w, &OverlayWindow::flashEnded);
 
